@@ -1,0 +1,48 @@
+#include "app/MainApp.h"
+
+#include "app/AppPref.h"
+#include "app/AppStartup.h"
+#include "app/BundleInfo.h"
+#include "app/BundleLocation.h"
+#include "app/MainFrame.h"
+#include "app/WxText.h"
+#include "lang/ZemLanguage.h"
+
+#include <wx/image.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <unistd.h>
+
+void CMainApp::EnterBundleFolder() {
+    const BundleLocation location = LocateBundle(CurrentExecutablePath());
+    if (location.inBundle && chdir(location.folder.c_str()) != 0)
+        std::cout << "cannot enter " << location.folder << ": " << std::strerror(errno) << std::endl;
+    if (!location.appName.empty()) SetAppName(ToWx(location.appName));
+}
+
+void CMainApp::InitAppInfo(const CBundleInfo& bundle) { ::InitAppInfo(bundle, g_pref, std::cout); }
+
+std::string CMainApp::GetDisplayName(const CBundleInfo& bundle) const {
+    return ::GetDisplayName(bundle, SystemLanguageName(), g_pref.GetAppName());
+}
+
+bool CMainApp::OnInit() {
+    EnterBundleFolder();
+    g_pref.SetAppName(FromWx(GetAppName()));
+
+    CBundleInfo bundle;
+    bundle.Load(g_pref.GetAppBuddleDir() + "/../Info.plist");
+    g_pref.SetDisplayName(GetDisplayName(bundle));
+    InitAppInfo(bundle);
+
+    InitLanguage(g_pref, g_language, SystemLanguageName());
+
+    // The media libraries of today register their formats and codecs themselves.
+    wxInitAllImageHandlers();
+
+    CMainFrame* frame = new CMainFrame(ToWx(g_pref.GetDisplayName()));
+    frame->Show(true);
+    return true;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <wx/object.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class wxMenuBar;
+class wxMenu;
+
+/// One numbered text of a language file.
+class CLangElement {
+public:
+    CLangElement() = default;
+    CLangElement(uint32_t id, std::string text) : m_id(id), m_text(std::move(text)) {}
+
+    uint32_t m_id = 0;
+    std::string m_text;
+};
+
+using ElementArray = std::vector<CLangElement>;
+using myStringArray = std::vector<std::string>;
+
+/// The numbered texts of the user-interface language: menu texts, dialog-control texts and
+/// general strings, read from `<resources>/lang/<name>.lang`. Texts are bytes exactly as the file
+/// holds them (UTF-8). Every lookup of an unknown ID gives an empty string. Main thread only.
+class ZemLanguage : public wxObject {
+public:
+    static const char* const LANGCODETAG;
+    static const char* const REVISIONTAG;
+    static const char* const SUBLANGTAG;
+    static const char* const LANGTAG;
+    static const char* const CODEPAGETAG;
+    static const char* const DEFAULT_LANG_SELECTION;
+    static const char* const m_strLangFileExt;
+
+    /// First and last command IDs of the Language menu's entries; their labels are the
+    /// language names themselves and are never relabelled.
+    static constexpr int LANG_MENU_FIRST_ID = 33007;
+    static constexpr int LANG_MENU_LAST_ID = 33020;
+
+    ZemLanguage() = default;
+    ~ZemLanguage() override = default;
+
+    /// `folder` is the Resources folder that holds "lang". Always returns true.
+    bool Init(const std::string& folder, std::string requested);
+    void SearchLanguageFiles();
+    std::string AutoSelectLang(const std::string& name) const;
+    /// Makes the first matching language current and loads it; always true.
+    bool SetLanguage(const std::string& name);
+    void ParseLanguageFile(const std::string& name);
+    /// Parses one line of a language file (escapes are translated first).
+    void ParseLine(std::string line);
+
+    static void TranslateTab(std::string& text);
+    static void EncodeTab(std::string& text);
+
+    std::string GetString(uint32_t id) const;
+    std::string GetSubMenuItem(uint32_t id) const;
+    std::string GetDialogString(uint32_t id) const;
+
+    const std::string& GetLanguage() const { return m_language; }
+    const std::string& GetLangCode() const { return m_langCode; }
+    std::string GetLanguageString(size_t index) const;
+    size_t GetLanguageCount() const { return m_languages.size(); }
+
+    static std::string MakeLangString(const ZemLanguage& table, const std::string& base);
+
+    /// Relabels every menu title and item from the menu texts (GUI library).
+    void SetMenuBar(wxMenuBar* menuBar) const;
+    void SetLangMenu(wxMenu* menu) const;
+
+    int GetCodePage() const { return m_codePage; }
+    int GetSubLanguage() const { return m_subLanguage; }
+    int GetLanguageNumber() const { return m_languageNumber; }
+
+private:
+    std::string m_language;
+    myStringArray m_languages;
+    ElementArray m_menuTable;
+    ElementArray m_stringTable;
+    ElementArray m_dialogTable;
+    std::string m_folder;
+    int32_t m_codePage = 0;
+    int32_t m_subLanguage = 0;
+    int32_t m_languageNumber = 0;
+    std::string m_langCode;
+};
+
+extern ZemLanguage g_language;

@@ -1,0 +1,37 @@
+// Menu relabelling lives apart from the table itself so that the table needs no GUI library.
+#include "lang/ZemLanguage.h"
+
+#include "app/WxText.h"
+
+#include <wx/menu.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+/// Menu-text IDs of the menu bar's titles, left to right.
+const uint32_t kMenuTitleIds[] = {28672, 28671, 28676, 28673, 28674};
+
+}  // namespace
+
+void ZemLanguage::SetMenuBar(wxMenuBar* menuBar) const {
+    if (!menuBar) return;
+    const size_t count = std::min<size_t>(menuBar->GetMenuCount(), std::size(kMenuTitleIds));
+    for (size_t index = 0; index < count; ++index) {
+        menuBar->SetMenuLabel(index, ToWx(GetSubMenuItem(kMenuTitleIds[index])));
+        SetLangMenu(menuBar->GetMenu(index));
+    }
+}
+
+void ZemLanguage::SetLangMenu(wxMenu* menu) const {
+    if (!menu) return;
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        const int id = item->GetId();
+        if (id < 0) continue;  // separators, with anything below them
+        const std::string text = GetSubMenuItem(static_cast<uint32_t>(id));
+        const bool isLanguageEntry = id >= LANG_MENU_FIRST_ID && id <= LANG_MENU_LAST_ID;
+        if (!text.empty() && !isLanguageEntry) item->SetItemLabel(ToWx(text));
+        if (item->GetSubMenu()) SetLangMenu(item->GetSubMenu());
+    }
+}
