@@ -1,10 +1,12 @@
 #pragma once
 
+#include "lang/MenuCommand.h"
+
 #include <wx/defs.h>
 
-// Command IDs of the menus; each item's label is the menu text with the same number in the
+// Command numbers of the menus; each item's label is the menu text with the same number in the
 // language file (About and Preferences use the toolkit's standard commands and take their
-// labels from menu texts 32903 and 33003).
+// labels from menu texts 32903 and 33003). Items and event tables use MenuCommand(number).
 enum CommandId : int {
     ID_MENU_FILE = 28672,
     ID_MENU_EDIT = 28671,

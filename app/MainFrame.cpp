@@ -26,13 +26,13 @@ CMainFrame* GetMainFrm() { return g_pMainFrm; }
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
-    EVT_MENU_RANGE(ID_LANGUAGE_MENU, ID_LANGUAGE_LAST, CMainFrame::OnLanguageSelection)
-    EVT_MENU(ID_HELP_CONTENTS, CMainFrame::OnHelpContents)
-    EVT_MENU(ID_FEEDBACK, CMainFrame::OnFeedback)
-    EVT_MENU(ID_EXIT, CMainFrame::OnExit)
+    EVT_MENU_RANGE(MenuCommand(ID_LANGUAGE_MENU), MenuCommand(ID_LANGUAGE_LAST), CMainFrame::OnLanguageSelection)
+    EVT_MENU(MenuCommand(ID_HELP_CONTENTS), CMainFrame::OnHelpContents)
+    EVT_MENU(MenuCommand(ID_FEEDBACK), CMainFrame::OnFeedback)
+    EVT_MENU(MenuCommand(ID_EXIT), CMainFrame::OnExit)
     EVT_CLOSE(CMainFrame::OnClose)
-    EVT_UPDATE_UI_RANGE(ID_ADD, ID_PROPERTIES, CMainFrame::OnUpdateNeedsJobList)
-    EVT_UPDATE_UI(ID_SHOW_INFORMATION, CMainFrame::OnUpdateNeedsJobList)
+    EVT_UPDATE_UI_RANGE(MenuCommand(ID_ADD), MenuCommand(ID_PROPERTIES), CMainFrame::OnUpdateNeedsJobList)
+    EVT_UPDATE_UI(MenuCommand(ID_SHOW_INFORMATION), CMainFrame::OnUpdateNeedsJobList)
     EVT_UPDATE_UI(ID_ABOUT, CMainFrame::OnUpdateNeedsJobList)
     EVT_UPDATE_UI(ID_PREFERENCES, CMainFrame::OnUpdateNeedsJobList)
 wxEND_EVENT_TABLE()
@@ -69,34 +69,40 @@ void CMainFrame::PlaceOnScreen(int width, int height) {
     Move(x, y);
 }
 
+namespace {
+
+void AppendCommand(wxMenu* menu, int number) { menu->Append(MenuCommand(number), LangMenu(number)); }
+
+}  // namespace
+
 void CMainFrame::BuildMenuBar() {
     wxMenu* file = new wxMenu;
-    file->Append(ID_ADD, LangMenu(ID_ADD));
+    AppendCommand(file, ID_ADD);
     file->AppendSeparator();
-    file->Append(ID_SHOW_INFORMATION, LangMenu(ID_SHOW_INFORMATION));
+    AppendCommand(file, ID_SHOW_INFORMATION);
     file->AppendSeparator();
-    file->Append(ID_EXIT, LangMenu(ID_EXIT));
+    AppendCommand(file, ID_EXIT);
 
     wxMenu* edit = new wxMenu;
-    edit->Append(ID_REMOVE, LangMenu(ID_REMOVE));
-    edit->Append(ID_CLEAR, LangMenu(ID_CLEAR));
+    AppendCommand(edit, ID_REMOVE);
+    AppendCommand(edit, ID_CLEAR);
 
     wxMenu* convert = new wxMenu;
-    convert->Append(ID_ENCODE, LangMenu(ID_ENCODE));
-    convert->Append(ID_STOP, LangMenu(ID_STOP));
+    AppendCommand(convert, ID_ENCODE);
+    AppendCommand(convert, ID_STOP);
     convert->AppendSeparator();
-    convert->Append(ID_TRIM, LangMenu(ID_TRIM));
+    AppendCommand(convert, ID_TRIM);
 
     wxMenu* options = new wxMenu;
     options->AppendSubMenu(BuildLanguageMenu(), LangMenu(ID_LANGUAGE_MENU));
     // AppendSubMenu gives the item an ID of its own; the language table looks it up by 33006.
-    options->FindItemByPosition(0)->SetId(ID_LANGUAGE_MENU);
+    options->FindItemByPosition(0)->SetId(MenuCommand(ID_LANGUAGE_MENU));
     options->Append(ID_PREFERENCES, LangMenu(ID_PREFERENCES_LABEL));
 
     wxMenu* help = new wxMenu;
-    help->Append(ID_HELP_CONTENTS, LangMenu(ID_HELP_CONTENTS));
+    AppendCommand(help, ID_HELP_CONTENTS);
     help->AppendSeparator();
-    help->Append(ID_FEEDBACK, LangMenu(ID_FEEDBACK));
+    AppendCommand(help, ID_FEEDBACK);
     help->Append(ID_ABOUT, AboutLabel());
 
     wxMenuBar* bar = new wxMenuBar;
@@ -114,7 +120,8 @@ wxMenu* CMainFrame::BuildLanguageMenu() {
                                           ID_LANGUAGE_LAST - ID_LANGUAGE_FIRST + 1);
     for (size_t index = 0; index < count; ++index) {
         const std::string name = g_language.GetLanguageString(index);
-        wxMenuItem* item = menu->AppendRadioItem(ID_LANGUAGE_FIRST + static_cast<int>(index), ToWx(name));
+        wxMenuItem* item =
+            menu->AppendRadioItem(MenuCommand(ID_LANGUAGE_FIRST + static_cast<int>(index)), ToWx(name));
         if (name == g_language.GetLanguage()) item->Check(true);
     }
     return menu;
@@ -129,7 +136,7 @@ void CMainFrame::RefreshLanguage() {
         preferences->SetItemLabel(LangMenu(ID_PREFERENCES_LABEL));
     // The table may have settled on another name than the one picked.
     for (int id = ID_LANGUAGE_FIRST; id <= ID_LANGUAGE_LAST; ++id)
-        if (wxMenuItem* item = bar->FindItem(id))
+        if (wxMenuItem* item = bar->FindItem(MenuCommand(id)))
             if (FromWx(item->GetItemLabelText()) == g_language.GetLanguage()) item->Check(true);
 }
 

@@ -2,6 +2,7 @@
 #include "lang/ZemLanguage.h"
 
 #include "app/WxText.h"
+#include "lang/MenuCommand.h"
 
 #include <wx/menu.h>
 
@@ -27,10 +28,10 @@ void ZemLanguage::SetMenuBar(wxMenuBar* menuBar) const {
 void ZemLanguage::SetLangMenu(wxMenu* menu) const {
     if (!menu) return;
     for (wxMenuItem* item : menu->GetMenuItems()) {
-        const int id = item->GetId();
-        if (id < 0) continue;  // separators, with anything below them
-        const std::string text = GetSubMenuItem(static_cast<uint32_t>(id));
-        const bool isLanguageEntry = id >= LANG_MENU_FIRST_ID && id <= LANG_MENU_LAST_ID;
+        if (item->GetId() < 0) continue;  // separators, with anything below them
+        const uint32_t number = MenuTextNumber(item->GetId());
+        const std::string text = GetSubMenuItem(number);
+        const bool isLanguageEntry = number >= LANG_MENU_FIRST_ID && number <= LANG_MENU_LAST_ID;
         if (!text.empty() && !isLanguageEntry) item->SetItemLabel(ToWx(text));
         if (item->GetSubMenu()) SetLangMenu(item->GetSubMenu());
     }
