@@ -43,11 +43,11 @@ std::vector<fs::path> SourceFiles() {
 }
 
 /// The numbers asked for in the sources: lookups with a number written out or with a named
-/// constant defined as `NAME = number` (also `NAME = SomeMacro(number)`).
+/// constant in capitals defined as `NAME = number` (also `NAME = SomeMacro(number)`).
 std::set<TextRef> TextsAskedForBySources() {
     const std::vector<fs::path> files = SourceFiles();
     std::map<std::string, uint32_t> constants;
-    const std::regex definition(R"(\b(\w+)\s*=\s*(?:\w+\(\s*)?(\d+)\s*\)?\s*[,;])");
+    const std::regex definition(R"(\b([A-Z][A-Z0-9_]*)\s*=\s*(?:\w+\(\s*)?(\d+)\s*\)?\s*[,;])");
     for (const fs::path& file : files) {
         const std::string text = ReadAll(file);
         for (std::sregex_iterator it(text.begin(), text.end(), definition), end; it != end; ++it)

@@ -1,0 +1,218 @@
+#include "joblist/MediaProbe.h"
+
+#include "joblist/FileNames.h"
+#include "joblist/StreamFacts.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/log.h>
+}
+
+namespace {
+
+struct FormatContextCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextCloser>;
+
+struct CodecContextFreer {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+
+/// Bounds how far libavformat may read in one phase of the probe: reads fail once the file
+/// position has passed `limit`. Unlimited until a phase sets it.
+struct ReadBudget {
+    AVFormatContext* context = nullptr;
+    int64_t limit = INT64_MAX;
+};
+
+int IsPastReadBudget(void* opaque) {
+    const auto* budget = static_cast<const ReadBudget*>(opaque);
+    return budget->context != nullptr && budget->context->pb != nullptr &&
+           avio_tell(budget->context->pb) > budget->limit;
+}
+
+/// How much the layer search may read beyond what the stream-info pass has read already, and
+/// how many packets it looks at.
+constexpr int64_t LAYER_SEARCH_BYTES = 1 << 20;
+constexpr int LAYER_SEARCH_PACKETS = 64;
+
+/// Some containers (MP4 among them) give MPEG audio layers I to III the one codec ID of layer
+/// III; only a frame header tells the layer then. The first packets mostly come from what the
+/// stream-info pass has buffered already, and the budget keeps a file without any frame header
+/// from being read to its end. Returns the layer per stream, 0 where unknown or not wanted.
+std::vector<int> ReadMpegAudioLayers(AVFormatContext& context, unsigned streamCount, ReadBudget& budget) {
+    std::vector<int> layers(streamCount, 0);
+    std::vector<bool> wanted(streamCount, false);
+    unsigned pending = 0;
+    for (unsigned index = 0; index < streamCount; ++index) {
+        const AVStream* stream = context.streams[index];
+        const AVCodecParameters* parameters = stream != nullptr ? stream->codecpar : nullptr;
+        if (parameters != nullptr && parameters->codec_type == AVMEDIA_TYPE_AUDIO &&
+            parameters->codec_id == AV_CODEC_ID_MP3) {
+            wanted[index] = true;
+            ++pending;
+        }
+    }
+    if (pending == 0) return layers;
+
+    AVPacket* packet = av_packet_alloc();
+    if (packet == nullptr) return layers;
+    if (context.pb != nullptr) budget.limit = avio_tell(context.pb) + LAYER_SEARCH_BYTES;
+    for (int count = 0; pending > 0 && count < LAYER_SEARCH_PACKETS; ++count) {
+        if (av_read_frame(&context, packet) < 0) break;
+        const int index = packet->stream_index;
+        if (index >= 0 && static_cast<unsigned>(index) < streamCount && wanted[index]) {
+            layers[index] = StreamFacts::MpegAudioLayer(packet->data, packet->size);
+            wanted[index] = false;
+            --pending;
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return layers;
+}
+
+/// Opening a FIFO blocks until some writer appears and a device may deliver data without end,
+/// and either would freeze the job list; a media file is always a regular file.
+bool IsRegularFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool IsDvdTitleSetPath(const std::string& path) {
+    const std::string name = GetFileName(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == "ifo";
+}
+
+/// The macroblock decision mode of the stream's codec context. It is an encoder's setting, so a
+/// stream read from a file normally reports the default, 0.
+int MacroblockDecision(const AVCodecParameters& parameters) {
+    std::unique_ptr<AVCodecContext, CodecContextFreer> context(avcodec_alloc_context3(nullptr));
+    if (!context || avcodec_parameters_to_context(context.get(), &parameters) < 0) return 0;
+    return context->mb_decision;
+}
+
+_VideoStreamInfo DescribeVideoStream(const AVStream& stream, const std::string& codecText) {
+    const AVCodecParameters& parameters = *stream.codecpar;
+    _VideoStreamInfo video;
+    video.codec = StreamFacts::DecorateVideoCodecText(codecText, parameters, MacroblockDecision(parameters));
+    if (parameters.width != 0) {
+        video.width = parameters.width;
+        video.height = parameters.height;
+        // The average rate is the one players show; the base rate is only a fallback for
+        // containers that cannot tell the average (it may be a multiple of the real rate).
+        video.frame_rate = StreamFacts::FrameRate(stream.avg_frame_rate);
+        if (video.frame_rate == 0.f) video.frame_rate = StreamFacts::FrameRate(stream.r_frame_rate);
+    }
+    video.bit_rate = StreamFacts::ClampToInt(parameters.bit_rate);
+    return video;
+}
+
+void AddStream(const AVStream& stream, int mpegAudioLayer, _ZemFileInfo& info) {
+    const AVCodecParameters& parameters = *stream.codecpar;
+    const std::string codecText = StreamFacts::CodecText(parameters, mpegAudioLayer);
+    switch (parameters.codec_type) {
+        case AVMEDIA_TYPE_VIDEO:
+            info.video_streams.Add(DescribeVideoStream(stream, codecText));
+            break;
+        case AVMEDIA_TYPE_AUDIO: {
+            _AudioStreamInfo audio;
+            audio.codec = codecText;
+            audio.channels = parameters.ch_layout.nb_channels;
+            audio.bit_rate = StreamFacts::AudioBitRate(parameters);
+            audio.sample_rate = parameters.sample_rate;
+            info.audio_streams.Add(audio);
+            break;
+        }
+        // Subtitles count as data streams: the file information lists them there.
+        case AVMEDIA_TYPE_DATA:
+        case AVMEDIA_TYPE_SUBTITLE: {
+            _DataStreamInfo data;
+            data.codec = codecText;
+            data.bit_rate = StreamFacts::ClampToInt(parameters.bit_rate);
+            info.data_streams.Add(data);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+int ProbeWithLibavformat(const std::string& path, _ZemFileInfo& info) {
+    if (!IsRegularFile(path)) return 0;
+
+    // The "file:" prefix keeps a name such as "http:clip.mp4" a local file, and the white list
+    // keeps a playlist or reference file from making libavformat go on the network from the
+    // main thread.
+    AVDictionary* options = nullptr;
+    if (av_dict_set(&options, "protocol_whitelist", "file", 0) < 0) {
+        av_dict_free(&options);
+        return 0;
+    }
+    AVFormatContext* opened = avformat_alloc_context();
+    if (opened == nullptr) {
+        av_dict_free(&options);
+        return 0;
+    }
+    // The callback must be in place before opening: the file's I/O context takes its copy then.
+    ReadBudget budget;
+    budget.context = opened;
+    opened->interrupt_callback.callback = IsPastReadBudget;
+    opened->interrupt_callback.opaque = &budget;
+    const std::string url = "file:" + path;
+    const int openResult = avformat_open_input(&opened, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (openResult < 0) return 0;  // libavformat has already freed the context
+    const FormatContextPtr context(opened);
+
+    // Without full stream information the header's facts are still worth showing (the missing
+    // ones read 0, and the duration alone decides whether the job is usable), so a failure here
+    // is only noted.
+    if (avformat_find_stream_info(context.get(), nullptr) < 0)
+        av_log(context.get(), AV_LOG_VERBOSE, "stream details incomplete; described as far as known\n");
+
+    if (context->duration != AV_NOPTS_VALUE) StreamFacts::SetDuration(context->duration, info);
+    info.bit_rate = context->bit_rate == 0 ? -1 : StreamFacts::ClampToInt(context->bit_rate);
+
+    // Reading packets may reveal further streams; the description keeps to those the
+    // stream-info pass found.
+    const unsigned streamCount = context->nb_streams;
+    const std::vector<int> mpegAudioLayers = ReadMpegAudioLayers(*context, streamCount, budget);
+    for (unsigned index = 0; index < streamCount; ++index) {
+        const AVStream* stream = context->streams[index];
+        if (stream != nullptr && stream->codecpar != nullptr) AddStream(*stream, mpegAudioLayers[index], info);
+    }
+    return 1;
+}
+
+/// DVD title sets (an IFO file with its VOB files) belong to the DVD title reader, since
+/// libavformat takes no outside formats; until that reader exists an IFO file takes the common
+/// path and is probed like any other file.
+int ProbeDvdTitleSet(const std::string& path, _ZemFileInfo& info) { return ProbeWithLibavformat(path, info); }
+
+}  // namespace
+
+int GetAVFileInfo(const std::string& path, _ZemFileInfo& info) {
+    // `path` may be `info.path` itself; copy it before `info` is emptied.
+    std::string probedPath = path;
+    info = _ZemFileInfo();
+    info.path = std::move(probedPath);
+    if (IsDvdTitleSetPath(info.path)) return ProbeDvdTitleSet(info.path, info);
+    return ProbeWithLibavformat(info.path, info);
+}

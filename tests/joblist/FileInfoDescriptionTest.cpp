@@ -1,0 +1,126 @@
+#include "joblist/FileInfoDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+const std::string B8 = "        ";
+const std::string B9 = "         ";
+
+class FileInfoDescription : public ::testing::Test {
+protected:
+    void SetUp() override { m_english.Init(std::string(QM_SOURCE_DIR) + "/resources", "English"); }
+
+    Pieces Describe(const _ZemFileInfo& info) const {
+        Pieces pieces;
+        DescribeFileInfo(info, [&](const std::string& piece) { pieces.push_back(piece); }, m_english);
+        return pieces;
+    }
+
+    ZemLanguage m_english;
+};
+
+_VideoStreamInfo Video(const char* codec, int width, int height, float frameRate, int bitRate) {
+    _VideoStreamInfo video;
+    video.codec = codec;
+    video.width = width;
+    video.height = height;
+    video.frame_rate = frameRate;
+    video.bit_rate = bitRate;
+    return video;
+}
+
+_AudioStreamInfo Audio(const char* codec, int channels, int bitRate, int sampleRate) {
+    _AudioStreamInfo audio;
+    audio.codec = codec;
+    audio.channels = channels;
+    audio.bit_rate = bitRate;
+    audio.sample_rate = sampleRate;
+    return audio;
+}
+
+TEST_F(FileInfoDescription, lists_file_container_and_every_stream_piece_by_piece) {
+    _ZemFileInfo info;
+    info.path = "/home/me/Movies/holiday clip.mp4";
+    info.hours = 1;
+    info.minutes = 2;
+    info.seconds = 3;
+    info.microseconds = 500000;
+    info.bit_rate = 1234567;
+    info.video_streams.Add(Video("h264", 640, 480, 29.97f, 1000999));
+    info.audio_streams.Add(Audio("aac", 2, 128000, 44100));
+    info.audio_streams.Add(Audio("ac3", 6, 448000, 48000));
+    _DataStreamInfo data;
+    data.codec = "srt";
+    data.bit_rate = -1500;
+    info.data_streams.Add(data);
+
+    const Pieces expected = {
+        "\n", "Folder:", "/home/me/Movies", "\n", "File name:", "holiday clip.mp4", "\n\n",
+        "General\n",
+        B8, "Duration:", "        01:02:03\n",
+        B8, "Bit rate:", "        1234kbps\n",
+        // One video stream: its heading has no number.
+        "Video stream\n",
+        B8, "Codec:", B9, "h264", "\n",
+        B8, "Frame size:", "        640x480\n",
+        B8, "Bit rate:", "        1000kbps\n",
+        B8, "Frame rate:", "        29.97fps\n",
+        // Two audio streams: numbered from 0.
+        "Audio stream 0\n",
+        B8, "Codec:", B8, "aac", "\n",
+        B8, "Bit rate:", "        128kbps\n",
+        B8, "Sample rate:", "        44100Hz\n",
+        B8, "Channels:", B8, "Stereo\n",
+        "Audio stream 1\n",
+        B8, "Codec:", B8, "ac3", "\n",
+        B8, "Bit rate:", "        448kbps\n",
+        B8, "Sample rate:", "        48000Hz\n",
+        B8, "Channels:", B8, "5.1 surround\n",
+        "Data stream\n",
+        B8, "Codec:", B9, "srt", "\n",
+        B8, "Bit rate:", "        -1kbps\n",
+    };
+    EXPECT_EQ(Describe(info), expected);
+}
+
+TEST_F(FileInfoDescription, unknown_facts_leave_out_size_and_video_rate_and_show_zero_elsewhere) {
+    _ZemFileInfo info;
+    info.path = "clip.m4v";
+    info.bit_rate = -1;
+    info.video_streams.Add(Video("mpeg4", 0, 0, 0.f, 0));
+    info.video_streams.Add(Video("QMZ1", 0, 0, 0.f, 0));
+
+    const Pieces expected = {
+        "\n", "Folder:", "", "\n", "File name:", "clip.m4v", "\n\n",
+        "General\n",
+        B8, "Duration:", "        00:00:00\n",
+        B8, "Bit rate:", "        0kbps\n",
+        "Video stream 0\n",
+        B8, "Codec:", B9, "mpeg4", "\n",
+        B8, "Frame rate:", "        0.00fps\n",
+        "Video stream 1\n",
+        B8, "Codec:", B9, "QMZ1", "\n",
+        B8, "Frame rate:", "        0.00fps\n",
+    };
+    EXPECT_EQ(Describe(info), expected);
+}
+
+TEST_F(FileInfoDescription, channel_count_reads_as_words_or_a_number) {
+    const struct {
+        int channels;
+        const char* text;
+    } cases[] = {{1, "Mono\n"}, {2, "Stereo\n"}, {6, "5.1 surround\n"}, {4, "4 channels\n"}, {0, "0 channels\n"}};
+    for (const auto& c : cases) {
+        _ZemFileInfo info;
+        info.audio_streams.Add(Audio("pcm_u8", c.channels, 0, 8000));
+        EXPECT_EQ(Describe(info).back(), c.text) << c.channels << " channels";
+    }
+}
+
+}  // namespace

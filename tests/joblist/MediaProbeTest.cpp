@@ -1,0 +1,343 @@
+#include "joblist/FileInfoDescription.h"
+#include "joblist/MediaProbe.h"
+
+#include "tests/joblist/TestMedia.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+}
+
+namespace fs = std::filesystem;
+using qmtest::TestMedia;
+
+namespace {
+
+constexpr int ANY = -2;  // a rate the case does not pin down, only that it is above 0
+
+struct VideoExpectation {
+    std::string codec;
+    int width, height;
+    float frameRate;
+};
+
+struct AudioExpectation {
+    std::string codec;
+    int channels, sampleRate, bitRate;
+};
+
+struct FileCase {
+    const char* name;
+    int seconds;
+    std::vector<VideoExpectation> video;
+    std::vector<AudioExpectation> audio;
+    std::vector<std::string> data;
+};
+
+class MediaProbe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TestMedia::HaveFfmpeg()) GTEST_SKIP() << "the ffmpeg program, which makes the sample media, is not installed";
+        av_log_set_level(AV_LOG_QUIET);
+    }
+
+    /// The sample's path; fails the test when it could not be made.
+    static std::string Sample(const std::string& name) {
+        const std::string path = TestMedia::Path(name);
+        EXPECT_FALSE(path.empty()) << "ffmpeg could not make " << name;
+        return path;
+    }
+};
+
+void ExpectFailedProbe(const _ZemFileInfo& info, const std::string& path) {
+    EXPECT_EQ(info.path, path);
+    EXPECT_EQ(info.hours, 0);
+    EXPECT_EQ(info.minutes, 0);
+    EXPECT_EQ(info.seconds, 0);
+    EXPECT_EQ(info.microseconds, 0);
+    EXPECT_EQ(info.bit_rate, 0);
+    EXPECT_TRUE(info.video_streams.IsEmpty());
+    EXPECT_TRUE(info.audio_streams.IsEmpty());
+    EXPECT_TRUE(info.data_streams.IsEmpty());
+}
+
+/// Everything the probe tells about a file, as one comparable text.
+std::string Summary(const _ZemFileInfo& info) {
+    std::string text = std::to_string(info.hours) + ":" + std::to_string(info.minutes) + ":" +
+                       std::to_string(info.seconds) + "." + std::to_string(info.microseconds) + " " +
+                       std::to_string(info.bit_rate);
+    for (size_t i = 0; i < info.video_streams.GetCount(); ++i) {
+        const _VideoStreamInfo& v = info.video_streams[i];
+        text += " V[" + v.codec + " " + std::to_string(v.width) + "x" + std::to_string(v.height) + " " +
+                std::to_string(v.frame_rate) + " " + std::to_string(v.bit_rate) + "]";
+    }
+    for (size_t i = 0; i < info.audio_streams.GetCount(); ++i) {
+        const _AudioStreamInfo& a = info.audio_streams[i];
+        text += " A[" + a.codec + " " + std::to_string(a.channels) + " " + std::to_string(a.sample_rate) + " " +
+                std::to_string(a.bit_rate) + "]";
+    }
+    for (size_t i = 0; i < info.data_streams.GetCount(); ++i)
+        text += " D[" + info.data_streams[i].codec + " " + std::to_string(info.data_streams[i].bit_rate) + "]";
+    return text;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string RandomBytes(size_t size) {
+    std::mt19937 generator(20080612);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+TEST_F(MediaProbe, files_give_their_duration_and_streams) {
+    const std::string mp3Decoder = avcodec_find_decoder(AV_CODEC_ID_MP3)->name;
+    const FileCase cases[] = {
+        {"clip.mp4", 2, {{"h264", 160, 120, 25.f}}, {{"aac", 2, 44100, ANY}}, {}},
+        {"clip.avi", 2, {{"mpeg4", 128, 96, 10.f}}, {{"pcm_s16le", 1, 22050, 352800}}, {}},
+        {"clip.mpg", 2, {{"mpeg1video", 160, 120, 25.f}}, {{"mp2", 2, 48000, 384000}}, {}},
+        {"clip.ts", 2, {{"mpeg2video", 160, 120, 25.f}}, {{"mp2", 1, 48000, 384000}}, {}},
+        {"clip.mov", 2, {{"mjpeg", 160, 120, 25.f}}, {{"pcm_s16be", 1, 44100, 705600}}, {}},
+        {"clip.wmv", 2, {{"wmv2", 160, 120, 25.f}}, {{"wmav2", 1, 44100, ANY}}, {}},
+        {"audio.mp3", 1, {}, {{mp3Decoder, 2, 44100, 128000}}, {}},
+        {"layer2.mp4", 1, {}, {{"mp2", 1, 48000, 384000}}, {}},
+        // Matroska keeps no per-stream rate for AAC.
+        {"two_audio.mkv", 1, {{"mpeg4", 96, 64, 15.f}}, {{"aac", 1, 44100, 0}, {"ac3", 1, 32000, 96000}}, {"srt"}},
+        {"surround.ac3", 1, {}, {{"ac3", 6, 48000, 448000}}, {}},
+        {"quad.wav", 1, {}, {{"pcm_u8", 4, 8000, 256000}}, {}},
+        {"mulaw.au", 1, {}, {{"pcm_mulaw", 1, 8000, 64000}}, {}},
+        {"raw.avi", 1, {{"rawvideo, yuv420p", 32, 24, 5.f}}, {}, {}},
+        {"tags.avi", 1, {{"QMZ1", 64, 48, 10.f}}, {{"0x7a7a", 1, 8000, 128000}}, {}},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Sample(c.name);
+        if (path.empty()) continue;
+        _ZemFileInfo info;
+        ASSERT_EQ(GetAVFileInfo(path, info), 1);
+        EXPECT_EQ(info.path, path);
+        EXPECT_EQ(info.hours, 0);
+        EXPECT_EQ(info.minutes, 0);
+        EXPECT_EQ(info.seconds, c.seconds);
+        EXPECT_GT(info.bit_rate, 0);
+
+        ASSERT_EQ(info.video_streams.GetCount(), c.video.size());
+        for (size_t i = 0; i < c.video.size(); ++i) {
+            EXPECT_EQ(info.video_streams[i].codec, c.video[i].codec);
+            EXPECT_EQ(info.video_streams[i].width, c.video[i].width);
+            EXPECT_EQ(info.video_streams[i].height, c.video[i].height);
+            EXPECT_FLOAT_EQ(info.video_streams[i].frame_rate, c.video[i].frameRate);
+        }
+        ASSERT_EQ(info.audio_streams.GetCount(), c.audio.size());
+        for (size_t i = 0; i < c.audio.size(); ++i) {
+            EXPECT_EQ(info.audio_streams[i].codec, c.audio[i].codec);
+            EXPECT_EQ(info.audio_streams[i].channels, c.audio[i].channels);
+            EXPECT_EQ(info.audio_streams[i].sample_rate, c.audio[i].sampleRate);
+            if (c.audio[i].bitRate == ANY) EXPECT_GT(info.audio_streams[i].bit_rate, 0);
+            else EXPECT_EQ(info.audio_streams[i].bit_rate, c.audio[i].bitRate);
+        }
+        ASSERT_EQ(info.data_streams.GetCount(), c.data.size());
+        for (size_t i = 0; i < c.data.size(); ++i) EXPECT_EQ(info.data_streams[i].codec, c.data[i]);
+    }
+}
+
+TEST_F(MediaProbe, duration_keeps_the_part_below_a_second) {
+    const struct {
+        const char* name;
+        int seconds;
+        int microseconds;
+    } cases[] = {
+        {"two_and_a_half.wav", 2, 500000},
+        // Opens fine but lasts under a second: the job list will not queue it.
+        {"half_second.wav", 0, 500000},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Sample(c.name);
+        if (path.empty()) continue;
+        _ZemFileInfo info;
+        ASSERT_EQ(GetAVFileInfo(path, info), 1) << c.name;
+        EXPECT_EQ(info.hours, 0) << c.name;
+        EXPECT_EQ(info.minutes, 0) << c.name;
+        EXPECT_EQ(info.seconds, c.seconds) << c.name;
+        EXPECT_EQ(info.microseconds, c.microseconds) << c.name;
+    }
+}
+
+TEST_F(MediaProbe, unreadable_input_gives_zero_and_an_all_zero_description) {
+    const std::string clip = Sample("clip.mp4");
+    ASSERT_FALSE(clip.empty());
+    qmtest::TempDir folder;
+    const std::string clipBytes = ReadBytes(clip);
+
+    std::vector<std::string> paths = {
+        folder.Path() + "/missing.mp4",
+        folder.WriteFile("empty.mp4", ""),
+        // The index sits at the end of the file, so the first half is no file at all.
+        folder.WriteFile("truncated.mp4", clipBytes.substr(0, clipBytes.size() / 2)),
+        folder.WriteFile("random.mp4", RandomBytes(256 * 1024)),
+        folder.WriteFile("random.avi", RandomBytes(256 * 1024)),
+        folder.WriteFile("random.mpg", RandomBytes(256 * 1024)),
+        folder.WriteFile("random.wav", RandomBytes(256 * 1024)),
+        folder.WriteFile("random.mkv", RandomBytes(256 * 1024)),
+    };
+    const std::string directory = folder.Path() + "/folder.mp4";
+    fs::create_directory(directory);
+    paths.push_back(directory);
+    // A named pipe with no writer: opening it for reading would wait for ever.
+    const std::string pipe = folder.Path() + "/pipe.mpg";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    paths.push_back(pipe);
+    if (geteuid() != 0) {
+        const std::string locked = folder.WriteFile("locked.mp4", clipBytes);
+        ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+        paths.push_back(locked);
+    } else {
+        std::cout << "[   NOTE   ] running as root: a file without read permission stays readable, not tried\n";
+    }
+
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        _ZemFileInfo info;
+        EXPECT_EQ(GetAVFileInfo(path, info), 0);
+        ExpectFailedProbe(info, path);
+    }
+}
+
+TEST_F(MediaProbe, damaged_input_opens_with_what_it_holds_or_fails_cleanly) {
+    qmtest::TempDir folder;
+    const std::string mpg = Sample("clip.mpg");
+    ASSERT_FALSE(mpg.empty());
+    const std::string mpgBytes = ReadBytes(mpg);
+    // Formats known by their extension alone accept random bytes; whatever they make of them,
+    // the result must be a sane description or a clean failure.
+    const std::string paths[] = {
+        folder.WriteFile("truncated.mpg", mpgBytes.substr(0, mpgBytes.size() / 3)),
+        folder.WriteFile("random.mp3", RandomBytes(256 * 1024)),
+        folder.WriteFile("random.mp2", RandomBytes(256 * 1024)),
+        folder.WriteFile("random.aac", RandomBytes(256 * 1024)),
+        folder.WriteFile("random.ac3", RandomBytes(256 * 1024)),
+        folder.WriteFile("random.m4v", RandomBytes(256 * 1024)),
+        folder.WriteFile("random.dat", RandomBytes(256 * 1024)),
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        _ZemFileInfo info;
+        const int result = GetAVFileInfo(path, info);
+        if (result == 0) {
+            ExpectFailedProbe(info, path);
+            continue;
+        }
+        EXPECT_EQ(result, 1);
+        EXPECT_GE(info.hours, 0);
+        EXPECT_TRUE(info.minutes >= 0 && info.minutes < 60);
+        EXPECT_TRUE(info.seconds >= 0 && info.seconds < 60);
+        for (size_t i = 0; i < info.audio_streams.GetCount(); ++i) EXPECT_GE(info.audio_streams[i].channels, 0);
+    }
+    // What survives of the MPEG file is still its streams.
+    _ZemFileInfo info;
+    ASSERT_EQ(GetAVFileInfo(paths[0], info), 1);
+    ASSERT_EQ(info.video_streams.GetCount(), 1u);
+    EXPECT_EQ(info.video_streams[0].codec, "mpeg1video");
+}
+
+TEST_F(MediaProbe, unusual_file_names_are_read_as_local_files) {
+    const std::string original = Sample("clip.avi");
+    ASSERT_FALSE(original.empty());
+    _ZemFileInfo expected;
+    ASSERT_EQ(GetAVFileInfo(original, expected), 1);
+
+    qmtest::TempDir folder;
+    const std::string names[] = {
+        "with blanks .avi",
+        "\"double\" and 'single' quotes.avi",
+        "back\\slash\\.avi",
+        "Ünïcødé 日本語 ёж.avi",
+        "percent %d %s %n.avi",
+        "?query#fragment.avi",
+        // Read through libavformat's own name scheme, these would be network addresses.
+        "http:clip.avi",
+        "rtmp:clip.avi",
+        // A title set's file goes the common way for now, and its content decides.
+        "VIDEO_TS.IFO",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.Path() + "/" + name;
+        fs::copy_file(original, path);
+        _ZemFileInfo info;
+        ASSERT_EQ(GetAVFileInfo(path, info), 1);
+        EXPECT_EQ(info.path, path);
+        EXPECT_EQ(Summary(info), Summary(expected));
+    }
+
+    // Relative names too, where a colon would otherwise start a protocol name.
+    qmtest::ScopedCwd inFolder(folder.Path());
+    _ZemFileInfo info;
+    ASSERT_EQ(GetAVFileInfo("http:clip.avi", info), 1);
+    EXPECT_EQ(Summary(info), Summary(expected));
+}
+
+TEST_F(MediaProbe, probing_again_replaces_the_previous_description) {
+    const std::string mkv = Sample("two_audio.mkv");
+    const std::string avi = Sample("clip.avi");
+    ASSERT_FALSE(mkv.empty() || avi.empty());
+    _ZemFileInfo fresh;
+    ASSERT_EQ(GetAVFileInfo(avi, fresh), 1);
+
+    _ZemFileInfo info;
+    ASSERT_EQ(GetAVFileInfo(mkv, info), 1);
+    ASSERT_EQ(GetAVFileInfo(avi, info), 1);
+    EXPECT_EQ(Summary(info), Summary(fresh));
+    // The record's own path may be the argument.
+    ASSERT_EQ(GetAVFileInfo(info.path, info), 1);
+    EXPECT_EQ(info.path, avi);
+    EXPECT_EQ(Summary(info), Summary(fresh));
+
+    EXPECT_EQ(GetAVFileInfo(avi + ".missing", info), 0);
+    ExpectFailedProbe(info, avi + ".missing");
+}
+
+TEST_F(MediaProbe, description_of_a_probed_file_numbers_streams_of_a_kind) {
+    const std::string mkv = Sample("two_audio.mkv");
+    ASSERT_FALSE(mkv.empty());
+    _ZemFileInfo info;
+    ASSERT_EQ(GetAVFileInfo(mkv, info), 1);
+
+    ZemLanguage english;
+    english.Init(std::string(QM_SOURCE_DIR) + "/resources", "English");
+    std::vector<std::string> pieces;
+    DescribeFileInfo(info, [&](const std::string& piece) { pieces.push_back(piece); }, english);
+
+    // Position of a piece; pieces.size() when it is missing.
+    auto position = [&](const std::string& piece) {
+        return static_cast<size_t>(std::find(pieces.begin(), pieces.end(), piece) - pieces.begin());
+    };
+    ASSERT_GE(pieces.size(), 7u);
+    EXPECT_EQ(pieces[2], TestMedia::Folder());
+    EXPECT_EQ(pieces[5], "two_audio.mkv");
+    EXPECT_LT(position("Video stream\n"), position("        96x64\n"));
+    EXPECT_LT(position("        96x64\n"), position("Audio stream 0\n"));
+    EXPECT_LT(position("Audio stream 0\n"), position("Audio stream 1\n"));
+    EXPECT_LT(position("Audio stream 1\n"), position("Data stream\n"));
+    EXPECT_LT(position("Data stream\n"), pieces.size());
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "tests/joblist/TestMedia.h"
+
+#include "tests/support/TempDir.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+
+extern char** environ;
+
+namespace qmtest {
+
+namespace {
+
+struct Recipe {
+    const char* name;
+    std::vector<std::string> arguments;  // between the common options and the output path
+};
+
+const std::string TESTSRC = "testsrc=size=160x120:rate=25:duration=2";
+
+/// One entry per sample: tiny pictures, a second or two, so that making one takes a moment.
+const std::vector<Recipe>& Recipes() {
+    static const std::vector<Recipe> recipes = {
+        {"clip.mp4", {"-f", "lavfi", "-i", TESTSRC, "-f", "lavfi", "-i", "sine=sample_rate=44100:duration=2",
+                      "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-b:a", "64k"}},
+        {"clip.avi", {"-f", "lavfi", "-i", "testsrc=size=128x96:rate=10:duration=2", "-f", "lavfi", "-i",
+                      "sine=sample_rate=22050:duration=2", "-c:v", "mpeg4", "-c:a", "pcm_s16le"}},
+        {"clip.mpg", {"-f", "lavfi", "-i", TESTSRC, "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=2",
+                      "-ac", "2", "-c:v", "mpeg1video", "-c:a", "mp2"}},
+        {"clip.ts", {"-f", "lavfi", "-i", TESTSRC, "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=2",
+                     "-c:v", "mpeg2video", "-c:a", "mp2"}},
+        {"clip.mov", {"-f", "lavfi", "-i", TESTSRC, "-f", "lavfi", "-i", "sine=sample_rate=44100:duration=2",
+                      "-c:v", "mjpeg", "-c:a", "pcm_s16be"}},
+        {"clip.wmv", {"-f", "lavfi", "-i", TESTSRC, "-f", "lavfi", "-i", "sine=sample_rate=44100:duration=2",
+                      "-c:v", "wmv2", "-c:a", "wmav2"}},
+        {"audio.mp3", {"-f", "lavfi", "-i", "sine=sample_rate=44100:duration=1", "-ac", "2", "-c:a", "libmp3lame"}},
+        // MP4 gives MPEG audio of every layer the layer III codec ID.
+        {"layer2.mp4", {"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=1.5", "-c:a", "mp2"}},
+        {"two_audio.mkv", {"-f", "lavfi", "-i", "testsrc=size=96x64:rate=15:duration=1", "-f", "lavfi", "-i",
+                           "sine=sample_rate=44100:duration=1", "-f", "lavfi", "-i",
+                           "sine=frequency=880:sample_rate=32000:duration=1", "-i", "subtitles.srt", "-map", "0",
+                           "-map", "1", "-map", "2", "-map", "3", "-c:v", "mpeg4", "-c:a:0", "aac", "-c:a:1",
+                           "ac3", "-c:s", "srt"}},
+        {"surround.ac3", {"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=1", "-af",
+                          "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0", "-c:a", "ac3"}},
+        {"quad.wav", {"-f", "lavfi", "-i", "sine=sample_rate=8000:duration=1", "-af",
+                      "pan=quad|c0=c0|c1=c0|c2=c0|c3=c0", "-c:a", "pcm_u8"}},
+        {"mulaw.au", {"-f", "lavfi", "-i", "sine=sample_rate=8000:duration=1", "-c:a", "pcm_mulaw"}},
+        {"half_second.wav", {"-f", "lavfi", "-i", "sine=sample_rate=8000:duration=0.5", "-c:a", "pcm_s16le"}},
+        {"two_and_a_half.wav", {"-f", "lavfi", "-i", "sine=sample_rate=8000:duration=2.5", "-c:a", "pcm_s16le"}},
+        {"raw.avi", {"-f", "lavfi", "-i", "testsrc=size=32x24:rate=5:duration=1", "-c:v", "rawvideo", "-pix_fmt",
+                     "yuv420p"}},
+        // Tags no decoder knows; the muxer writes them only when told to be lenient.
+        {"tags.avi", {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-f", "lavfi", "-i",
+                      "sine=sample_rate=8000:duration=1", "-c:v", "mpeg4", "-tag:v", "QMZ1", "-c:a", "pcm_s16le",
+                      "-tag:a", "0x7A7A", "-strict", "-1"}},
+    };
+    return recipes;
+}
+
+std::map<std::string, std::string>& Made() {
+    static std::map<std::string, std::string> made;
+    return made;
+}
+
+}  // namespace
+
+bool TestMedia::HaveFfmpeg() {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (!folder.empty() && access((folder + "/ffmpeg").c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+const std::string& TestMedia::Folder() {
+    static const std::unique_ptr<TempDir> folder = [] {
+        auto made = std::make_unique<TempDir>();
+        made->WriteFile("subtitles.srt", "1\n00:00:00,000 --> 00:00:00,900\nHello\n");
+        return made;
+    }();
+    return folder->Path();
+}
+
+bool TestMedia::Run(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string TestMedia::Path(const std::string& name) {
+    if (const auto found = Made().find(name); found != Made().end()) return found->second;
+    for (const Recipe& recipe : Recipes()) {
+        if (name != recipe.name) continue;
+        const std::string output = Folder() + "/" + name;
+        std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
+        for (const std::string& argument : recipe.arguments)
+            arguments.push_back(argument == "subtitles.srt" ? Folder() + "/" + argument : argument);
+        arguments.push_back(output);
+        if (!Run(arguments)) return std::string();
+        Made()[name] = output;
+        return output;
+    }
+    return std::string();
+}
+
+}  // namespace qmtest
