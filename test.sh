@@ -23,3 +23,12 @@ export DISPLAY=":$display"
 # Keep the desktop's accessibility bus and settings daemons out of the tests.
 export NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
 ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+
+# The process layer's tests once more, in a ThreadSanitizer build of their own: a data race in
+# the launcher, its reader and waiter threads or the output protocol fails the run.
+if [[ ! -f build-tsan/CMakeCache.txt ]]; then
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" -DQM_SANITIZE=thread
+fi
+cmake --build build-tsan -j"$(nproc)" --target process_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build-tsan --output-on-failure --no-tests=error -j"$(nproc)" -R '(^|/)Process'
