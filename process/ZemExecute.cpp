@@ -71,9 +71,14 @@ int Spawn(const std::string& executable, const std::vector<std::string>& argumen
 
 bool SplitCommandLine(const std::string& commandLine, std::string& executable,
                       std::vector<std::string>& arguments) {
-    const size_t found = commandLine.find(kConverterName);
+    // The converter's own name ends at a blank or at the end of the line, so a folder whose
+    // name merely begins with "vemto" does not cut the path short.
+    const size_t length = sizeof kConverterName - 1;
+    size_t found = commandLine.find(kConverterName);
+    while (found != std::string::npos && found + length < commandLine.size() && !IsBlank(commandLine[found + length]))
+        found = commandLine.find(kConverterName, found + 1);
     if (found == std::string::npos) return false;
-    const size_t end = found + sizeof kConverterName - 1;
+    const size_t end = found + length;
     executable = commandLine.substr(0, end);
     arguments = SplitArgumentText(commandLine.substr(end));
     return true;
