@@ -1,0 +1,46 @@
+#pragma once
+
+#include "vemto/AvPointers.h"
+#include "vemto/BoundedQueue.h"
+
+#include <atomic>
+#include <string>
+
+namespace vemto {
+
+/// The input file: opening it, choosing the streams to convert, and the demuxing thread that
+/// feeds their packets to the decoders.
+class InputFile {
+public:
+    /// Opens a local file and reads its stream parameters. False with a message in plain words.
+    bool Open(const std::string& path, std::string& error);
+
+    AVFormatContext* Context() const { return m_context.get(); }
+    /// The first video stream (not a cover picture) and the first audio stream; -1 when absent.
+    int VideoStream() const { return m_videoStream; }
+    int AudioStream() const { return m_audioStream; }
+    /// Where the input's timeline begins, in seconds (0 when the file does not say).
+    double StartTime() const;
+    /// The input's duration in seconds, 0 when unknown.
+    double Duration() const;
+    /// The video stream's frame rate as the file gives it; 0/1 when unknown.
+    AVRational VideoFrameRate() const;
+
+    /// Moves to the last key frame at or before `seconds` of the input's timeline (the decoder
+    /// then drops what lies before the exact point).
+    void SeekTo(double seconds);
+
+    /// Demuxing thread: reads packets and hands them on until the end of the input, or until
+    /// every stream has passed `stopSeconds` (absolute timeline; negative for no limit). With
+    /// `realTime`, reads no faster than the packets' timestamps. Closes both queues at the end;
+    /// a read error is reported as a warning and ends the input there.
+    void Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPtr>* audioQueue, double stopSeconds,
+               bool realTime, const std::atomic<bool>& abort);
+
+private:
+    InputContextPtr m_context;
+    int m_videoStream = -1;
+    int m_audioStream = -1;
+};
+
+}  // namespace vemto

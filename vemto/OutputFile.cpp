@@ -1,0 +1,298 @@
+#include "vemto/OutputFile.h"
+
+#include "vemto/Protocol.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace vemto {
+
+namespace {
+
+constexpr size_t kQueueCapacity = 256;
+/// Packets kept before the header can be written; beyond this the streams cannot be brought
+/// together and the conversion fails rather than fill the memory.
+constexpr size_t kEarlyLimit = 512u * 1024 * 1024;
+
+std::string WriteErrorText(int code) {
+    if (code == AVERROR(ENOSPC)) return "no space left on device";
+    if (code == AVERROR(EDQUOT)) return "disk quota exceeded";
+    if (code == AVERROR(EACCES) || code == AVERROR(EPERM)) return "permission denied";
+    if (code == AVERROR(EROFS)) return "the output folder is on a read-only disk";
+    return ErrorText(code);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+OutputFile::OutputFile() : m_queue(kQueueCapacity) {}
+
+OutputFile::~OutputFile() {
+    if (m_context) {
+        if (m_context->pb && !(m_context->oformat->flags & AVFMT_NOFILE)) avio_closep(&m_context->pb);
+        avformat_free_context(m_context);
+    }
+    for (Slot& slot : m_slots) avcodec_parameters_free(&slot.parameters);
+}
+
+bool OutputFile::Prepare(const Settings& settings, std::string& error) {
+    m_settings = &settings;
+    const std::string& path = settings.output;
+    struct stat status {};
+    const bool exists = stat(path.c_str(), &status) == 0;
+    if (exists && SameFile(path, settings.input)) {
+        error = "the output would replace the input \"" + path + "\"";
+        return false;
+    }
+    if (exists && !settings.overwrite) {
+        error = "output file \"" + path + "\" exists already (give -y to replace it)";
+        return false;
+    }
+    if (exists && S_ISDIR(status.st_mode)) {
+        error = "the output \"" + path + "\" is a folder";
+        return false;
+    }
+    int result = avformat_alloc_output_context2(&m_context, settings.format, nullptr, path.c_str());
+    if (result < 0 || !m_context) {
+        error = "cannot prepare the output: " + ErrorText(result);
+        return false;
+    }
+    if (!(m_context->oformat->flags & AVFMT_NOFILE)) {
+        // The output is a local file, whatever its name looks like.
+        const std::string url = "file:" + path;
+        result = avio_open(&m_context->pb, url.c_str(), AVIO_FLAG_WRITE);
+        if (result < 0) {
+            error = "cannot create the output \"" + path + "\": " + WriteErrorText(result);
+            return false;
+        }
+        m_opened = true;
+    }
+    for (const auto& [key, value] : settings.metadata) av_dict_set(&m_context->metadata, key.c_str(), value.c_str(), 0);
+    if (settings.bitExact) m_context->flags |= AVFMT_FLAG_BITEXACT;
+    return true;
+}
+
+int OutputFile::AddSlot() {
+    m_slots.emplace_back();
+    return static_cast<int>(m_slots.size()) - 1;
+}
+
+void OutputFile::Ready(int slot, const AVCodecContext* encoder) {
+    Message message;
+    message.slot = slot;
+    message.kind = Kind::Ready;
+    message.parameters = avcodec_parameters_alloc();
+    if (message.parameters) avcodec_parameters_from_context(message.parameters, encoder);
+    message.timeBase = encoder->time_base;
+    if (!m_queue.Push(std::move(message))) avcodec_parameters_free(&message.parameters);
+}
+
+void OutputFile::Empty(int slot) {
+    Message message;
+    message.slot = slot;
+    message.kind = Kind::Empty;
+    m_queue.Push(std::move(message));
+}
+
+bool OutputFile::Send(int slot, PacketPtr packet) {
+    if (m_failed) return false;
+    Message message;
+    message.slot = slot;
+    message.kind = Kind::Packet;
+    message.packet = std::move(packet);
+    return m_queue.Push(std::move(message));
+}
+
+void OutputFile::Finished(int slot) {
+    Message message;
+    message.slot = slot;
+    message.kind = Kind::Finished;
+    m_queue.Push(std::move(message));
+}
+
+void OutputFile::Abort() { m_queue.Abort(); }
+
+void OutputFile::Fail(const std::string& message) {
+    {
+        std::lock_guard<std::mutex> lock(m_errorLock);
+        if (m_error.empty()) m_error = message;
+    }
+    m_failed = true;
+    m_queue.Abort();
+}
+
+bool OutputFile::WriteHeader() {
+    for (Slot& slot : m_slots) {
+        if (slot.state != Slot::State::Ready) continue;
+        slot.stream = avformat_new_stream(m_context, nullptr);
+        if (!slot.stream || avcodec_parameters_copy(slot.stream->codecpar, slot.parameters) < 0) {
+            Fail("out of memory");
+            return false;
+        }
+        AVCodecParameters* parameters = slot.stream->codecpar;
+        slot.stream->time_base = slot.encoderTimeBase;
+        // Let the muxer pick the tag it knows for the codec, except for HEVC in the QuickTime
+        // family, where players want "hvc1".
+        parameters->codec_tag = 0;
+        const std::string formatName = m_context->oformat->name;
+        if (parameters->codec_id == AV_CODEC_ID_HEVC &&
+            (formatName == "mp4" || formatName == "mov" || formatName == "ipod" || formatName == "psp"))
+            parameters->codec_tag = MKTAG('h', 'v', 'c', '1');
+        if (avformat_query_codec(m_context->oformat, parameters->codec_id, FF_COMPLIANCE_NORMAL) == 0) {
+            Fail("the output format '" + formatName + "' cannot hold " + avcodec_get_name(parameters->codec_id));
+            return false;
+        }
+    }
+    if (m_context->nb_streams == 0) {
+        Fail("nothing to convert: no picture or sound of the input could be decoded");
+        return false;
+    }
+    AVDictionary* options = nullptr;
+    for (const auto& [key, value] : m_settings->muxerOptions) av_dict_set(&options, key.c_str(), value.c_str(), 0);
+    const std::string formatName = m_context->oformat->name;
+    if (formatName == "mp3") {
+        if (m_settings->id3v1) av_dict_set(&options, "write_id3v1", "1", 0);
+        if (m_settings->id3v2) av_dict_set(&options, "id3v2_version", "3", 0);
+    }
+    const int result = avformat_write_header(m_context, &options);
+    for (const AVDictionaryEntry* entry = nullptr; (entry = av_dict_get(options, "", entry, AV_DICT_IGNORE_SUFFIX));)
+        Protocol::Warning(std::string("the output format takes no setting '") + entry->key + "'");
+    av_dict_free(&options);
+    if (result < 0) {
+        Fail("cannot write the output: " + WriteErrorText(result));
+        return false;
+    }
+    m_headerWritten = true;
+    return true;
+}
+
+bool OutputFile::WritePacket(int index, PacketPtr packet) {
+    Slot& slot = m_slots[index];
+    if (!slot.stream) return true;
+    av_packet_rescale_ts(packet.get(), slot.encoderTimeBase, slot.stream->time_base);
+    packet->stream_index = slot.stream->index;
+    const int64_t end = packet->pts != AV_NOPTS_VALUE ? packet->pts + packet->duration : packet->dts;
+    if (end != AV_NOPTS_VALUE) {
+        const double seconds = end * av_q2d(slot.stream->time_base);
+        if (seconds > slot.lastSeconds) slot.lastSeconds = seconds;
+    }
+    const int result = av_interleaved_write_frame(m_context, packet.get());
+    if (result < 0) {
+        Fail("cannot write the output: " + WriteErrorText(result));
+        return false;
+    }
+    UpdateProgress();
+    return true;
+}
+
+void OutputFile::UpdateProgress() {
+    double progress = -1;
+    double latest = 0;
+    for (const Slot& slot : m_slots) {
+        if (slot.state != Slot::State::Ready) continue;
+        latest = std::max(latest, slot.lastSeconds);
+        if (!slot.finished && (progress < 0 || slot.lastSeconds < progress)) progress = slot.lastSeconds;
+    }
+    m_progress = progress < 0 ? latest : progress;
+}
+
+bool OutputFile::Handle(Message& message) {
+    Slot& slot = m_slots[message.slot];
+    switch (message.kind) {
+        case Kind::Ready:
+            slot.state = Slot::State::Ready;
+            slot.parameters = message.parameters;
+            message.parameters = nullptr;
+            slot.encoderTimeBase = message.timeBase;
+            break;
+        case Kind::Empty:
+            slot.state = Slot::State::Empty;
+            slot.finished = true;
+            break;
+        case Kind::Finished:
+            slot.finished = true;
+            break;
+        case Kind::Packet:
+            if (!m_headerWritten) {
+                m_earlyBytes += message.packet->size + sizeof(AVPacket);
+                m_early.push_back(std::move(message));
+                if (m_earlyBytes > kEarlyLimit) {
+                    Fail("the streams of the input could not be brought together (one of them produced nothing)");
+                    return false;
+                }
+                return true;
+            }
+            return WritePacket(message.slot, std::move(message.packet));
+    }
+    if (!m_headerWritten) {
+        for (const Slot& each : m_slots)
+            if (each.state == Slot::State::Waiting) return true;
+        if (!WriteHeader()) return false;
+        while (!m_early.empty()) {
+            Message early = std::move(m_early.front());
+            m_early.pop_front();
+            if (!WritePacket(early.slot, std::move(early.packet))) return false;
+        }
+        m_earlyBytes = 0;
+    }
+    UpdateProgress();
+    return true;
+}
+
+void OutputFile::Run() {
+    Message message;
+    auto allFinished = [this] {
+        for (const Slot& slot : m_slots)
+            if (!slot.finished) return false;
+        return true;
+    };
+    while (!allFinished()) {
+        if (!m_queue.Pop(message)) {
+            if (!m_failed) Fail("the conversion was stopped");
+            return;
+        }
+        const bool ok = Handle(message);
+        avcodec_parameters_free(&message.parameters);
+        if (!ok) return;
+    }
+    if (!m_headerWritten) {
+        if (!WriteHeader()) return;
+    }
+    int result = av_write_trailer(m_context);
+    if (result < 0) {
+        Fail("cannot finish the output: " + WriteErrorText(result));
+        return;
+    }
+    if (m_context->pb && !(m_context->oformat->flags & AVFMT_NOFILE)) {
+        avio_flush(m_context->pb);
+        result = m_context->pb->error;
+        const int closed = avio_closep(&m_context->pb);
+        if (result >= 0) result = closed;
+        if (result < 0) {
+            Fail("cannot finish the output: " + WriteErrorText(result));
+            return;
+        }
+    }
+    m_queue.Close();
+}
+
+int64_t OutputFile::BytesWritten() const {
+    // Read without the muxer's knowledge: only an estimate for status lines.
+    struct stat status {};
+    return m_settings && stat(m_settings->output.c_str(), &status) == 0 ? status.st_size : 0;
+}
+
+void OutputFile::Discard() {
+    if (m_context && m_context->pb && !(m_context->oformat->flags & AVFMT_NOFILE)) avio_closep(&m_context->pb);
+    if (m_opened && m_settings) std::remove(m_settings->output.c_str());
+    m_opened = false;
+}
+
+}  // namespace vemto

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "vemto/AvPointers.h"
+#include "vemto/BoundedQueue.h"
+#include "vemto/Settings.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vemto {
+
+/// The output file and its muxing thread. Each encoder owns a slot: it announces its stream once
+/// its encoder is open (or that it has nothing), sends its packets, and says when it is done.
+/// The header is written as soon as every slot has announced itself, so packets that arrive
+/// earlier wait in memory.
+class OutputFile {
+public:
+    OutputFile();
+    ~OutputFile();
+
+    /// Checks the path (an existing file is replaced only with `overwrite`, and never the input
+    /// itself) and prepares the format. Nothing is written yet.
+    bool Prepare(const Settings& settings, std::string& error);
+    int AddSlot();
+
+    // Called from encoder threads.
+    void Ready(int slot, const AVCodecContext* encoder);
+    void Empty(int slot);
+    /// False when the output has failed or stopped; the encoder then stops too.
+    bool Send(int slot, PacketPtr packet);
+    void Finished(int slot);
+
+    /// Muxing thread body. Returns when every slot has finished or on failure.
+    void Run();
+    /// Stops the muxing thread and every sender (after an error elsewhere).
+    void Abort();
+
+    bool Failed() const { return m_failed; }
+    const std::string& ErrorMessage() const { return m_error; }
+    /// Seconds of output written so far, as far as every unfinished stream has got.
+    double Progress() const { return m_progress; }
+    int64_t BytesWritten() const;
+    /// Removes what was written (after a failure).
+    void Discard();
+
+private:
+    enum class Kind { Ready, Packet, Empty, Finished };
+    struct Message {
+        int slot = 0;
+        Kind kind = Kind::Packet;
+        PacketPtr packet;
+        AVCodecParameters* parameters = nullptr;
+        AVRational timeBase{1, 1};
+    };
+    struct Slot {
+        enum class State { Waiting, Ready, Empty } state = State::Waiting;
+        AVCodecParameters* parameters = nullptr;  // muxer thread only
+        AVRational encoderTimeBase{1, 1};
+        AVStream* stream = nullptr;
+        bool finished = false;
+        double lastSeconds = 0;
+    };
+
+    bool Handle(Message& message);
+    bool WriteHeader();
+    bool WritePacket(int slot, PacketPtr packet);
+    void Fail(const std::string& message);
+    void UpdateProgress();
+
+    const Settings* m_settings = nullptr;
+    AVFormatContext* m_context = nullptr;  // muxer thread after Prepare
+    std::vector<Slot> m_slots;             // sized before Run; then muxer thread only
+    BoundedQueue<Message> m_queue;
+    std::deque<Message> m_early;  // muxer thread only: packets before the header
+    size_t m_earlyBytes = 0;      // muxer thread only
+    bool m_headerWritten = false; // muxer thread only
+    bool m_opened = false;        // the file was created by us
+    std::atomic<bool> m_failed{false};
+    std::atomic<double> m_progress{0};
+    std::mutex m_errorLock;
+    std::string m_error;  // guarded by m_errorLock until the threads are joined
+};
+
+}  // namespace vemto
