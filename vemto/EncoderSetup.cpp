@@ -115,6 +115,14 @@ AVPixelFormat ChoosePixelFormat(const AVCodec* encoder, AVPixelFormat source, co
         Protocol::Warning("the " + std::string(encoder->name) + " encoder does not take pixel format " + requested +
                           "; a format it takes is used");
     }
+    // JPEG pictures are full range: the limited-range formats are only there for the strict.
+    if (std::string(encoder->name) == "mjpeg" || std::string(encoder->name) == "ljpeg") {
+        const std::pair<AVPixelFormat, AVPixelFormat> fullRange[] = {
+            {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P}, {AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUVJ422P},
+            {AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUVJ444P}};
+        for (const auto& [limited, full] : fullRange)
+            if (source == limited && supported(full)) return full;
+    }
     if (supported(source)) return source;
     return avcodec_find_best_pix_fmt_of_list(formats, source, 0, nullptr);
 }

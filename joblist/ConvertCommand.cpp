@@ -1,0 +1,62 @@
+#include "joblist/ConvertCommand.h"
+
+#include "joblist/ZemFileInfo.h"
+#include "profile/Profile.h"
+
+#include <cstdio>
+
+std::string QuotedPath(const std::string& path) {
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (c == '\\' || c == '"') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+namespace {
+
+std::string Formatted(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+}  // namespace
+
+std::string BuildConvertArguments(CProfile& profile, const _ZemFileInfo& info, const std::string& sourcePath,
+                                  const std::string& targetPath, double* startUsed) {
+    std::string arguments = " -@ -y " + profile.GetOptionString();
+    const auto [width, height] = profile.GetSizeDirect();
+    if ((width < 1 || height < 1) && info.video_streams.GetCount() > 0) {
+        const _VideoStreamInfo& video = info.video_streams.Item(0);
+        char size[48];
+        std::snprintf(size, sizeof size, " -s %dx%d", video.width, video.height);
+        arguments += size;
+    }
+    double start = profile.GetStartTime() / 1000000.0;
+    if (start > 0) {
+        const int wholeSeconds = info.hours * 3600 + info.minutes * 60 + info.seconds;
+        if (start > wholeSeconds) start = 0;
+        arguments += Formatted(" -ss %.2f", start);
+    }
+    if (startUsed) *startUsed = start > 0 ? start : 0;
+    arguments += Formatted(" -t %.2f", profile.GetDuration() / 1000000.0);
+    arguments += " -i " + QuotedPath(sourcePath);
+    if (profile.GetFormatString() != profile.GetDefExt()) arguments += " -f " + profile.GetFormatString();
+    const double rate = profile.GetFrameRate();
+    if (rate > 0) arguments += Formatted(" -r %.2f", rate);
+    arguments += " " + QuotedPath(targetPath);
+    return arguments;
+}
+
+std::string ThumbnailPath(const std::string& targetPath) {
+    const size_t dot = targetPath.find_last_of('.');
+    return (dot == std::string::npos ? targetPath : targetPath.substr(0, dot)) + ".THM";
+}
+
+std::string BuildThumbnailArguments(double start, const std::string& sourcePath, const std::string& targetPath) {
+    const double seek = start > 0 ? start + 1 : 3;
+    return " -@ -y -ifo" + Formatted(" -ss %.2f", seek) + " -i " + QuotedPath(sourcePath) +
+           " -f singlejpeg -vframes 1 -s 160x120 -an " + QuotedPath(ThumbnailPath(targetPath));
+}
