@@ -2,6 +2,7 @@
 
 #include "process/ZemRedir.h"
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -52,5 +53,16 @@ OutputFacts ReadOutput(const std::string& path);
 /// Makes a test clip with the ffmpeg program (used only to make test media). False when the
 /// program is missing or fails.
 bool MakeClip(const std::string& path, const std::string& ffmpegArguments);
+
+}  // namespace qmtest
+
+namespace qmtest {
+
+/// The first picture at or after `seconds` of a file, shrunk to a 32x18 grey image; empty when
+/// there is none. Enough to tell pictures of a test pattern apart.
+std::vector<uint8_t> GreyPictureAt(const std::string& path, double seconds);
+
+/// Mean absolute difference of two grey images of the same size.
+double Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 
 }  // namespace qmtest
