@@ -15,6 +15,7 @@ namespace vemto {
 namespace {
 
 constexpr size_t kPacketQueue = 256;
+constexpr size_t kFrameQueue = 32;
 
 std::string LayoutText(const AVChannelLayout& layout) {
     char text[128] = {0};
@@ -25,12 +26,21 @@ std::string LayoutText(const AVChannelLayout& layout) {
 }  // namespace
 
 AudioStage::AudioStage(const Settings& settings, InputFile& input, OutputFile& output, Pipeline& pipeline)
-    : m_settings(settings), m_input(input), m_output(output), m_pipeline(pipeline), m_packets(kPacketQueue) {
-    m_pipeline.OnAbort([this] { m_packets.Abort(); });
+    : m_settings(settings),
+      m_input(input),
+      m_output(output),
+      m_pipeline(pipeline),
+      m_packets(kPacketQueue),
+      m_decoded(kFrameQueue) {
+    m_pipeline.OnAbort([this] {
+        m_packets.Abort();
+        m_decoded.Abort();
+    });
 }
 
 AudioStage::~AudioStage() {
     m_packets.Abort();
+    m_decoded.Abort();
     Join();
     av_channel_layout_uninit(&m_sourceLayout);
 }
@@ -51,10 +61,21 @@ bool AudioStage::Prepare(std::string& error) {
     return true;
 }
 
-void AudioStage::Start() { m_thread = std::thread(&AudioStage::Run, this); }
+void AudioStage::Start() {
+    m_decodeThread = std::thread(&AudioStage::DecodeThread, this);
+    m_thread = std::thread(&AudioStage::Run, this);
+}
 
 void AudioStage::Join() {
+    if (m_decodeThread.joinable()) m_decodeThread.join();
     if (m_thread.joinable()) m_thread.join();
+}
+
+void AudioStage::DecodeThread() {
+    m_framesDecoded = DecodeAll(
+        m_decoder.get(), m_packets, [this](FramePtr frame) { return m_decoded.Push(std::move(frame)); }, m_pipeline,
+        "sound");
+    m_decoded.Close();
 }
 
 bool AudioStage::BuildFilters(const AVFrame& frame, std::string& error) {
@@ -184,13 +205,19 @@ bool AudioStage::Filter(AVFrame* frame) {
 }
 
 void AudioStage::Run() {
-    const int64_t decoded = DecodeAll(
-        m_decoder.get(), m_packets, [this](FramePtr frame) { return Filter(frame.get()); }, m_pipeline, "sound");
+    FramePtr frame;
+    while (m_decoded.Pop(frame)) {
+        if (!Filter(frame.get())) break;
+    }
+    // The range is complete (or the encoder wants no more): the decoder may stop.
+    const bool complete = m_decoded.Drained();
+    m_decoded.Close();
     if (m_pipeline.Failed()) return;
-    if (!m_ended && m_filters.Built()) Filter(nullptr);
+    if (!m_ended && complete && m_filters.Built()) Filter(nullptr);
     if (m_pipeline.Failed()) return;
     if (!m_encoder) {
-        if (decoded == 0) Protocol::Warning("no sound of the input could be decoded");
+        // The decoder closed the queue after counting, so the count is final here.
+        if (m_framesDecoded == 0) Protocol::Warning("no sound of the input could be decoded");
         m_output.Empty(m_slot);
         return;
     }

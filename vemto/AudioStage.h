@@ -8,13 +8,14 @@
 #include "vemto/Pipeline.h"
 #include "vemto/Settings.h"
 
+#include <atomic>
 #include <string>
 #include <thread>
 
 namespace vemto {
 
-/// The sound's road, on one thread (sound is cheap next to pictures): decoding, filtering
-/// (trim, resampling, channels, the encoder's frame size) and encoding.
+/// The sound's road: a decoding thread, and a thread that filters (trim, resampling, channels,
+/// the encoder's frame size) and encodes.
 class AudioStage {
 public:
     AudioStage(const Settings& settings, InputFile& input, OutputFile& output, Pipeline& pipeline);
@@ -26,6 +27,7 @@ public:
     BoundedQueue<PacketPtr>& Packets() { return m_packets; }
 
 private:
+    void DecodeThread();
     void Run();
     bool Filter(AVFrame* frame);
     bool BuildFilters(const AVFrame& frame, std::string& error);
@@ -38,10 +40,12 @@ private:
     int m_slot = -1;
     const AVCodec* m_codec = nullptr;
     BoundedQueue<PacketPtr> m_packets;
-    std::thread m_thread;
+    BoundedQueue<FramePtr> m_decoded;
+    std::thread m_decodeThread, m_thread;
+    CodecContextPtr m_decoder;  // decoding thread after Prepare
+    std::atomic<int64_t> m_framesDecoded{0};
 
-    // The stage's own thread only, after Prepare.
-    CodecContextPtr m_decoder;
+    // The filtering and encoding thread only, after Prepare.
     CodecContextPtr m_encoder;
     FilterChain m_filters;
     AVRational m_sinkTimeBase{1, 1};

@@ -23,7 +23,7 @@ bool PacketSeconds(const AVPacket& packet, const AVStream& stream, double& secon
 
 }  // namespace
 
-bool InputFile::Open(const std::string& path, std::string& error) {
+bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, std::string& error) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
         error = "cannot open input \"" + path + "\": " + std::string(errno == ENOENT ? "no such file" : strerror(errno));
@@ -46,12 +46,18 @@ bool InputFile::Open(const std::string& path, std::string& error) {
         return false;
     }
     m_context.reset(context);
+    for (unsigned index = 0; index < context->nb_streams; ++index) {
+        const AVMediaType type = context->streams[index]->codecpar->codec_type;
+        if (!(type == AVMEDIA_TYPE_VIDEO && wantVideo) && !(type == AVMEDIA_TYPE_AUDIO && wantAudio))
+            context->streams[index]->discard = AVDISCARD_ALL;
+    }
     result = avformat_find_stream_info(context, nullptr);
     if (result < 0) Protocol::Warning("could not read all stream parameters of the input: " + ErrorText(result));
 
     for (unsigned index = 0; index < context->nb_streams; ++index) {
         const AVStream* stream = context->streams[index];
         const AVCodecParameters* parameters = stream->codecpar;
+        if (stream->discard == AVDISCARD_ALL) continue;
         if (parameters->codec_type == AVMEDIA_TYPE_VIDEO && m_videoStream < 0 &&
             !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && parameters->codec_id != AV_CODEC_ID_NONE)
             m_videoStream = static_cast<int>(index);

@@ -12,8 +12,9 @@ namespace vemto {
 /// feeds their packets to the decoders.
 class InputFile {
 public:
-    /// Opens a local file and reads its stream parameters. False with a message in plain words.
-    bool Open(const std::string& path, std::string& error);
+    /// Opens a local file and reads its stream parameters; streams of a kind that is not wanted
+    /// are neither examined nor read. False with a message in plain words.
+    bool Open(const std::string& path, bool wantVideo, bool wantAudio, std::string& error);
 
     AVFormatContext* Context() const { return m_context.get(); }
     /// The first video stream (not a cover picture) and the first audio stream; -1 when absent.

@@ -89,7 +89,7 @@ int RunConversion(const std::vector<std::string>& arguments) {
     }
 
     InputFile input;
-    if (!input.Open(command.input, error)) {
+    if (!input.Open(command.input, !command.Has("vn"), !command.Has("an"), error)) {
         Protocol::Error(error);
         return kExitFailed;
     }

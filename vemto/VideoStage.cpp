@@ -5,6 +5,7 @@
 #include "vemto/Names.h"
 #include "vemto/Protocol.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -35,6 +36,19 @@ std::string Format(const char* pattern, ...) {
 int Aligned(int value, int log2Step) {
     const int step = 1 << log2Step;
     return std::max(step, value / step * step);
+}
+
+/// The filter that resizes the picture: zimg's bicubic resizer where it takes the picture's
+/// format (it is several times quicker than the general scaler and spreads over the cores),
+/// otherwise the general scaler with the same bicubic kernel.
+std::string Resizer(AVPixelFormat format, int width, int height) {
+    static const bool haveZimg = avfilter_get_by_name("zscale") != nullptr;
+    const AVPixelFormat zimgFormats[] = {AV_PIX_FMT_YUV420P,     AV_PIX_FMT_YUV422P,     AV_PIX_FMT_YUV444P,
+                                         AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUV422P10LE, AV_PIX_FMT_YUV444P10LE,
+                                         AV_PIX_FMT_GRAY8};
+    if (haveZimg && std::find(std::begin(zimgFormats), std::end(zimgFormats), format) != std::end(zimgFormats))
+        return Format("zscale=w=%d:h=%d:filter=bicubic", width, height);
+    return Format("scale=%d:%d:flags=bicubic", width, height);
 }
 
 /// The sizes the original H.263 can store.
@@ -160,7 +174,7 @@ bool VideoStage::BuildFilters(const AVFrame& frame, std::string& error) {
     targetWidth = alignedWidth;
     targetHeight = alignedHeight;
     if (targetWidth != width || targetHeight != height)
-        add(Format("scale=%d:%d:flags=bicubic", targetWidth, targetHeight));
+        add(Resizer(static_cast<AVPixelFormat>(frame.format), targetWidth, targetHeight));
 
     if (video.padTop || video.padBottom || video.padLeft || video.padRight) {
         const int paddedWidth = Aligned(targetWidth + video.padLeft + video.padRight, log2W);
