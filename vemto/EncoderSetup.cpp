@@ -251,6 +251,12 @@ bool ConfigureVideoEncoder(AVCodecContext* encoder, const Settings& settings, st
     if (!video.preset.empty() && av_opt_set(encoder, "preset", video.preset.c_str(), AV_OPT_SEARCH_CHILDREN) < 0)
         Protocol::Warning("option -preset has no effect with the " + std::string(codec->name) + " encoder");
 
+    // libvpx's own defaults take many times longer than the others for little gain.
+    if ((std::string(codec->name) == "libvpx-vp9" || std::string(codec->name) == "libvpx") && video.preset.empty()) {
+        av_opt_set(encoder, "cpu-used", "4", AV_OPT_SEARCH_CHILDREN);
+        av_opt_set(encoder, "row-mt", "1", AV_OPT_SEARCH_CHILDREN);
+    }
+
     if (video.gop >= 0) encoder->gop_size = video.gop;
     if (video.intraOnly) encoder->gop_size = IsQuantizerEncoder(codec) ? 0 : 1;
     if (video.highQuality) av_opt_set(encoder, "mbd", "rd", AV_OPT_SEARCH_CHILDREN);
