@@ -1,0 +1,152 @@
+#include "skin/AButton.h"
+
+#include "app/WxText.h"
+#include "skin/SkinMgr.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/settings.h>
+
+namespace {
+
+/// Black or white, whichever reads better on the lower part of the face, where labels go:
+/// skins may be light or dark.
+wxColour LabelColourFor(const wxBitmap& bitmap) {
+    if (!bitmap.IsOk()) return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
+    const wxImage image = bitmap.ConvertToImage();
+    const int top = image.GetHeight() * 2 / 3;
+    double luminance = 0;
+    int count = 0;
+    for (int y = top; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x, ++count)
+            luminance += 0.299 * image.GetRed(x, y) + 0.587 * image.GetGreen(x, y) + 0.114 * image.GetBlue(x, y);
+    }
+    return count && luminance / count < 128 ? *wxWHITE : wxColour(30, 30, 30);
+}
+
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(AButton, wxWindow)
+    EVT_PAINT(AButton::OnPaint)
+    EVT_MOUSE_EVENTS(AButton::OnMouseEvent)
+    EVT_MOUSE_CAPTURE_LOST(AButton::OnCaptureLost)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+AButton::AButton(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
+    : wxWindow(parent, id, position, size, 0, "panel") {
+    m_faceSize = GetSize();
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+}
+
+AButton::~AButton() {
+    if (HasCapture()) ReleaseMouse();
+}
+
+void AButton::LoadButtonSkin(const wxString& name, bool selected, const wxSize& extra) {
+    const wxString folder = ToWx(g_skinMgr.GetSkinPath()) + "/";
+    SetImages(folder + name + (selected ? "_down.bmp" : "_normal.bmp"), folder + name + "_hover.bmp",
+              folder + name + "_down.bmp", folder + name + "_disable.bmp", extra);
+}
+
+void AButton::Load2Button(const wxString& name, bool selected) {
+    const wxString folder = ToWx(g_skinMgr.GetSkinPath()) + "/";
+    const wxString plain = folder + name + ".bmp";
+    const wxString chosen = folder + name + "_sel.bmp";
+    const wxString up = selected ? chosen : plain;
+    SetImages(up, up, chosen, up, wxSize(0, 0));
+}
+
+void AButton::SetImages(const wxString& up, const wxString& hover, const wxString& down, const wxString& disabled,
+                        const wxSize& extra) {
+    wxLogNull quiet;  // a skin without one of these files shows nothing there, without a message
+    const wxString files[4] = {up, hover, down, disabled};
+    for (int state = 0; state < 4; ++state) {
+        m_images[state] = wxBitmap();
+        m_images[state].LoadFile(files[state], wxBITMAP_TYPE_BMP);
+    }
+    m_extra = extra;
+    m_labelColour = LabelColourFor(m_images[STATE_UP]);
+    if (m_images[STATE_UP].IsOk())
+        SetSize(m_images[STATE_UP].GetWidth() + extra.x, m_images[STATE_UP].GetHeight() + extra.y);
+    Refresh(false);
+}
+
+bool AButton::Enable(bool enable) {
+    if (enable == m_enabled) return true;
+    m_enabled = enable;
+    m_state = enable ? STATE_UP : STATE_DISABLED;
+    if (!enable) {
+        m_pressed = false;
+        if (HasCapture()) ReleaseMouse();
+    }
+    Refresh(false);
+    return true;
+}
+
+void AButton::OnCaptureLost(wxMouseCaptureLostEvent&) {
+    // Another window took the mouse: the press is over without a click.
+    m_pressed = false;
+    if (m_enabled) m_state = STATE_UP;
+    Refresh(false);
+}
+
+bool AButton::InsideFace(const wxPoint& point) const {
+    return point.x >= 0 && point.x < m_faceSize.x && point.y >= 0 && point.y < m_faceSize.y;
+}
+
+void AButton::OnMouseEvent(wxMouseEvent& event) {
+    if (m_enabled) {
+        const bool inside = InsideFace(event.GetPosition());
+        if (event.ButtonUp()) {
+            const bool wasPressed = m_pressed;
+            m_pressed = false;
+            if (HasCapture()) ReleaseMouse();
+            m_state = STATE_UP;
+            if (inside && wasPressed && GetParent()) {
+                wxCommandEvent click(wxEVT_BUTTON, GetId());
+                click.SetEventObject(this);
+                wxQueueEvent(GetParent()->GetEventHandler(), click.Clone());
+            }
+        } else {
+            if (event.ButtonDown() || event.ButtonDClick()) {
+                m_pressed = true;
+                if (!HasCapture()) CaptureMouse();
+            }
+            if (m_pressed) {
+                m_state = inside ? STATE_DOWN : STATE_UP;
+            } else if (event.Entering()) {
+                m_state = STATE_HOVER;
+            } else if (event.Leaving()) {
+                m_state = STATE_UP;
+            }
+        }
+    }
+    Refresh(false);
+}
+
+void AButton::OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(wxBrush(GetParent() ? GetParent()->GetBackgroundColour() : GetBackgroundColour()));
+    dc.Clear();
+    const wxBitmap& image = m_images[m_state];
+    if (image.IsOk()) dc.DrawBitmap(image, m_extra.x / 2, 0, false);
+    if (m_label.empty()) return;
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetPointSize(11);
+    dc.SetFont(font);
+    wxColour colour = m_labelColour;
+    if (!m_enabled) colour = colour.ChangeLightness(colour.GetLuminance() > 0.5 ? 60 : 160);
+    dc.SetTextForeground(colour);
+    const wxSize text = dc.GetTextExtent(m_label);
+    const wxSize window = GetClientSize();
+    int x = 0;
+    if (m_labelAlignment & ALIGN_CENTRE_H) x = (window.x - text.x) / 2;
+    else if (m_labelAlignment & ALIGN_RIGHT) x = window.x - text.x;
+    int y = 0;
+    if (m_labelAlignment & ALIGN_BOTTOM) y = window.y - text.y - 4;
+    else if (m_labelAlignment & ALIGN_CENTRE_V) y = (window.y - text.y) / 2;
+    dc.DrawText(m_label, x, y);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/window.h>
+
+#include <array>
+#include <string>
+
+/// An owner-drawn image button with four state images from the skin: up, hover, down and
+/// disabled. A release inside its face queues a button-clicked event to its parent.
+class AButton : public wxWindow {
+public:
+    enum State { STATE_UP = 0, STATE_HOVER = 1, STATE_DOWN = 2, STATE_DISABLED = 3 };
+    // Label alignment bits (the toolkit's values).
+    static constexpr int ALIGN_CENTRE_H = 0x100;
+    static constexpr int ALIGN_RIGHT = 0x200;
+    static constexpr int ALIGN_BOTTOM = 0x400;
+    static constexpr int ALIGN_CENTRE_V = 0x800;
+
+    AButton(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size);
+    ~AButton() override;
+
+    /// Four-state set `name` + "_normal/_hover/_down/_disable.bmp" from the current skin; with
+    /// `selected` the up image is the down one. The window becomes image size + `extra`.
+    void LoadButtonSkin(const wxString& name, bool selected = false, const wxSize& extra = wxSize(0, 0));
+    /// Two-state set `name` + ".bmp" and `name` + "_sel.bmp".
+    void Load2Button(const wxString& name, bool selected = false);
+    void SetImages(const wxString& up, const wxString& hover, const wxString& down, const wxString& disabled,
+                   const wxSize& extra);
+
+    /// Only the button's own state changes; the window stays enabled so that it still sees the
+    /// mouse. Always true.
+    bool Enable(bool enable = true) override;
+    bool IsButtonEnabled() const { return m_enabled; }
+    int GetState() const { return m_state; }
+    bool IsPressed() const { return m_pressed; }
+    wxSize GetFaceSize() const { return m_faceSize; }
+
+    wxString m_label;
+    int m_labelAlignment = 0;
+
+    void OnPaint(wxPaintEvent& event);
+    void OnMouseEvent(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+
+private:
+    bool InsideFace(const wxPoint& point) const;
+
+    wxSize m_faceSize;
+    wxSize m_extra{0, 0};
+    bool m_enabled = true;
+    bool m_pressed = false;
+    int m_state = STATE_UP;
+    std::array<wxBitmap, 4> m_images;
+    wxColour m_labelColour;
+
+    wxDECLARE_EVENT_TABLE();
+};

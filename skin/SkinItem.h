@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class wxBitmap;
+
+/// Something that takes resources from the current skin and reloads them on a skin change.
+class CSkinItem {
+public:
+    CSkinItem();
+    virtual ~CSkinItem();
+
+    /// Loads the background file from `skinFolder`; a file that does not load gives a blank
+    /// 100 x 100 bitmap, so the background is never missing afterwards. Always true.
+    virtual bool LoadSkin(const std::string& skinFolder);
+
+    void SetBackgroundFile(const std::string& file) { m_backgroundFile = file; }
+    const std::string& GetBackgroundFile() const { return m_backgroundFile; }
+    /// Null before the first load.
+    const wxBitmap* GetBackground() const { return m_background.get(); }
+
+private:
+    std::string m_backgroundFile;
+    std::unique_ptr<wxBitmap> m_background;
+};

@@ -1,0 +1,54 @@
+#include "skin/SkinMgr.h"
+
+#include "skin/SkinItem.h"
+
+#include <algorithm>
+#include <filesystem>
+
+CSkinMgr g_skinMgr;
+
+void CSkinMgr::SetSkinLibPath(const std::string& folder) {
+    m_libraryFolder = folder;
+    m_items.clear();
+}
+
+unsigned CSkinMgr::LoadSkinList() {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(m_libraryFolder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        m_skins.push_back(m_libraryFolder + "/" + name);
+    }
+    return static_cast<unsigned>(m_skins.size());
+}
+
+std::string CSkinMgr::GetSkinPath(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < m_skins.size() ? m_skins[index] : std::string();
+}
+
+bool CSkinMgr::AddItem(CSkinItem* item) {
+    if (!item || FindItem(item) >= 0) return false;
+    m_items.push_back(item);
+    return true;
+}
+
+bool CSkinMgr::RemoveItem(CSkinItem* item) {
+    const auto found = std::find(m_items.begin(), m_items.end(), item);
+    if (found == m_items.end()) return false;
+    m_items.erase(found);
+    return true;
+}
+
+int CSkinMgr::FindItem(const CSkinItem* item) const {
+    const auto found = std::find(m_items.begin(), m_items.end(), item);
+    return found == m_items.end() ? -1 : static_cast<int>(found - m_items.begin());
+}
+
+bool CSkinMgr::LoadSkin(const std::string& folder) {
+    m_currentFolder = folder;
+    // A copy: an item may register another while it reloads.
+    const SkinItemArray items = m_items;
+    for (CSkinItem* item : items)
+        if (!item->LoadSkin(folder)) return false;
+    return true;
+}

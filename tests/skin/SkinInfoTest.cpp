@@ -1,0 +1,59 @@
+#include "lang/ZemLanguage.h"
+#include "skin/SkinInfo.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using qmtest::TempDir;
+
+TEST(SkinInfo, description_file_follows_the_language_and_falls_back) {
+    TempDir dir;
+    dir.WriteFile("both/skin_imac.ini", "[Main]\nName=Neutral\nWidth=980\n");
+    dir.WriteFile("both/skin_imac_fra.ini", "[Main]\nName=Français\nWidth=1000\n");
+    dir.WriteFile("neutral/skin_imac.ini", "[Main]\nName=Neutral only\n[SideBar]\nLeftMargin=7\nRightMargin=8\n"
+                                          "TopMargin=9\nBottomMargin=10\nVSpacing=11\nHSpacing=12\nBgMode=x1\n");
+    dir.WriteFile("none/readme.txt", "no description");
+    ZemLanguage french;
+    french.ParseLine("LANGCODE=fra");
+
+    struct Case {
+        const char* folder;
+        bool loaded;
+        const char* name;
+        int width;
+    };
+    const Case cases[] = {
+        {"both", true, "Français", 1000},
+        {"neutral", true, "Neutral only", 0},
+        {"none", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        CSkinInfo info;
+        info.SetLanguage(&french);
+        EXPECT_EQ(info.Load(dir.Path() + "/" + c.folder), c.loaded) << c.folder;
+        EXPECT_EQ(info.GetName(), c.name) << c.folder;
+        EXPECT_EQ(info.GetInt("Width", "Main"), c.width) << c.folder;
+        EXPECT_EQ(info.GetInt("Width", ""), c.width) << "an empty section is Main";
+    }
+
+    CSkinInfo neutral;
+    neutral.SetLanguage(&french);
+    neutral.Load(dir.Path() + "/neutral");
+    EXPECT_EQ(neutral.GetInt("Missing", "SideBar"), 0);
+    EXPECT_EQ(neutral.GetInt("LeftMargin", "NoSuchSection"), 0);
+    EXPECT_EQ(neutral.GetInt("BgMode", "SideBar"), 0) << "not a number reads 0";
+    EXPECT_EQ(neutral.GetString("Background", "fallback.bmp", "SideBar"), "fallback.bmp");
+    _SpacingInfo spacing;
+    neutral.GetSpacingInfo(&spacing, "SideBar");
+    EXPECT_EQ(spacing.left, 7);
+    EXPECT_EQ(spacing.right, 8);
+    EXPECT_EQ(spacing.top, 9);
+    EXPECT_EQ(spacing.bottom, 10);
+    EXPECT_EQ(spacing.vspacing, 11);
+    EXPECT_EQ(spacing.hspacing, 12);
+
+    // A folder that does not exist leaves the reader as it was.
+    EXPECT_FALSE(neutral.Load(dir.Path() + "/missing"));
+    EXPECT_EQ(neutral.GetFolder(), dir.Path() + "/neutral");
+    EXPECT_TRUE(neutral.IsLoaded());
+}
