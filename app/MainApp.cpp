@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/WxText.h"
 #include "lang/ZemLanguage.h"
+#include "skin/SkinMgr.h"
 
 #include <wx/image.h>
 
@@ -38,6 +39,7 @@ bool CMainApp::OnInit() {
     InitAppInfo(bundle);
 
     InitLanguage(g_pref, g_language, SystemLanguageName());
+    g_skinMgr.SetSkinLibPath(g_pref.GetAppSkinDir());
 
     // The media libraries of today register their formats and codecs themselves.
     wxInitAllImageHandlers();
