@@ -1,0 +1,88 @@
+#pragma once
+
+#include "joblist/MediaItemData.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+/// What the job queue needs from its window: questions for the user and news of the state.
+class CJobQueueHost {
+public:
+    virtual ~CJobQueueHost() = default;
+    /// Some finished jobs would be converted again: may they?
+    virtual bool AskConvertFinishedAgain() = 0;
+    /// Jobs convert or wait: stop them all?
+    virtual bool AskStopAll() = 0;
+    virtual void ShowPauseFailed() = 0;
+    /// Conversions started (true) or all ended (false).
+    virtual void EncodingStateChanged(bool active) = 0;
+};
+
+using JobList = std::vector<MediaItemData*>;
+
+/// The scheduler of the job list, without any window: queueing, pausing, resuming and stopping
+/// jobs, starting converters up to the allowed number at each tick, and judging their ends.
+/// Jobs are handed in as the list holds them, in list order. Main thread only.
+class CJobQueue {
+public:
+    explicit CJobQueue(CJobQueueHost& host);
+
+    /// A raised limit applies at once, a lowered one once no conversion runs.
+    void SetMaxProgressNum(int maximum);
+    int GetEffectiveMaximum() const { return m_effectiveMaximum; }
+    int GetConfiguredMaximum() const { return m_configuredMaximum; }
+    int GetRunningCount() const { return m_running; }
+    void ResetRunningCount() { m_running = 0; }
+    void SetOverwrite(bool overwrite) { m_overwrite = overwrite; }
+    bool GetOverwrite() const { return m_overwrite; }
+    /// The converter to start; by default the one in the bundle's executables folder.
+    void SetConverterPath(const std::string& path) { m_converterPath = path; }
+    /// The pause after each start (it staggers the converters' start-up).
+    void SetStartPause(std::chrono::milliseconds pause) { m_startPause = pause; }
+
+    /// Jobs in 1 or 4, and with `includeWaiting` in 2, without it in 3.
+    static bool IsEncoding(const JobList& jobs, bool includeWaiting);
+
+    /// Encode: pauses every converting job while the list is active, else queues the jobs
+    /// (resuming paused ones). Returns whether the list is active afterwards.
+    bool Encode(const JobList& jobs);
+    bool EncodeSelected(const JobList& selected);
+    void PauseSelected(const JobList& jobs, const JobList& selected);
+    /// Asks first while the list is active; false when the user declined.
+    bool Stop(const JobList& jobs);
+    void StopSelected(const JobList& jobs, const JobList& selected);
+
+    /// One scheduler tick; returns whether the list is still active.
+    bool Tick(const JobList& jobs);
+    /// The end of a job's converter: done, stopped or failed (a failure deletes the output).
+    void EndHandling(const JobList& jobs, MediaItemData& job);
+    /// Starts the job's converter when a slot is free.
+    void StartNewConvertProcess(const JobList& jobs, MediaItemData& job);
+
+    /// The percentage a converting or resuming job shows.
+    static int Percentage(const MediaItemData& job);
+    static double SessionEncodingTime(const JobList& jobs);
+    static double SessionLeftTime(const JobList& jobs);
+    /// The overall progress, 0 to 100.
+    static int GaugeValue(const JobList& jobs);
+
+    /// A name in `folder` for `name`.`extension` that no file and no other job of the list
+    /// holds, and that is not the job's own source.
+    std::string FreeOutputName(const JobList& jobs, const MediaItemData& job, const std::string& folder,
+                               const std::string& name, const std::string& extension) const;
+
+private:
+    void Pause(MediaItemData& job);
+    void Queue(const JobList& jobs, bool redoFinished);
+    void StopJob(MediaItemData& job);
+    void FailForLostSource(MediaItemData& job);
+
+    CJobQueueHost& m_host;
+    int m_running = 0;
+    int m_effectiveMaximum = 2;
+    int m_configuredMaximum = 2;
+    bool m_overwrite = false;
+    std::string m_converterPath;
+    std::chrono::milliseconds m_startPause{500};
+};
