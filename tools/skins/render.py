@@ -1,0 +1,160 @@
+"""Renders every bitmap of Quillmark's shipped skins from the vector sources in this folder.
+
+    render.py [--skin NAME] [--mock FOLDER]    render (all skins, or one)
+    render.py --check                          check the rendered skins, render nothing
+
+Sources: icons/*.svg (one icon set shared by all skins) and <skin>/skin.json (the skin's
+colours and frame styles). Output: resources/skin/<skin>/, next to the skin's hand-written
+skin_imac.ini, whose metrics the bitmaps are drawn for. Rendering is deterministic: the same
+sources give byte-identical files.
+"""
+
+import argparse
+import configparser
+import json
+import sys
+from pathlib import Path
+
+from PIL import Image
+
+from skinlib import backgrounds, faces, layout, mock, painters, smallimages
+
+TOOLS_FOLDER = Path(__file__).resolve().parent
+SKIN_LIBRARY = TOOLS_FOLDER.parent.parent / "resources" / "skin"
+SKINS = ("default", "graphite")
+
+JOB_LIST_BUTTONS = ("add", "remove", "clear", "encode", "pause", "trim", "stop")
+PLAYER_BUTTONS = ("play", "playpause", "playstop", "snap", "folder", "playprevious", "playnext")
+PREFERENCE_TABS = ("s_general", "s_snap", "s_advance")
+PANEL_STYLES = {"SideBar": "sidebar", "OutputPanel": "output", "StatusBar": "status",
+                "PreviewPanel": "player_panel"}
+PREVIEW_SIZE = (216, 150)      # fits the chooser's 240 x 180 preview box, window proportions
+PROFILE_PANEL_SAMPLE = (340, 375)  # any size will do: the page buttons cover only its corners
+
+
+def read_ini(folder):
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str
+    parser.read(folder / "skin_imac.ini", encoding="utf-8")
+    return {section: {key: (int(value) if value.lstrip("-").isdigit() else value)
+                      for key, value in parser[section].items()}
+            for section in parser.sections()}
+
+
+def save_bmp(image, path):
+    image.convert("RGB").save(path, "BMP")
+
+
+def render_backgrounds(skin, ini, folder):
+    """Writes the background bitmaps; returns them by name for the button faces."""
+    backdrop = skin["backdrop"]
+    drawn = {"backdrop": backgrounds.flat(backgrounds.BACKDROP_SIZE, backdrop),
+             "TitleBar": backgrounds.flat(backgrounds.TITLEBAR_SIZE, backdrop),
+             "MediaList": backgrounds.job_list_strip(skin["strip"], backdrop),
+             "header": backgrounds.header(skin["header"])}
+    for section, style in PANEL_STYLES.items():
+        border = layout.PANEL_BORDERS[section]
+        # the player's buttons reach 5 rows into its frame, so its frame stays 2 rings deep
+        max_rings = 2 if section == "PreviewPanel" else border - 1
+        drawn[section] = backgrounds.panel(skin[style], backdrop, border, max_rings)
+    for section in ("TitleBar", "MediaList") + tuple(PANEL_STYLES):
+        save_bmp(drawn[section], folder / ini[section]["Background"])
+    save_bmp(drawn["backdrop"], folder / "background.bmp")
+    save_bmp(drawn["header"], folder / "preferences-bg.bmp")
+    save_bmp(backgrounds.flat(backgrounds.NOTE_SIZE, skin["note"]), folder / "notebg.bmp")
+    save_bmp(backgrounds.drag_bar(skin["dragbar"]), folder / "dragbar.bmp")
+    return drawn
+
+
+def render_buttons(skin, ini, folder, drawn):
+    """Writes every button face over the background of the place where it sits."""
+    job_w, job_h = layout.JOB_BUTTON
+    job_list = painters.job_list(drawn["MediaList"], 4 * job_w, 2 * job_h)
+    behind = job_list.crop((job_w, 1, 2 * job_w, 1 + job_h))   # buttons sit at y 1
+    for button in JOB_LIST_BUTTONS:
+        for state in faces.FOUR_STATES:
+            save_bmp(faces.toolbar(behind, button, state, skin), folder / f"{button}_{state}.bmp")
+
+    player_w, player_h = ini["Main"]["PlayerWndWidth"], ini["Main"]["PlayerWndHeight"]
+    player = painters.nine_slice(drawn["PreviewPanel"], layout.PANEL_BORDERS["PreviewPanel"],
+                                 player_w, player_h)
+    play = layout.player_window(ini["PreviewPanel"], player_w, player_h)["play"]
+    behind = player.crop((play.x, play.y, play.x + play.width, play.y + play.height))
+    for button in PLAYER_BUTTONS:
+        for state in faces.FOUR_STATES:
+            save_bmp(faces.player(behind, button, state, skin), folder / f"{button}_{state}.bmp")
+
+    behind = drawn["backdrop"].crop((0, 0) + layout.LOG_BUTTON)
+    for state in faces.FOUR_STATES:
+        save_bmp(faces.log_button(behind, state, skin), folder / f"log_{state}.bmp")
+
+    profile_panel = painters.nine_slice_clipped(drawn["SideBar"], layout.PANEL_BORDERS["SideBar"],
+                                                *PROFILE_PANEL_SAMPLE)
+    tab_w, tab_h = layout.PAGE_TAB
+    for tab, x in (("general", 0), ("advance", PROFILE_PANEL_SAMPLE[0] - tab_w)):
+        behind = profile_panel.crop((x, 0, x + tab_w, tab_h))
+        save_bmp(faces.page_tab(behind, False, skin), folder / f"{tab}.bmp")
+        save_bmp(faces.page_tab(behind, True, skin), folder / f"{tab}_sel.bmp")
+
+    behind = drawn["header"].crop((0, 0) + layout.PREFERENCE_TAB)
+    for tab in PREFERENCE_TABS:
+        save_bmp(faces.preference_tab(behind, tab, False, skin), folder / f"{tab}.bmp")
+        save_bmp(faces.preference_tab(behind, tab, True, skin), folder / f"{tab}_sel.bmp")
+
+
+def render_small_images(skin, folder):
+    for checked in (False, True):
+        for disabled in (False, True):
+            name = ("checked" if checked else "unchecked") + ("_dis" if disabled else "") + ".png"
+            smallimages.checkbox(checked, disabled, skin).save(folder / name, "PNG")
+    faces.small_icon("trimed", smallimages.LIST_IMAGE_SIZE, skin).save(folder / "trimed.png", "PNG")
+    smallimages.expander(False, skin).save(folder / "plus.png", "PNG")
+    smallimages.expander(True, skin).save(folder / "minus.png", "PNG")
+    smallimages.trim_marker(True, skin).save(folder / "startnode.png", "PNG")
+    smallimages.trim_marker(False, skin).save(folder / "endnode.png", "PNG")
+
+
+def render_skin(name, mock_folder=None):
+    folder = SKIN_LIBRARY / name
+    skin = json.loads((TOOLS_FOLDER / name / "skin.json").read_text(encoding="utf-8"))
+    ini = read_ini(folder)
+    drawn = render_backgrounds(skin, ini, folder)
+    render_buttons(skin, ini, folder, drawn)
+    render_small_images(skin, folder)
+
+    # the chooser's preview: the main window at the skin's size, scaled down
+    width, height = ini["Main"]["Width"], ini["Main"]["Height"]
+    preview = mock.main_window(folder, ini, width, height).resize(PREVIEW_SIZE, Image.LANCZOS)
+    preview.quantize(colors=255, method=Image.MEDIANCUT, dither=Image.NONE).save(
+        folder / "preview.gif", "GIF")
+    if mock_folder is not None:
+        mock_folder.mkdir(parents=True, exist_ok=True)
+        mock.main_window(folder, ini, width, height, real_text=True).save(
+            mock_folder / f"{name}-window.png")
+        mock.trim_panel(folder, ini, real_text=True).save(mock_folder / f"{name}-trim.png")
+        mock.details(folder, ini, real_text=True).save(mock_folder / f"{name}-details.png")
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Render Quillmark's skins from their sources.")
+    parser.add_argument("--skin", choices=SKINS, help="render only this skin")
+    parser.add_argument("--mock", type=Path, metavar="FOLDER",
+                        help="also write full-size pictures of the skinned windows there")
+    parser.add_argument("--check", action="store_true", help="check the rendered skins only")
+    arguments = parser.parse_args()
+    skins = (arguments.skin,) if arguments.skin else SKINS
+    if arguments.check:
+        from skinlib import check
+        problems = [problem for skin in skins for problem in check.check_skin(SKIN_LIBRARY / skin)]
+        for problem in problems:
+            print(problem)
+        print(f"{len(problems)} problem(s) in {', '.join(skins)}")
+        return 1 if problems else 0
+    for skin in skins:
+        render_skin(skin, arguments.mock)
+        print(f"rendered {SKIN_LIBRARY / skin}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

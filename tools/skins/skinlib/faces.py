@@ -1,0 +1,153 @@
+"""Button faces: an icon, and for some states a plate behind it, over the background cut out of
+the panel that the button sits on.
+
+States follow one rule in every set: hover is lit and takes the accent colour, down is a darker
+pressed plate with the icon one pixel lower and to the right, disabled is the normal icon greyed
+out at low contrast.
+"""
+
+from PIL import Image, ImageOps
+
+from . import svg
+
+FOUR_STATES = ("normal", "hover", "down", "disable")
+
+# Which skin colour fills each icon's badge or disc.
+BADGE_ROLE = {
+    "add": "accent", "remove": "warn", "clear": "warn", "encode": "go", "pause": "hold",
+    "stop": "warn", "trim": "accent", "s_general": "accent", "s_snap": "accent",
+    "s_advance": "accent", "trimed": "accent",
+}
+
+
+def _mix(colour_a, colour_b, amount):
+    """colour_a moved towards colour_b by amount (0..1); colours are "#rrggbb"."""
+    a = [int(colour_a[i:i + 2], 16) for i in (1, 3, 5)]
+    b = [int(colour_b[i:i + 2], 16) for i in (1, 3, 5)]
+    return "#" + "".join(f"{round(x + (y - x) * amount):02x}" for x, y in zip(a, b))
+
+
+def badge_colour(skin, icon, state):
+    base = skin["badges"][BADGE_ROLE.get(icon, "accent")]
+    if state == "hover":
+        return _mix(base, "#ffffff", 0.12)
+    if state == "down":
+        return _mix(base, "#000000", 0.18)
+    return base
+
+
+def _greyed(layer, opacity):
+    """A transparent layer in grey at a fraction of its opacity (the disabled look)."""
+    grey = ImageOps.grayscale(layer.convert("RGB"))
+    alpha = layer.getchannel("A").point(lambda value: round(value * opacity))
+    out = Image.merge("RGBA", (grey, grey, grey, alpha))
+    return out
+
+
+def _compose(background, layer):
+    out = background.convert("RGBA")
+    out.alpha_composite(layer)
+    return out.convert("RGB")
+
+
+def _plate_rect(x, y, width, height, radius, plate):
+    return (f'<rect x="{x}" y="{y}" width="{width}" height="{height}" rx="{radius}" '
+            f'fill="{plate["fill"]}" stroke="{plate["stroke"]}" stroke-width="1"/>')
+
+
+def _plate_circle(cx, cy, radius, plate):
+    return (f'<circle cx="{cx}" cy="{cy}" r="{radius}" fill="{plate["fill"]}" '
+            f'stroke="{plate["stroke"]}" stroke-width="1"/>')
+
+
+def _icon_layer(width, height, icon, x, y, ink, badge, mark, plate_markup=""):
+    body = plate_markup + svg.placed_icon(icon, x, y)
+    return svg.rasterise(svg.document(width, height, body, svg.icon_style(ink, badge, mark)),
+                         width, height)
+
+
+def toolbar(background, icon, state, skin):
+    """Job list buttons (65 x 75): icon in the upper part, the lower 20 rows left to the label
+    that the application draws. Hover and down light a plate behind icon and label."""
+    width, height = background.size
+    colours = skin["toolbar"]
+    size = svg.icon_size(icon)
+    x, y = (width - size) // 2, 12
+    plate = ""
+    ink = colours["ink"]
+    if state == "hover":
+        plate = _plate_rect(2.5, 2.5, width - 5, height - 5, 7, colours["plate_hover"])
+        ink = colours["ink_hover"]
+    elif state == "down":
+        plate = _plate_rect(2.5, 2.5, width - 5, height - 5, 7, colours["plate_down"])
+        ink = colours["ink_down"]
+        x, y = x + 1, y + 1
+    layer = _icon_layer(width, height, icon, x, y, ink, badge_colour(skin, icon, state),
+                        colours["mark"], plate)
+    if state == "disable":
+        layer = _greyed(layer, colours["disabled_opacity"])
+    return _compose(background, layer)
+
+
+def player(background, icon, state, skin):
+    """Player and trim buttons (48 x 48): a round plate with a glyph, every state."""
+    width, height = background.size
+    colours = skin["player"]
+    # a little above the middle: in the player window the face's lowest rows overlap the frame
+    plate = _plate_circle(width / 2, height / 2 - 1, 18.5, colours["plate_" + state])
+    size = svg.icon_size(icon)
+    x, y = (width - size) // 2, (height - size) // 2 - 1
+    if state == "down":
+        x, y = x + 1, y + 1
+    layer = _icon_layer(width, height, icon, x, y, colours["glyph_" + state], "#000000",
+                        "#000000", plate)
+    return _compose(background, layer)
+
+
+def log_button(background, state, skin):
+    """The main window's log button (37 x 20): a small plate with three text lines."""
+    width, height = background.size
+    colours = skin["log"]
+    plate = _plate_rect(1.5, 1.5, width - 3, height - 3, 5, colours["plate_" + state])
+    shift = 1 if state == "down" else 0
+    ink = colours["glyph_" + state]
+    lines = "".join(
+        f'<path d="M{12 + shift} {y + shift}h{length}" stroke="{ink}" stroke-width="2" '
+        f'stroke-linecap="round" fill="none"/>'
+        for y, length in ((6, 13), (10, 13), (14, 8)))
+    layer = svg.rasterise(svg.document(width, height, plate + lines), width, height)
+    return _compose(background, layer)
+
+
+def page_tab(background, selected, skin):
+    """The profile panel's page buttons (112 x 30): a segment whose caption the application
+    centres on it; the selected one is filled with the accent tint."""
+    width, height = background.size
+    colours = skin["tabs"]["selected" if selected else "plain"]
+    plate = _plate_rect(6.5, 5.5, width - 13, height - 10, 5, colours)
+    layer = svg.rasterise(svg.document(width, height, plate), width, height)
+    return _compose(background, layer)
+
+
+def preference_tab(background, icon, selected, skin):
+    """The preferences dialog's page buttons (80 x 60): icon at the top, the caption's room below;
+    the selected page gets a plate and the accent ink."""
+    width, height = background.size
+    colours = skin["toolbar"]
+    size = svg.icon_size(icon)
+    plate = ""
+    ink = colours["ink"]
+    state = "normal"
+    if selected:
+        plate = _plate_rect(3.5, 1.5, width - 7, height - 3, 7, skin["preference_plate"])
+        ink = colours["ink_hover"]
+        state = "hover"
+    layer = _icon_layer(width, height, icon, (width - size) // 2, 4, ink,
+                        badge_colour(skin, icon, state), colours["mark"], plate)
+    return _compose(background, layer)
+
+
+def small_icon(icon, size, skin):
+    """A transparent list image (PNG), e.g. the trimmed marker."""
+    colours = skin["list"]
+    return _icon_layer(size, size, icon, 0, 0, colours["ink"], colours["accent"], "#ffffff")
