@@ -5,6 +5,7 @@
 #include "app/BundleInfo.h"
 #include "app/BundleLocation.h"
 #include "app/MainFrame.h"
+#include "joblist/MediaListWnd.h"
 #include "app/WxText.h"
 #include "lang/ZemLanguage.h"
 #include "skin/SkinMgr.h"
@@ -46,5 +47,9 @@ bool CMainApp::OnInit() {
 
     CMainFrame* frame = new CMainFrame(ToWx(g_pref.GetDisplayName()));
     frame->Show(true);
+    // Files named on the command line (as a desktop's "Open with" passes them) become jobs.
+    std::vector<std::string> files;
+    for (int index = 1; index < argc; ++index) files.push_back(FromWx(argv[index]));
+    if (!files.empty()) frame->GetMediaList()->AddFiles(files);
     return true;
 }

@@ -2,21 +2,37 @@
 
 #include "app/AppPref.h"
 #include "app/CommandIds.h"
+#include "app/ReservedPanel.h"
 #include "app/WxText.h"
+#include "joblist/FileInfoDescription.h"
+#include "joblist/MediaItemData.h"
+#include "joblist/MediaListCtrl.h"
 #include "lang/LangText.h"
+#include "profile/ProfileFromFile.h"
+#include "skin/AButton.h"
+#include "skin/SkinMgr.h"
+#include "ui/InfoDlg.h"
+#include "ui/LogWnd.h"
+#include "ui/OutputPanel.h"
+#include "ui/StatusBarWnd.h"
+#include "ui/TitleBar.h"
 
 #include <wx/display.h>
+#include <wx/gauge.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
 CMainFrame* g_pMainFrm = nullptr;
 
-/// Window size until skins give one.
-constexpr int kDefaultWidth = 900;
-constexpr int kDefaultHeight = 640;
+constexpr int kLogButtonId = 1038;
 
 wxString AboutLabel() { return LangMenu(ID_ABOUT_LABEL) + ToWx(g_pref.GetDisplayName()); }
 
@@ -31,20 +47,34 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(MenuCommand(ID_FEEDBACK), CMainFrame::OnFeedback)
     EVT_MENU(MenuCommand(ID_EXIT), CMainFrame::OnExit)
     EVT_CLOSE(CMainFrame::OnClose)
-    EVT_UPDATE_UI_RANGE(MenuCommand(ID_ADD), MenuCommand(ID_PROPERTIES), CMainFrame::OnUpdateNeedsJobList)
-    EVT_UPDATE_UI(MenuCommand(ID_SHOW_INFORMATION), CMainFrame::OnUpdateNeedsJobList)
-    EVT_UPDATE_UI(ID_ABOUT, CMainFrame::OnUpdateNeedsJobList)
-    EVT_UPDATE_UI(ID_PREFERENCES, CMainFrame::OnUpdateNeedsJobList)
+    EVT_SIZE(CMainFrame::OnSize)
+    EVT_BUTTON(kLogButtonId, CMainFrame::OnLogButton)
+    EVT_MENU(MenuCommand(ID_SHOW_INFORMATION), CMainFrame::OnShowInformation)
+    EVT_MENU_RANGE(MenuCommand(ID_ADD), MenuCommand(ID_PROPERTIES), CMainFrame::OnJobCommand)
+    EVT_UPDATE_UI_RANGE(MenuCommand(ID_ADD), MenuCommand(ID_PROPERTIES), CMainFrame::OnUpdateJobCommand)
+    EVT_UPDATE_UI(ID_ABOUT, CMainFrame::OnUpdateLater)
+    EVT_UPDATE_UI(ID_PREFERENCES, CMainFrame::OnUpdateLater)
 wxEND_EVENT_TABLE()
 // clang-format on
 
 CMainFrame::CMainFrame(const wxString& title)
-    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE) {
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN) {
     g_pMainFrm = this;
+    const std::string defaultSkin = g_pref.GetAppSkinDir() + "/default";
+    g_skinMgr.LoadSkin(g_pref.GetString("last_skin", "Preferences", defaultSkin));
+    LoadProfiles();
+    CreateChildren();
+    InitSkin();
+    m_skinInfo.SetLanguage(&g_language);
+    m_skinInfo.Load(g_skinMgr.GetSkinPath());
+    ReadMetrics();
+    m_logButton->LoadButtonSkin("log");
+    LoadBackdrop();
     BuildMenuBar();
-    SetSize(kDefaultWidth, kDefaultHeight);
-    PlaceOnScreen(kDefaultWidth, kDefaultHeight);
-    SetMinSize(wxSize(kDefaultWidth, kDefaultHeight));
+    PlaceChildren();
+    SetSize(m_metrics.width, m_metrics.height);
+    PlaceOnScreen(m_metrics.width, m_metrics.height);
+    SetMinSize(wxSize(m_metrics.width, m_metrics.height));
 }
 
 CMainFrame::~CMainFrame() {
@@ -53,7 +83,112 @@ CMainFrame::~CMainFrame() {
     const wxPoint position = GetPosition();
     g_pref.PutInt("WinX", position.x, "Preferences");
     g_pref.PutInt("WinY", position.y, "Preferences");
+    if (m_logWnd) m_logWnd->Destroy();
+    if (m_infoDlg) m_infoDlg->Destroy();
     if (g_pMainFrm == this) g_pMainFrm = nullptr;
+}
+
+void CMainFrame::LoadProfiles() {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(g_pref.GetAppProfileDir(), error), end; !error && it != end; it.increment(error))
+        if (it->path().extension() == ".pf") files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        auto profile = std::make_unique<CProfileFromFile>(file);
+        if (!profile->GetProfileName(false).empty()) m_profiles.push_back(std::move(profile));
+    }
+}
+
+bool CMainFrame::InitSkin() {
+    const std::string defaultSkin = g_pref.GetAppSkinDir() + "/default";
+    return g_skinMgr.LoadSkin(g_pref.GetString("last_skin", "Preferences", defaultSkin));
+}
+
+void CMainFrame::CreateChildren() {
+    m_titleBar = new CTitleBar(this);
+    m_titleBar->Hide();
+    m_mediaList = new CMediaListWnd(this, this);
+    m_sideBar = new CReservedPanel(this, "SideBar", 5);
+    m_player = new CReservedPanel(this, "PreviewPanel", 7);
+    m_outputPanel = new COutputPanel(this);
+    m_outputPanel->SetEncodingQuery([this] { return m_mediaList->IsEncoding(true); });
+    m_statusBar = new CStatusBarWnd(this);
+    m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH);
+    m_gauge->SetForegroundColour(wxColour(0, 0, 255));
+    m_gauge->Hide();
+    m_logWnd = new CLogWnd(this);
+    m_infoDlg = new CInfoDlg(this);
+    m_logButton = new AButton(this, kLogButtonId, wxDefaultPosition, wxSize(37, 20));
+
+    // The profile whose name holds the remembered one (iPod at first) is the current one.
+    std::string wanted = g_pref.GetString("last_profile", "Preferences", "");
+    if (wanted.empty()) wanted = "ipod";
+    const wxString key = ToWx(wanted).Lower();
+    CProfileFromFile* current = m_profiles.empty() ? nullptr : m_profiles.front().get();
+    for (const auto& profile : m_profiles) {
+        if (ToWx(profile->GetProfileName(true)).Lower().Contains(key)) {
+            current = profile.get();
+            break;
+        }
+    }
+    m_mediaList->SetProfile(current);
+    if (current) m_sideBar->SetText(ToWx(current->GetProfileName(false)));
+}
+
+void CMainFrame::LoadBackdrop() {
+    wxLogNull quiet;  // a skin without a backdrop leaves the toolkit's colour
+    wxBitmap backdrop;
+    if (backdrop.LoadFile(ToWx(g_skinMgr.GetSkinPath() + "/background.bmp"), wxBITMAP_TYPE_BMP) && backdrop.IsOk()) {
+        // The space between the panels shows the backdrop's colour.
+        const wxImage image = backdrop.ConvertToImage();
+        SetBackgroundColour(wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0)));
+    }
+    Refresh();
+}
+
+void CMainFrame::ReadMetrics() {
+    const char* section = "Main";
+    m_metrics.top = m_skinInfo.GetInt("TopSpace", section);
+    m_metrics.middleX = m_skinInfo.GetInt("MiddleSpaceX", section);
+    m_metrics.middleY = m_skinInfo.GetInt("MiddleSpaceY", section);
+    m_metrics.border = m_skinInfo.GetInt("BorderSpace", section);
+    m_metrics.bottom = m_skinInfo.GetInt("BottomSpace", section);
+    m_metrics.status = m_skinInfo.GetInt("StatusHeight", section);
+    m_metrics.output = m_skinInfo.GetInt("OutputPanelHeight", section);
+    m_metrics.progress = m_skinInfo.GetInt("ProgressHeight", section);
+    m_metrics.playerHeight = m_skinInfo.GetInt("PlayerWndHeight", section);
+    m_metrics.playerWidth = m_skinInfo.GetInt("PlayerWndWidth", section);
+    m_metrics.marginRight = m_skinInfo.GetInt("MarginRight", section);
+    m_metrics.width = m_skinInfo.GetInt("Width", section);
+    m_metrics.height = m_skinInfo.GetInt("Height", section);
+}
+
+void CMainFrame::PlaceChildren() {
+    if (!m_mediaList) return;
+    const wxSize client = GetClientSize();
+    const int W = client.x, H = client.y;
+    const Metrics& m = m_metrics;
+    const int left = std::max(0, W - m.playerWidth - m.middleX - 2 * m.border);
+    const int progress = m_gauge->IsShown() ? m.progress : 0;
+    const int logWidth = m_logButton->GetSize().x;
+    m_titleBar->SetSize(0, 0, W, m.top);
+    m_mediaList->SetSize(m.border, m.top, left, std::max(0, H - m.output - m.bottom - m.status - progress - m.top));
+    m_outputPanel->SetSize(m.border, H - m.output - m.bottom - m.status - progress, left, m.output);
+    m_gauge->SetSize(m.border, H + m.middleY - m.bottom - m.status - m.progress, left, std::max(0, m.progress - m.middleY));
+    m_statusBar->SetSize(m.border, H + m.middleY - m.bottom - m.status,
+                         std::max(0, W - m.border - m.playerWidth - logWidth - m.middleX - 23), m.status);
+    m_logButton->Move(W - m.playerWidth - m.border - m.middleX - logWidth, H + m.middleY - m.bottom - m.status);
+    m_sideBar->SetSize(W - m.playerWidth - m.border, m.top, m.playerWidth,
+                       std::max(0, H - m.playerHeight - m.middleY - m.bottom - m.top));
+    m_player->SetSize(W - m.playerWidth - m.border, H - m.playerHeight - m.bottom, m.playerWidth, m.playerHeight);
+}
+
+void CMainFrame::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    PlaceChildren();
+    if (m_mediaList) m_mediaList->AdjustWidth();
+    Refresh(false);
 }
 
 void CMainFrame::PlaceOnScreen(int width, int height) {
@@ -128,6 +263,13 @@ wxMenu* CMainFrame::BuildLanguageMenu() {
 }
 
 void CMainFrame::RefreshLanguage() {
+    for (CSkinPanel* panel : std::initializer_list<CSkinPanel*>{m_mediaList, m_outputPanel, m_statusBar})
+        if (panel) panel->RefreshLanguage();
+    m_logButton->Show();
+    m_skinInfo.Load(g_skinMgr.GetSkinPath());
+    ReadMetrics();
+    SetMinSize(wxSize(m_metrics.width, m_metrics.height));
+    PlaceChildren();
     wxMenuBar* bar = GetMenuBar();
     if (!bar) return;
     // These two carry standard command IDs, which the language table does not relabel.
@@ -191,9 +333,82 @@ void CMainFrame::OnFeedback(wxCommandEvent&) {
 
 void CMainFrame::OnExit(wxCommandEvent&) { Close(); }
 
-void CMainFrame::OnClose(wxCloseEvent&) { Destroy(); }
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    if (event.CanVeto() && m_mediaList && m_mediaList->IsEncoding(true) &&
+        wxMessageBox(LangString(173), LangString(174), wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, this) != wxYES) {
+        event.Veto();
+        return;
+    }
+    Destroy();
+}
 
-void CMainFrame::OnUpdateNeedsJobList(wxUpdateUIEvent& event) {
-    // The job list and the dialogs behind these commands are not part of the window yet.
+void CMainFrame::OnLogButton(wxCommandEvent&) {
+    m_logWnd->SetTitle(LangString(755));
+    m_logWnd->Show();
+    m_logWnd->ShowLog();
+    m_logWnd->Raise();
+}
+
+void CMainFrame::OnShowInformation(wxCommandEvent&) {
+    m_infoDlg->Show();
+    m_infoDlg->Raise();
+}
+
+void CMainFrame::ShowFileInfo(const MediaItemData* job) {
+    m_infoDlg->ClearText();
+    if (job) DescribeFileInfo(job->fileInfo, [this](const std::string& piece) { m_infoDlg->AppendText(piece); });
+    m_infoDlg->ShowText();
+}
+
+void CMainFrame::ShowProgress(bool shown, int value) {
+    m_gauge->SetValue(std::clamp(value, 0, 100));
+    if (shown != m_gauge->IsShown()) {
+        m_gauge->Show(shown);
+        PlaceChildren();
+    }
+}
+
+void CMainFrame::SelectedProfilesChanged(const ProfileList&) {}
+
+void CMainFrame::EncodingStateChanged(bool) {}
+
+void CMainFrame::OnJobCommand(wxCommandEvent& event) {
+    wxCommandEvent forwarded(event);
+    switch (MenuTextNumber(event.GetId())) {
+        case ID_ADD: m_mediaList->OnBnClickedAdd(forwarded); break;
+        case ID_REMOVE: m_mediaList->OnBnClickedRemove(forwarded); break;
+        case ID_CLEAR: m_mediaList->OnBnClickedClear(forwarded); break;
+        case ID_ENCODE: m_mediaList->OnBnClickedEncode(forwarded); break;
+        case ID_STOP: m_mediaList->OnBnClickedStop(forwarded); break;
+        case ID_TRIM: m_mediaList->OnBnClickedTrim(forwarded); break;
+        case ID_ENCODE_SELECTED: m_mediaList->OnFileEncodeSelected(forwarded); break;
+        case ID_PAUSE_SELECTED: m_mediaList->OnFilePauseSelected(forwarded); break;
+        case ID_STOP_SELECTED: m_mediaList->OnFileStopSelected(forwarded); break;
+        default: break;
+    }
+}
+
+void CMainFrame::OnUpdateJobCommand(wxUpdateUIEvent& event) {
+    const CMediaListWnd* list = m_mediaList;
+    switch (MenuTextNumber(event.GetId())) {
+        case ID_ADD: event.Enable(list->CanAdd()); break;
+        case ID_REMOVE: event.Enable(list->CanRemove()); break;
+        case ID_CLEAR: event.Enable(list->CanClear()); break;
+        case ID_ENCODE:
+            event.Enable(list->CanEncode());
+            event.SetText(LangMenu(list->IsEncoding(true) ? ID_PAUSE_ALL_LABEL : ID_ENCODE));
+            break;
+        case ID_STOP: event.Enable(list->CanStop()); break;
+        case ID_TRIM: event.Enable(list->CanTrim()); break;
+        case ID_ENCODE_SELECTED: event.Enable(list->CanEncodeSelected()); break;
+        case ID_PAUSE_SELECTED:
+        case ID_STOP_SELECTED: event.Enable(list->CanPauseOrStopSelected()); break;
+        case ID_PROPERTIES: event.Enable(false); break;
+        default: event.Enable(false); break;
+    }
+}
+
+void CMainFrame::OnUpdateLater(wxUpdateUIEvent& event) {
+    // The dialogs behind these commands are not part of the application yet.
     event.Enable(false);
 }

@@ -1,22 +1,52 @@
 #pragma once
 
+#include "joblist/MediaListWnd.h"
+#include "skin/SkinInfo.h"
+
 #include <wx/frame.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+class AButton;
+class CInfoDlg;
+class CLogWnd;
+class COutputPanel;
+class CProfileFromFile;
+class CReservedPanel;
+class CStatusBarWnd;
+class CTitleBar;
+class wxGauge;
 class wxMenu;
 
-/// The application's only top-level window: menus, and (as they arrive) the panels.
-class CMainFrame : public wxFrame {
+/// The application's only top-level window: the job list over the output panel, the progress
+/// row and the status bar on the left; the profile panel over the player on the right; the menus.
+class CMainFrame : public wxFrame, public CJobListCompanions {
 public:
     explicit CMainFrame(const wxString& title);
     ~CMainFrame() override;
 
+    void CreateChildren();
+    void PlaceChildren();
+    /// Loads the remembered skin into the catalogue; false when it did not load.
+    bool InitSkin();
     /// Re-reads every text of the window from the language table.
     void RefreshLanguage();
+    CMediaListWnd* GetMediaList() const { return m_mediaList; }
+    COutputPanel* GetOutputPanel() const { return m_outputPanel; }
+    CInfoDlg* GetInfoDlg() const { return m_infoDlg; }
+
+    // CJobListCompanions
+    CLogWnd* GetLogWnd() override { return m_logWnd; }
+    CStatusBarWnd* GetStatusWnd() override { return m_statusBar; }
+    void ShowFileInfo(const MediaItemData* job) override;
+    void ShowProgress(bool shown, int value) override;
+    void SelectedProfilesChanged(const ProfileList& profiles) override;
+    void EncodingStateChanged(bool active) override;
+
     /// Opens an address in the user's preferred program; false when no program could be asked.
     static bool LaunchBrowser(const std::string& url);
-
     /// "file://" address of the help page in the Resources folder.
     static std::string HelpUrl(const std::string& resourcesFolder);
     /// The feedback address as a browser understands it: an address without a scheme names a
@@ -24,16 +54,45 @@ public:
     static std::string ResolveAddress(const std::string& address, const std::string& resourcesFolder);
 
 private:
+    struct Metrics {
+        int top = 0, middleX = 0, middleY = 0, border = 0, bottom = 0, status = 0, output = 0, progress = 0;
+        int playerHeight = 0, playerWidth = 0, marginRight = 0, width = 0, height = 0;
+    };
+
+    void ReadMetrics();
+    void LoadBackdrop();
     void BuildMenuBar();
     wxMenu* BuildLanguageMenu();
     void PlaceOnScreen(int width, int height);
+    void LoadProfiles();
 
     void OnLanguageSelection(wxCommandEvent& event);
     void OnHelpContents(wxCommandEvent& event);
     void OnFeedback(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
-    void OnUpdateNeedsJobList(wxUpdateUIEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnLogButton(wxCommandEvent& event);
+    void OnShowInformation(wxCommandEvent& event);
+    void OnJobCommand(wxCommandEvent& event);
+    void OnUpdateJobCommand(wxUpdateUIEvent& event);
+    void OnUpdateLater(wxUpdateUIEvent& event);
+
+    CSkinInfo m_skinInfo;
+    Metrics m_metrics;
+    CTitleBar* m_titleBar = nullptr;
+    CMediaListWnd* m_mediaList = nullptr;
+    CReservedPanel* m_sideBar = nullptr;
+    CReservedPanel* m_player = nullptr;
+    COutputPanel* m_outputPanel = nullptr;
+    CStatusBarWnd* m_statusBar = nullptr;
+    wxGauge* m_gauge = nullptr;
+    CLogWnd* m_logWnd = nullptr;
+    CInfoDlg* m_infoDlg = nullptr;
+    AButton* m_logButton = nullptr;
+    /// The profiles offered until the profile panel takes them over; the job list clones the
+    /// current one into every new job.
+    std::vector<std::unique_ptr<CProfileFromFile>> m_profiles;
 
     wxDECLARE_EVENT_TABLE();
 };

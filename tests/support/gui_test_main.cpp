@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include <cstdio>
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     wxInitAllImageHandlers();
+    // The application's debug messages (each converter started, ...) are not test output.
+    wxLog::SetLogLevel(wxLOG_Warning);
     const int result = RUN_ALL_TESTS();
     wxEntryCleanup();
     return result;

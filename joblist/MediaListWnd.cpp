@@ -1,0 +1,541 @@
+#include "joblist/MediaListWnd.h"
+
+#include "app/AppPref.h"
+#include "app/CommandIds.h"
+#include "joblist/FileNames.h"
+#include "joblist/MediaItemData.h"
+#include "joblist/MediaListCtrl.h"
+#include "joblist/MediaProbe.h"
+#include "lang/LangText.h"
+#include "skin/AButton.h"
+#include "skin/SkinMgr.h"
+#include "skin/SkinPainter.h"
+#include "ui/ColumnTreeEvent.h"
+#include "ui/LogWnd.h"
+#include "ui/StatusBarWnd.h"
+
+#include <wx/dc.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+enum ControlId {
+    ID_LIST = 1001,
+    ID_ADD_BUTTON = 1002,
+    ID_REMOVE_BUTTON = 1003,
+    ID_CLEAR_BUTTON = 1004,
+    ID_STOP_BUTTON = 1012,
+    ID_ENCODE_BUTTON = 1034,
+    ID_TRIM_BUTTON = 1112,
+    ID_SCHEDULER = 1051,
+};
+
+/// The files the open dialog offers, as the toolkit's filter text.
+const char* const kOpenFilter =
+    "Supported Files|*.wav;*.au;*.mp1;*.mp2;*.mp3;*.mp4;*.m4a;*m4v;*.avi;*.mpg;*.mpa;*.dat;*.mpeg;*.mpa;*.mjpg;*.mjpeg;*."
+    "vob;*.ac3;*.yuv;*.mov;*.qt;*.3gp;*.3g2;*.ogg;*.aac;*.wma;*.wmv;*.asf|3GPP Files(*.3gp)|*.3gp|3GPP2 Files(*.3g2)|*."
+    "3g2|AVI Files(*.avi)|*.avi|QuickTime Files(*.mov;*.qt)|*.mov;*.qt|MP2 Files(*.mp2)|*.mp2|MP3 Files(*.mp3)|*.mp3|AAC "
+    "Files(*.aac)|*.aac|MPEG-4 Audio Files(*.m4a;*.mp4)|*.m4a;*.mp4|MPEG-4 Files(*.mp4)|*.mp4|Raw AC3 Files(*.ac3)|*.ac3|"
+    "Raw MPEG4 Video Files(*.m4v)|*.m4v|Raw Video Files(*.yuv)|*.yuv|WAV Files(*.wav;*.au)|*.wav;*.au|Windows Media "
+    "Files(*.wma;*.wmv;*.asf)|*.wma;*.wmv;*.asf|MPEG Files(*.mpg;*.mpeg;*.mpa;*.dat;*.vob)|*.mpg;*.mpeg;*.mpa;*.dat;*."
+    "vob|All Files(*.*)|*.*";
+
+constexpr int kLabelAlignment = AButton::ALIGN_CENTRE_H | AButton::ALIGN_BOTTOM | AButton::ALIGN_CENTRE_V;
+
+std::string LowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(CMediaListWnd, CSkinPanel)
+    EVT_BUTTON(ID_ADD_BUTTON, CMediaListWnd::OnBnClickedAdd)
+    EVT_BUTTON(ID_REMOVE_BUTTON, CMediaListWnd::OnBnClickedRemove)
+    EVT_BUTTON(ID_CLEAR_BUTTON, CMediaListWnd::OnBnClickedClear)
+    EVT_BUTTON(ID_ENCODE_BUTTON, CMediaListWnd::OnBnClickedEncode)
+    EVT_BUTTON(ID_STOP_BUTTON, CMediaListWnd::OnBnClickedStop)
+    EVT_BUTTON(ID_TRIM_BUTTON, CMediaListWnd::OnBnClickedTrim)
+    EVT_MENU(MenuCommand(ID_ENCODE_SELECTED), CMediaListWnd::OnFileEncodeSelected)
+    EVT_MENU(MenuCommand(ID_PAUSE_SELECTED), CMediaListWnd::OnFilePauseSelected)
+    EVT_MENU(MenuCommand(ID_STOP_SELECTED), CMediaListWnd::OnFileStopSelected)
+    EVT_MENU(MenuCommand(ID_REMOVE), CMediaListWnd::OnBnClickedRemove)
+    EVT_UPDATE_UI_RANGE(ID_ADD_BUTTON, ID_TRIM_BUTTON, CMediaListWnd::OnUpdateButton)
+    EVT_TIMER(ID_SCHEDULER, CMediaListWnd::OnTimer)
+    EVT_SIZE(CMediaListWnd::OnSizeEvent)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+CMediaListWnd::CMediaListWnd(wxWindow* parent, CJobListCompanions* companions)
+    : CSkinPanel(parent, wxID_ANY), m_companions(companions), m_queue(*this), m_timer(this, ID_SCHEDULER) {
+    const int maximum = std::max(1, std::atoi(g_pref.GetString("ProgressNum", "Preferences", "2").c_str()));
+    m_queue.SetMaxProgressNum(maximum);
+    m_queue.SetOverwrite(g_pref.GetInt("Overwrite", "Preferences", 0) != 0);
+    m_leftMargin = m_skinInfo.GetInt("LeftMargin", "MediaList");
+    m_rightMargin = m_skinInfo.GetInt("RightMargin", "MediaList");
+    m_buttonSpacing = m_skinInfo.GetInt("ButtonSpacing", "MediaList");
+    CreateChildren();
+    PlaceChildren();
+    g_skinMgr.AddItem(this);
+    m_timer.Start(1000);
+}
+
+CMediaListWnd::~CMediaListWnd() {
+    m_timer.Stop();
+    // The records go with the rows; their converters are stopped as they are deleted.
+    if (m_list) m_list->DeleteAllItems();
+}
+
+void CMediaListWnd::CreateChildren() {
+    auto button = [this](int id) { return new AButton(this, id, wxPoint(0, 1), wxSize(65, 75)); };
+    m_add = button(ID_ADD_BUTTON);
+    m_remove = button(ID_REMOVE_BUTTON);
+    m_clear = button(ID_CLEAR_BUTTON);
+    m_encode = button(ID_ENCODE_BUTTON);
+    m_trim = button(ID_TRIM_BUTTON);
+    m_stop = button(ID_STOP_BUTTON);
+    m_list = new CMediaListCtrl(this, ID_LIST, wxPoint(1, 78), wxSize(100, 100));
+    const int widths[] = {210, 80, 80, 80, 90};
+    for (int column = 0; column < 5; ++column)
+        m_list->AddColumn(g_language.GetString(106 + column), widths[column]);
+    m_list->AddRoot("");
+    m_list->SetDropOwner(this);
+    m_list->Bind(wxEVT_COLUMNTREE_SEL_CHANGED, &CMediaListWnd::OnSelectionChanged, this);
+    m_list->Bind(wxEVT_COLUMNTREE_ITEM_MENU, &CMediaListWnd::OnContextMenu, this);
+    RefreshLanguage();
+}
+
+void CMediaListWnd::PlaceChildren() {
+    m_leftMargin = m_skinInfo.GetInt("LeftMargin", "MediaList");
+    m_rightMargin = m_skinInfo.GetInt("RightMargin", "MediaList");
+    m_buttonSpacing = m_skinInfo.GetInt("ButtonSpacing", "MediaList");
+    if (!m_list) return;
+    const wxSize client = GetClientSize();
+    const int spacing = m_buttonSpacing;
+    m_add->Move(m_leftMargin, 1);
+    m_remove->Move(m_add->GetPosition().x + m_add->GetSize().x + spacing, 1);
+    m_clear->Move(m_remove->GetPosition().x + m_remove->GetSize().x + spacing, 1);
+    const int encodeWidth = m_encode->GetSize().x;
+    m_trim->Move(client.x - m_rightMargin - encodeWidth, 1);
+    m_stop->Move(client.x - m_rightMargin - 2 * encodeWidth - spacing, 1);
+    m_encode->Move(m_stop->GetPosition().x - m_stop->GetSize().x - spacing, 1);
+    m_list->SetSize(1, 78, std::max(0, client.x - 2), std::max(0, client.y - 79));
+    AdjustWidth();
+}
+
+bool CMediaListWnd::LoadSkin(const std::string& skinFolder) {
+    const bool loaded = CSkinPanel::LoadSkin(skinFolder);
+    const wxSize extra(m_skinInfo.GetInt("BtnExtraWidth", "MediaList"), 0);
+    m_add->LoadButtonSkin("add", false, extra);
+    m_remove->LoadButtonSkin("remove", false, extra);
+    m_clear->LoadButtonSkin("clear", false, extra);
+    m_encode->LoadButtonSkin(m_encodeShowsPause ? "pause" : "encode", false, extra);
+    m_trim->LoadButtonSkin("trim", false, extra);
+    m_stop->LoadButtonSkin("stop", false, extra);
+    m_list->LoadImages();
+    PlaceChildren();
+    Refresh(false);
+    return loaded;
+}
+
+void CMediaListWnd::RefreshLanguage() {
+    for (int column = 0; column < 5; ++column) m_list->SetColumnText(column, g_language.GetString(106 + column));
+    const std::pair<AButton*, wxString> labels[] = {
+        {m_add, LangDialog(1002)},   {m_remove, LangDialog(1003)}, {m_clear, LangDialog(1004)},
+        {m_encode, m_encodeShowsPause ? LangDialog(1009) : LangDialog(1034)}, {m_stop, LangDialog(1012)},
+        {m_trim, LangString(700)},
+    };
+    for (const auto& [button, label] : labels) {
+        button->m_label = label;
+        button->m_labelAlignment = kLabelAlignment;
+        button->Refresh(false);
+    }
+    for (const CColumnTreeItem& row : m_list->GetJobRows()) {
+        if (const MediaItemData* job = m_list->GetRecord(row)) {
+            if (job->profile) m_list->SetItemText(row, 3, job->profile->GetProfileShortName());
+            RefreshItemStatus(row);
+        }
+    }
+    if (!g_skinMgr.GetSkinPath().empty()) LoadSkin(g_skinMgr.GetSkinPath());
+    Refresh(false);
+}
+
+void CMediaListWnd::DrawBackGround(wxDC* dc) {
+    if (m_skinInfo.GetInt("BgMode", GetIniSection()) != 0) return;
+    const wxSize client = GetClientSize();
+    dc->SetPen(wxPen(wxColour(190, 190, 190)));
+    dc->SetBrush(wxBrush(GetBackgroundColour()));
+    dc->DrawRectangle(0, 0, client.x, client.y);
+    if (const wxBitmap* background = GetBackground()) PaintTopStrip(*dc, *background, client);
+}
+
+void CMediaListWnd::OnSizeEvent(wxSizeEvent& event) { OnSize(event); }
+
+void CMediaListWnd::AdjustWidth() {
+    // The columns share the width the rows have, so that no sideways scrolling is needed.
+    const int width = m_list->GetItemWindow()->GetClientSize().x;
+    const int bases[] = {210, 80, 80, 80, 88};
+    const int share = (width - 538) / 5;
+    for (int column = 0; column < 5; ++column) m_list->SetColumnWidth(column, std::max(30, share + bases[column]));
+}
+
+// --- Adding -------------------------------------------------------------------------------
+
+int CMediaListWnd::AddFile(const CColumnTreeItem& parent, const std::string& path) {
+    if (!parent.IsOk() || !m_profile || path.find(".app") != std::string::npos) return -1;
+    const CColumnTreeItem row = m_list->AppendItem(parent, GetFileNameNoExt(path));
+    auto* job = new MediaItemData;
+    job->sourcePath = path;
+    job->profile = m_profile->Clone();
+    job->profile->SetOutputName(GetFileNameNoExt(path));
+    const bool probed = GetAVFileInfo(path, job->fileInfo) == 1;
+    const _ZemFileInfo& info = job->fileInfo;
+    job->status = probed && (info.hours > 0 || info.minutes > 0 || info.seconds > 0) ? JOB_READY : JOB_UNUSABLE;
+    job->duration = info.hours * 3600 + info.minutes * 60 + info.seconds;
+    m_list->SetItemData(row, job);
+    char duration[32];
+    std::snprintf(duration, sizeof duration, " %02d:%02d:%02d", info.hours, info.minutes, info.seconds);
+    m_list->SetItemText(row, 1, duration);
+    m_list->SetItemText(row, 2, " " + LowerCase(GetFileExt(path)));
+    m_list->SetItemText(row, 3, job->profile->GetProfileShortName());
+    RefreshItemStatus(row);
+    return 1;
+}
+
+bool CMediaListWnd::IsSupportedDrop(const std::string& path) {
+    if (path.find(".app") != std::string::npos) return false;
+    const size_t dot = path.find_last_of('.');
+    const std::string extension = dot == std::string::npos ? path : path.substr(dot + 1);
+    // Camera files often carry their extension in capitals: compare without letter case.
+    return !extension.empty() && LowerCase(kOpenFilter).find(LowerCase(extension)) != std::string::npos;
+}
+
+bool CMediaListWnd::AddFiles(const std::vector<std::string>& paths) {
+    std::vector<std::string> accepted;
+    for (const std::string& path : paths)
+        if (IsSupportedDrop(path)) accepted.push_back(path);
+    wxBusyCursor busy;
+    std::unique_ptr<wxProgressDialog> progress;
+    const auto start = std::chrono::steady_clock::now();
+    m_list->Freeze();
+    for (size_t index = 0; index < accepted.size(); ++index) {
+        AddFile(m_list->GetRootItem(), accepted[index]);
+        // Many files take a while to examine: after a moment, show how far it has got.
+        if (!progress && accepted.size() > 5 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400))
+            progress = std::make_unique<wxProgressDialog>(LangString(781).empty() ? wxString("Open") : LangString(781),
+                                                          wxString(), static_cast<int>(accepted.size()), this,
+                                                          wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_CAN_ABORT);
+        if (progress && !progress->Update(static_cast<int>(index + 1), ToWx(GetFileName(accepted[index])))) break;
+    }
+    m_list->Thaw();
+    return true;
+}
+
+void CMediaListWnd::OnBnClickedAdd(wxCommandEvent&) {
+    if (!CanAdd()) return;
+    wxString title = LangString(781);
+    if (title.empty()) title = "Open";
+    // The dialog opens where the user last took files from.
+    const wxString folder = ToWx(g_pref.GetString("last_openpath", "Preferences", ""));
+    wxFileDialog dialog(this, title, folder, wxEmptyString, kOpenFilter, wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return;
+    wxArrayString chosen;
+    dialog.GetPaths(chosen);
+    if (chosen.empty()) return;
+    g_pref.PutString("last_openpath", std::filesystem::path(FromWx(chosen[0])).parent_path().string(), "Preferences");
+    std::vector<std::string> paths;
+    for (const wxString& path : chosen) paths.push_back(FromWx(path));
+    wxBusyCursor busy;
+    std::unique_ptr<wxProgressDialog> progress;
+    const auto start = std::chrono::steady_clock::now();
+    m_list->Freeze();
+    for (size_t index = 0; index < paths.size(); ++index) {
+        AddFile(m_list->GetRootItem(), paths[index]);
+        if (!progress && paths.size() > 5 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400))
+            progress = std::make_unique<wxProgressDialog>(title, wxString(), static_cast<int>(paths.size()), this,
+                                                          wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_CAN_ABORT);
+        if (progress && !progress->Update(static_cast<int>(index + 1), ToWx(GetFileName(paths[index])))) break;
+    }
+    m_list->Thaw();
+}
+
+// --- Removing -------------------------------------------------------------------------------
+
+void CMediaListWnd::OnBnClickedRemove(wxCommandEvent&) {
+    if (!CanRemove()) return;
+    for (const CColumnTreeItem& row : m_list->GetSelections()) m_list->DeleteItem(row);
+    MediaListItemChangedHandler(CColumnTreeItem());
+    if (GetItemCount() == 0 && m_companions && m_companions->GetStatusWnd()) m_companions->GetStatusWnd()->WriteText("");
+}
+
+void CMediaListWnd::OnBnClickedClear(wxCommandEvent&) {
+    if (!CanClear()) return;
+    m_queue.ResetRunningCount();
+    m_list->DeleteAllItems();
+    MediaListItemChangedHandler(CColumnTreeItem());
+    if (m_companions && m_companions->GetStatusWnd()) m_companions->GetStatusWnd()->WriteText("");
+}
+
+void CMediaListWnd::OnBnClickedTrim(wxCommandEvent&) {
+    // The trim dialog arrives with the preview player.
+}
+
+// --- Converting -----------------------------------------------------------------------------
+
+void CMediaListWnd::StartTimer(int milliseconds) { m_timer.Start(milliseconds); }
+
+void CMediaListWnd::OnBnClickedEncode(wxCommandEvent&) {
+    if (!CanEncode()) return;
+    m_queue.Encode(GetJobs());
+    RefreshAllRows();
+    StartTimer(250);
+}
+
+void CMediaListWnd::OnFileEncodeSelected(wxCommandEvent&) {
+    if (!CanEncodeSelected()) return;
+    m_queue.EncodeSelected(GetSelectedJobs());
+    RefreshAllRows();
+    StartTimer(250);
+}
+
+void CMediaListWnd::OnFilePauseSelected(wxCommandEvent&) {
+    m_queue.PauseSelected(GetJobs(), GetSelectedJobs());
+    RefreshAllRows();
+}
+
+void CMediaListWnd::OnFileStopSelected(wxCommandEvent&) {
+    m_queue.StopSelected(GetJobs(), GetSelectedJobs());
+    RefreshAllRows();
+}
+
+void CMediaListWnd::OnBnClickedStop(wxCommandEvent&) { StopEncoding(); }
+
+bool CMediaListWnd::StopEncoding() {
+    const bool stopped = m_queue.Stop(GetJobs());
+    RefreshAllRows();
+    return stopped;
+}
+
+void CMediaListWnd::OnTimer(wxTimerEvent&) { Tick(); }
+
+void CMediaListWnd::Tick() {
+    const JobList selected = GetSelectedJobs();
+    std::vector<const ZemRedir*> before;
+    for (const MediaItemData* job : selected) before.push_back(job->converter.get());
+    const JobList jobs = GetJobs();
+    const bool active = m_queue.Tick(jobs);
+    RefreshAllRows();
+    // A selected job that has just started shows its log and status at once.
+    for (size_t index = 0; index < selected.size(); ++index) {
+        if (selected[index]->converter.get() != before[index] && m_list->GetSelectedCount() == 1) {
+            RefreshListItemLog(m_list->GetSelection());
+            RefreshListItemStatus(m_list->GetSelection());
+            break;
+        }
+    }
+    if (!m_companions) return;
+    if (active) {
+        m_companions->ShowProgress(true, CJobQueue::GaugeValue(jobs));
+        return;
+    }
+    m_companions->ShowProgress(false, 0);
+    if (m_companions->GetStatusWnd()) m_companions->GetStatusWnd()->WriteText("");
+    m_timer.Stop();
+}
+
+// --- Rows -----------------------------------------------------------------------------------
+
+std::string CMediaListWnd::StatusText(const MediaItemData& job) {
+    char percent[32];
+    switch (job.status) {
+        case JOB_READY: return "-";
+        case JOB_CONVERTING:
+            std::snprintf(percent, sizeof percent, "%d%%", CJobQueue::Percentage(job));
+            return percent;
+        case JOB_WAITING: return g_language.GetString(104);
+        case JOB_PAUSED: return g_language.GetString(105);
+        case JOB_RESUMING:
+            if (!job.converter) return g_language.GetString(121);
+            std::snprintf(percent, sizeof percent, "%d%%", CJobQueue::Percentage(job));
+            return percent;
+        case JOB_DONE: return g_language.GetString(122);
+        case JOB_STOPPED: return g_language.GetString(124);
+        case JOB_UNUSABLE: return g_language.GetString(125);
+        default: return g_language.GetString(123);
+    }
+}
+
+void CMediaListWnd::RefreshItemStatus(const CColumnTreeItem& row) {
+    MediaItemData* job = m_list->GetRecord(row);
+    if (!job) return;
+    if (job->status == JOB_CONVERTING || job->status == JOB_RESUMING) job->progress = CJobQueue::Percentage(*job);
+    const std::string text = StatusText(*job);
+    if (m_list->GetItemText(row, 4) != text) m_list->SetItemText(row, 4, text);
+}
+
+void CMediaListWnd::RefreshAllRows() {
+    for (const CColumnTreeItem& row : m_list->GetJobRows()) RefreshItemStatus(row);
+}
+
+void CMediaListWnd::OnSelectionChanged(CColumnTreeEvent& event) {
+    MediaListItemChangedHandler(m_list->GetSelectedCount() == 1 ? m_list->GetSelection() : event.GetItem());
+}
+
+void CMediaListWnd::MediaListItemChangedHandler(const CColumnTreeItem& row) {
+    RefreshListItemLog(row);
+    RefreshListItemStatus(row);
+    if (m_companions) {
+        ProfileList profiles;
+        GetProfileList(profiles);
+        m_companions->SelectedProfilesChanged(profiles);
+    }
+}
+
+void CMediaListWnd::RefreshListItemLog(const CColumnTreeItem& row) {
+    MediaItemData* job = row.IsOk() ? m_list->GetRecord(row) : nullptr;
+    if (m_companions) m_companions->ShowFileInfo(job);
+    CLogWnd* log = m_companions ? m_companions->GetLogWnd() : nullptr;
+    if (!log || !job) return;
+    for (MediaItemData* each : GetJobs())
+        if (each->converter) each->converter->SetLogWnd(nullptr);
+    log->Clear();
+    if (job->converter && job->status != JOB_READY && job->status != JOB_WAITING && job->status != JOB_UNUSABLE) {
+        job->converter->SetLogWnd(log);
+        job->converter->PrintLog();
+    }
+    log->ShowLog();
+}
+
+void CMediaListWnd::RefreshListItemStatus(const CColumnTreeItem& row) {
+    MediaItemData* job = row.IsOk() ? m_list->GetRecord(row) : nullptr;
+    CStatusBarWnd* status = m_companions ? m_companions->GetStatusWnd() : nullptr;
+    if (!status || !job) return;
+    for (MediaItemData* each : GetJobs())
+        if (each->converter) each->converter->SetStatusWnd(nullptr);
+    status->NewAttachment();  // lines posted for the previous job are dropped
+    if (job->converter && job->status != JOB_READY && job->status != JOB_WAITING && job->status != JOB_UNUSABLE)
+        job->converter->SetStatusWnd(status);
+    else
+        status->WriteText("");
+}
+
+void CMediaListWnd::OnContextMenu(CColumnTreeEvent& event) {
+    wxMenu menu;
+    menu.Append(MenuCommand(ID_ENCODE_SELECTED), LangMenu(ID_ENCODE_SELECTED));
+    menu.Append(MenuCommand(ID_PAUSE_SELECTED), LangMenu(ID_PAUSE_SELECTED));
+    menu.Append(MenuCommand(ID_STOP_SELECTED), LangMenu(ID_STOP_SELECTED));
+    menu.AppendSeparator();
+    menu.Append(MenuCommand(ID_REMOVE), LangMenu(ID_REMOVE));
+    menu.Enable(MenuCommand(ID_ENCODE_SELECTED), CanEncodeSelected());
+    menu.Enable(MenuCommand(ID_PAUSE_SELECTED), CanPauseOrStopSelected());
+    menu.Enable(MenuCommand(ID_STOP_SELECTED), CanPauseOrStopSelected());
+    menu.Enable(MenuCommand(ID_REMOVE), CanRemove());
+    PopupMenu(&menu, ScreenToClient(m_list->GetItemWindow()->ClientToScreen(event.GetPoint())));
+}
+
+// --- Profiles -------------------------------------------------------------------------------
+
+void CMediaListWnd::SetProfile(CProfile* profile) {
+    m_profile = profile;
+    if (!profile) return;
+    for (const CColumnTreeItem& row : m_list->GetSelections()) {
+        MediaItemData* job = m_list->GetRecord(row);
+        if (!job || !job->profile) break;
+        if (job->profile->GetProfileName(false) == profile->GetProfileName(false)) continue;
+        const std::string outputName = job->profile->GetOutputName();
+        job->profile = profile->Clone();
+        job->profile->SetOutputName(outputName);
+        m_list->SetItemText(row, 3, job->profile->GetProfileShortName());
+        m_list->SetItemImageFlag(row, -1);
+        job->imageFlag = -1;
+    }
+}
+
+void CMediaListWnd::GetProfileList(ProfileList& list) const {
+    for (const CColumnTreeItem& row : m_list->GetSelections())
+        if (const MediaItemData* job = m_list->GetRecord(row))
+            if (job->profile) list.push_back(job->profile.get());
+}
+
+// --- State queries and enable rules ---------------------------------------------------------
+
+JobList CMediaListWnd::GetJobs() const {
+    JobList jobs;
+    for (const CColumnTreeItem& row : m_list->GetJobRows())
+        if (MediaItemData* job = m_list->GetRecord(row)) jobs.push_back(job);
+    return jobs;
+}
+
+JobList CMediaListWnd::GetSelectedJobs() const {
+    JobList jobs;
+    for (const CColumnTreeItem& row : m_list->GetSelections())
+        if (MediaItemData* job = m_list->GetRecord(row)) jobs.push_back(job);
+    return jobs;
+}
+
+bool CMediaListWnd::IsEncoding(bool includeWaiting) const { return CJobQueue::IsEncoding(GetJobs(), includeWaiting); }
+
+bool CMediaListWnd::IsSelectedEncoding(bool flag) const {
+    const JobList selected = GetSelectedJobs();
+    return std::any_of(selected.begin(), selected.end(), [flag](const MediaItemData* job) {
+        return job->status == JOB_CONVERTING || job->status == JOB_RESUMING || (!flag && job->status == JOB_PAUSED);
+    });
+}
+
+size_t CMediaListWnd::GetSelectedCount() const { return m_list->GetSelectedCount(); }
+size_t CMediaListWnd::GetItemCount() const { return m_list->GetJobRows().size(); }
+
+bool CMediaListWnd::CanAdd() const { return !IsEncoding(false); }
+bool CMediaListWnd::CanRemove() const { return !IsEncoding(false) && GetSelectedCount() > 0; }
+bool CMediaListWnd::CanClear() const { return !IsEncoding(false) && GetItemCount() > 0; }
+bool CMediaListWnd::CanEncode() const { return GetItemCount() > 0; }
+bool CMediaListWnd::CanStop() const { return GetItemCount() > 0 && IsEncoding(false); }
+bool CMediaListWnd::CanTrim() const { return false; }
+bool CMediaListWnd::CanEncodeSelected() const { return GetSelectedCount() > 0 && !IsSelectedEncoding(true); }
+bool CMediaListWnd::CanPauseOrStopSelected() const { return IsSelectedEncoding(true); }
+
+void CMediaListWnd::OnUpdateButton(wxUpdateUIEvent& event) {
+    switch (event.GetId()) {
+        case ID_ADD_BUTTON: event.Enable(CanAdd()); break;
+        case ID_REMOVE_BUTTON: event.Enable(CanRemove()); break;
+        case ID_CLEAR_BUTTON: event.Enable(CanClear()); break;
+        case ID_ENCODE_BUTTON: event.Enable(CanEncode()); break;
+        case ID_STOP_BUTTON: event.Enable(CanStop()); break;
+        case ID_TRIM_BUTTON: event.Enable(CanTrim()); break;
+        default: event.Skip(); break;
+    }
+}
+
+// --- Questions and news for the scheduler ---------------------------------------------------
+
+bool CMediaListWnd::AskConvertFinishedAgain() {
+    return wxMessageBox(LangString(127), LangString(33034), wxYES_NO | wxICON_QUESTION, this) == wxYES;
+}
+
+bool CMediaListWnd::AskStopAll() {
+    return wxMessageBox(LangString(177), LangString(178), wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, this) == wxYES;
+}
+
+void CMediaListWnd::ShowPauseFailed() { wxMessageBox(LangString(128), "Message", wxOK, this); }
+
+void CMediaListWnd::EncodingStateChanged(bool active) { SetButtonStateImage(active); }
+
+void CMediaListWnd::SetButtonStateImage(bool active) {
+    if (m_companions) m_companions->EncodingStateChanged(active);
+    m_encodeShowsPause = active;
+    m_encode->LoadButtonSkin(active ? "pause" : "encode", false, wxSize(m_skinInfo.GetInt("BtnExtraWidth", "MediaList"), 0));
+    m_encode->m_label = active ? LangDialog(1009) : LangDialog(1034);
+    m_encode->m_labelAlignment = kLabelAlignment;
+    m_encode->Refresh(false);
+}

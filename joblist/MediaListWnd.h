@@ -1,0 +1,137 @@
+#pragma once
+
+#include "joblist/JobQueue.h"
+#include "skin/SkinPanel.h"
+#include "ui/ColumnTreeModel.h"
+
+#include <wx/timer.h>
+
+#include <string>
+#include <vector>
+
+class AButton;
+class CColumnTreeEvent;
+class CLogWnd;
+class CMediaListCtrl;
+class CProfile;
+class CStatusBarWnd;
+class MediaItemData;
+
+/// The windows the job list keeps in step with the selected job, and the overall progress.
+class CJobListCompanions {
+public:
+    virtual ~CJobListCompanions() = default;
+    virtual CLogWnd* GetLogWnd() = 0;
+    virtual CStatusBarWnd* GetStatusWnd() = 0;
+    /// Shows the file description of the selected job (nothing for null).
+    virtual void ShowFileInfo(const MediaItemData* job) = 0;
+    /// The overall progress gauge: shown with a value, or hidden.
+    virtual void ShowProgress(bool shown, int value) = 0;
+    /// The selected jobs' profiles, for the profile panel.
+    virtual void SelectedProfilesChanged(const ProfileList& profiles) = 0;
+    /// Conversions started or all ended.
+    virtual void EncodingStateChanged(bool active) = 0;
+};
+
+/// The job list panel: six image buttons above the list of jobs, and the scheduler that runs
+/// their conversions, several at once.
+class CMediaListWnd : public CSkinPanel, public CJobQueueHost {
+public:
+    CMediaListWnd(wxWindow* parent, CJobListCompanions* companions);
+    ~CMediaListWnd() override;
+
+    void CreateChildren();
+    void PlaceChildren() override;
+    bool LoadSkin(const std::string& skinFolder) override;
+    void RefreshLanguage() override;
+    void DrawBackGround(wxDC* dc) override;
+    std::string GetIniSection() const override { return "MediaList"; }
+
+    /// 1 when a job was added, -1 otherwise.
+    int AddFile(const CColumnTreeItem& parent, const std::string& path);
+    /// Adds the dropped files that look like media files; true.
+    bool AddFiles(const std::vector<std::string>& paths);
+    /// Whether a dropped file's extension is one the open dialog offers.
+    static bool IsSupportedDrop(const std::string& path);
+
+    void OnBnClickedAdd(wxCommandEvent& event);
+    void OnBnClickedRemove(wxCommandEvent& event);
+    void OnBnClickedClear(wxCommandEvent& event);
+    void OnBnClickedEncode(wxCommandEvent& event);
+    void OnBnClickedStop(wxCommandEvent& event);
+    void OnBnClickedTrim(wxCommandEvent& event);
+    void OnFileEncodeSelected(wxCommandEvent& event);
+    void OnFilePauseSelected(wxCommandEvent& event);
+    void OnFileStopSelected(wxCommandEvent& event);
+    /// False when the user declined.
+    bool StopEncoding();
+
+    void SetProfile(CProfile* profile);
+    CProfile* GetProfile() const { return m_profile; }
+    void GetProfileList(ProfileList& list) const;
+    void SetMaxProgressNum(int maximum) { m_queue.SetMaxProgressNum(maximum); }
+    void SetOverwrite(bool overwrite) { m_queue.SetOverwrite(overwrite); }
+    CJobQueue& GetQueue() { return m_queue; }
+    CMediaListCtrl* GetListCtrl() const { return m_list; }
+
+    bool IsEncoding(bool includeWaiting) const;
+    bool IsSelectedEncoding(bool flag) const;
+    size_t GetSelectedCount() const;
+    size_t GetItemCount() const;
+    JobList GetJobs() const;
+    JobList GetSelectedJobs() const;
+    double GetSessionEncodingTime() const { return CJobQueue::SessionEncodingTime(GetJobs()); }
+    double GetSessionLeftTime() const { return CJobQueue::SessionLeftTime(GetJobs()); }
+
+    // Enable rules, shared with the main window's menus.
+    bool CanAdd() const;
+    bool CanRemove() const;
+    bool CanClear() const;
+    bool CanEncode() const;
+    bool CanStop() const;
+    bool CanTrim() const;
+    bool CanEncodeSelected() const;
+    bool CanPauseOrStopSelected() const;
+
+    void AdjustWidth();
+    void RefreshItemStatus(const CColumnTreeItem& row);
+    void MediaListItemChangedHandler(const CColumnTreeItem& row);
+    /// One scheduler tick (the timer calls it).
+    void Tick();
+    /// The text of the status column for a job.
+    static std::string StatusText(const MediaItemData& job);
+
+    // CJobQueueHost
+    bool AskConvertFinishedAgain() override;
+    bool AskStopAll() override;
+    void ShowPauseFailed() override;
+    void EncodingStateChanged(bool active) override;
+
+private:
+    void StartTimer(int milliseconds);
+    void RefreshAllRows();
+    void RefreshListItemLog(const CColumnTreeItem& row);
+    void RefreshListItemStatus(const CColumnTreeItem& row);
+    void SetButtonStateImage(bool active);
+    void OnTimer(wxTimerEvent& event);
+    void OnSelectionChanged(CColumnTreeEvent& event);
+    void OnContextMenu(CColumnTreeEvent& event);
+    void OnUpdateButton(wxUpdateUIEvent& event);
+    void OnSizeEvent(wxSizeEvent& event);
+
+    CJobListCompanions* m_companions;
+    CJobQueue m_queue;
+    CProfile* m_profile = nullptr;  // not owned: the template every new job clones
+    CMediaListCtrl* m_list = nullptr;
+    AButton* m_add = nullptr;
+    AButton* m_remove = nullptr;
+    AButton* m_clear = nullptr;
+    AButton* m_encode = nullptr;
+    AButton* m_trim = nullptr;
+    AButton* m_stop = nullptr;
+    wxTimer m_timer;
+    bool m_encodeShowsPause = false;
+    int m_leftMargin = 0, m_rightMargin = 0, m_buttonSpacing = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};

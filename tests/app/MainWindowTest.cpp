@@ -1,0 +1,127 @@
+// The main window converting real files with the real converter, in a bundle of the test's own.
+#include "app/AppPref.h"
+#include "app/MainFrame.h"
+#include "joblist/MediaItemData.h"
+#include "joblist/MediaListCtrl.h"
+#include "joblist/MediaListWnd.h"
+#include "joblist/MediaProbe.h"
+#include "lang/ZemLanguage.h"
+#include "skin/SkinMgr.h"
+#include "tests/support/TempDir.h"
+#include "ui/OutputPanel.h"
+#include "ui/StatusBarWnd.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/gauge.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+using qmtest::ScopedCwd;
+using qmtest::ScopedEnv;
+using qmtest::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A bundle whose executables and data are the build's, with a Resources folder of its own for
+/// config.ini, and a home folder of its own for the output.
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() : m_home("HOME", m_dir.Path() + "/home"), m_cwd(m_dir.Path()) {
+        const fs::path contents = fs::path(m_dir.Path()) / "Quillmark.app/Contents";
+        fs::create_directories(contents / "Resources");
+        fs::create_directories(m_dir.Path() + "/home");
+        fs::create_directory_symlink(fs::path(QM_BUNDLE_DIR) / "Contents/MacOS", contents / "MacOS");
+        for (const char* folder : {"lang", "skin", "profile"})
+            fs::create_directory_symlink(fs::path(QM_BUNDLE_DIR) / "Contents/Resources" / folder, contents / "Resources" / folder);
+        g_pref.SetAppName("Quillmark");
+        g_pref.SetDisplayName("Quillmark");
+        g_language.Init(g_pref.GetAppBuddleDir(), "English");
+        g_skinMgr.SetSkinLibPath(g_pref.GetAppSkinDir());
+    }
+
+    static void Pump(int milliseconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < end) {
+            wxYield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    TempDir m_dir;
+    ScopedEnv m_home;
+    ScopedCwd m_cwd;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, default_skin_lays_the_panels_out) {
+    CMainFrame* frame = new CMainFrame("Quillmark");
+    frame->Show();
+    frame->SetClientSize(980, 680);
+    frame->PlaceChildren();
+    const CMediaListWnd* list = frame->GetMediaList();
+    EXPECT_EQ(list->GetPosition(), wxPoint(10, 10));
+    EXPECT_EQ(list->GetSize(), wxSize(610, 590));
+    EXPECT_EQ(frame->GetOutputPanel()->GetPosition(), wxPoint(10, 600));
+    EXPECT_EQ(frame->GetOutputPanel()->GetSize(), wxSize(610, 46));
+    EXPECT_EQ(frame->GetStatusWnd()->GetPosition(), wxPoint(10, 652));
+    EXPECT_EQ(frame->GetStatusWnd()->GetSize(), wxSize(560, 20));
+    frame->ShowProgress(true, 40);
+    EXPECT_EQ(list->GetSize(), wxSize(610, 570)) << "the progress row takes its room from the list";
+    EXPECT_EQ(frame->GetOutputPanel()->GetPosition(), wxPoint(10, 580));
+    delete frame;
+}
+
+TEST_F(MainWindowTest, drop_filter_takes_media_files_only) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/home/ann/clip.mov", true},
+        {"/home/ann/CLIP.MOV", true},
+        {"/home/ann/song.mp3", true},
+        {"/Applications/Player.app/Contents/Resources/intro.mov", false},
+        {"/home/ann/notes.txt", false},
+    };
+    for (const auto& [path, accepted] : cases) EXPECT_EQ(CMediaListWnd::IsSupportedDrop(path), accepted) << path;
+}
+
+TEST_F(MainWindowTest, two_clips_convert_end_to_end) {
+    const std::string first = m_dir.Path() + "/home/first clip.mp4";
+    const std::string second = m_dir.Path() + "/home/second \"take\".mp4";
+    for (const std::string& clip : {first, second}) {
+        const std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=15 "
+                                    "-f lavfi -i sine=sample_rate=44100 -t 2 -c:v libx264 -preset ultrafast -c:a aac "
+                                    "-shortest '" + clip + "' </dev/null";
+        if (std::system(command.c_str()) != 0) GTEST_SKIP() << "the ffmpeg program is needed to make the test clips";
+    }
+    CMainFrame* frame = new CMainFrame("Quillmark");
+    frame->Show();
+    CMediaListWnd* list = frame->GetMediaList();
+    list->GetQueue().SetStartPause(std::chrono::milliseconds(0));
+    list->AddFiles({first, second});
+    ASSERT_EQ(list->GetItemCount(), 2u);
+    for (const MediaItemData* job : list->GetJobs()) EXPECT_EQ(job->status, JOB_READY);
+
+    wxCommandEvent encode(wxEVT_BUTTON, 1034);
+    list->ProcessWindowEvent(encode);
+    EXPECT_TRUE(list->IsEncoding(true));
+    for (int round = 0; round < 600 && list->IsEncoding(true); ++round) Pump(100);
+    Pump(600);  // one more tick: the gauge goes
+
+    const std::string folder = m_dir.Path() + "/home/Movies/Quillmark";
+    for (const MediaItemData* job : list->GetJobs()) {
+        EXPECT_EQ(job->status, JOB_DONE) << job->sourcePath;
+        EXPECT_EQ(fs::path(job->targetPath).parent_path(), fs::path(folder));
+        _ZemFileInfo info;
+        ASSERT_EQ(GetAVFileInfo(job->targetPath, info), 1) << job->targetPath;
+        EXPECT_EQ(info.seconds, 2);
+        ASSERT_EQ(info.video_streams.GetCount(), 1u);
+        EXPECT_EQ(info.video_streams[0].width, 320);
+    }
+    EXPECT_TRUE(fs::exists(folder + "/first clip.m4v"));
+    EXPECT_TRUE(fs::exists(folder + "/second \"take\".m4v"));
+    delete frame;
+}
