@@ -225,21 +225,26 @@ bool CMediaListWnd::AddFiles(const std::vector<std::string>& paths) {
     std::vector<std::string> accepted;
     for (const std::string& path : paths)
         if (IsSupportedDrop(path)) accepted.push_back(path);
+    AddPaths(accepted);
+    return true;
+}
+
+void CMediaListWnd::AddPaths(const std::vector<std::string>& paths) {
+    wxString title = LangString(781);
+    if (title.empty()) title = "Open";
     wxBusyCursor busy;
     std::unique_ptr<wxProgressDialog> progress;
     const auto start = std::chrono::steady_clock::now();
     m_list->Freeze();
-    for (size_t index = 0; index < accepted.size(); ++index) {
-        AddFile(m_list->GetRootItem(), accepted[index]);
+    for (size_t index = 0; index < paths.size(); ++index) {
+        AddFile(m_list->GetRootItem(), paths[index]);
         // Many files take a while to examine: after a moment, show how far it has got.
-        if (!progress && accepted.size() > 5 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400))
-            progress = std::make_unique<wxProgressDialog>(LangString(781).empty() ? wxString("Open") : LangString(781),
-                                                          wxString(), static_cast<int>(accepted.size()), this,
+        if (!progress && paths.size() > 5 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400))
+            progress = std::make_unique<wxProgressDialog>(title, wxString(), static_cast<int>(paths.size()), this,
                                                           wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_CAN_ABORT);
-        if (progress && !progress->Update(static_cast<int>(index + 1), ToWx(GetFileName(accepted[index])))) break;
+        if (progress && !progress->Update(static_cast<int>(index + 1), ToWx(GetFileName(paths[index])))) break;
     }
     m_list->Thaw();
-    return true;
 }
 
 void CMediaListWnd::OnBnClickedAdd(wxCommandEvent&) {
@@ -256,18 +261,7 @@ void CMediaListWnd::OnBnClickedAdd(wxCommandEvent&) {
     g_pref.PutString("last_openpath", std::filesystem::path(FromWx(chosen[0])).parent_path().string(), "Preferences");
     std::vector<std::string> paths;
     for (const wxString& path : chosen) paths.push_back(FromWx(path));
-    wxBusyCursor busy;
-    std::unique_ptr<wxProgressDialog> progress;
-    const auto start = std::chrono::steady_clock::now();
-    m_list->Freeze();
-    for (size_t index = 0; index < paths.size(); ++index) {
-        AddFile(m_list->GetRootItem(), paths[index]);
-        if (!progress && paths.size() > 5 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400))
-            progress = std::make_unique<wxProgressDialog>(title, wxString(), static_cast<int>(paths.size()), this,
-                                                          wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_CAN_ABORT);
-        if (progress && !progress->Update(static_cast<int>(index + 1), ToWx(GetFileName(paths[index])))) break;
-    }
-    m_list->Thaw();
+    AddPaths(paths);
 }
 
 // --- Removing -------------------------------------------------------------------------------

@@ -108,6 +108,9 @@ public:
     void EncodingStateChanged(bool active) override;
 
 private:
+    /// Adds every path as a job, with a busy cursor and, when it takes a while, a progress
+    /// dialog that can stop it.
+    void AddPaths(const std::vector<std::string>& paths);
     void StartTimer(int milliseconds);
     void RefreshAllRows();
     void RefreshListItemLog(const CColumnTreeItem& row);

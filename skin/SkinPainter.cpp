@@ -80,6 +80,19 @@ bool Usable(const wxBitmap& bitmap, int border) {
     return bitmap.IsOk() && border >= 0 && bitmap.GetWidth() >= 2 * border && bitmap.GetHeight() >= 2 * border;
 }
 
+/// The two clipped painters; they differ only in how much of the inner area is drawn again.
+void PaintClippedFrame(wxDC& dc, const wxBitmap& bitmap, int c, const wxSize& client, bool innerEdgesOnly) {
+    if (!Usable(bitmap, c)) return;
+    wxMemoryDC source;
+    source.SelectObjectAsSource(bitmap);
+    const int bw = bitmap.GetWidth();
+    const int bh = bitmap.GetHeight();
+    PaintCentre(dc, source, bw, bh, c, client);
+    PaintCorners(dc, source, bw, bh, c, client);
+    PaintClippedEdges(dc, source, bw, bh, c, client);
+    PaintInner(dc, source, c, bw, bh, client, innerEdgesOnly);
+}
+
 }  // namespace
 
 void PaintNineSlice(wxDC& dc, const wxBitmap& bitmap, int c, const wxSize& client) {
@@ -103,27 +116,11 @@ void PaintNineSlice(wxDC& dc, const wxBitmap& bitmap, int c, const wxSize& clien
 }
 
 void PaintNineSliceClipped(wxDC& dc, const wxBitmap& bitmap, int c, const wxSize& client) {
-    if (!Usable(bitmap, c)) return;
-    wxMemoryDC source;
-    source.SelectObjectAsSource(bitmap);
-    const int bw = bitmap.GetWidth();
-    const int bh = bitmap.GetHeight();
-    PaintCentre(dc, source, bw, bh, c, client);
-    PaintCorners(dc, source, bw, bh, c, client);
-    PaintClippedEdges(dc, source, bw, bh, c, client);
-    PaintInner(dc, source, c, bw, bh, client, false);
+    PaintClippedFrame(dc, bitmap, c, client, false);
 }
 
 void PaintNineSliceFramed(wxDC& dc, const wxBitmap& bitmap, int c, const wxSize& client) {
-    if (!Usable(bitmap, c)) return;
-    wxMemoryDC source;
-    source.SelectObjectAsSource(bitmap);
-    const int bw = bitmap.GetWidth();
-    const int bh = bitmap.GetHeight();
-    PaintCentre(dc, source, bw, bh, c, client);
-    PaintCorners(dc, source, bw, bh, c, client);
-    PaintClippedEdges(dc, source, bw, bh, c, client);
-    PaintInner(dc, source, c, bw, bh, client, true);
+    PaintClippedFrame(dc, bitmap, c, client, true);
 }
 
 void PaintTopStrip(wxDC& dc, const wxBitmap& bitmap, const wxSize& client) {
