@@ -8,12 +8,14 @@
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
 #include "lang/LangText.h"
-#include "profile/ProfileFromFile.h"
+#include "profile/AdvPropCtrl.h"
+#include "profile/PropfileSet.h"
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "ui/InfoDlg.h"
 #include "ui/LogWnd.h"
 #include "ui/OutputPanel.h"
+#include "ui/PropertyDlg.h"
 #include "ui/StatusBarWnd.h"
 #include "ui/TitleBar.h"
 
@@ -53,7 +55,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU_RANGE(MenuCommand(ID_ADD), MenuCommand(ID_PROPERTIES), CMainFrame::OnJobCommand)
     EVT_UPDATE_UI_RANGE(MenuCommand(ID_ADD), MenuCommand(ID_PROPERTIES), CMainFrame::OnUpdateJobCommand)
     EVT_UPDATE_UI(ID_ABOUT, CMainFrame::OnUpdateLater)
-    EVT_UPDATE_UI(ID_PREFERENCES, CMainFrame::OnUpdateLater)
+    EVT_MENU(ID_PREFERENCES, CMainFrame::OnPreferences)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -62,7 +64,6 @@ CMainFrame::CMainFrame(const wxString& title)
     g_pMainFrm = this;
     const std::string defaultSkin = g_pref.GetAppSkinDir() + "/default";
     g_skinMgr.LoadSkin(g_pref.GetString("last_skin", "Preferences", defaultSkin));
-    LoadProfiles();
     CreateChildren();
     InitSkin();
     m_skinInfo.SetLanguage(&g_language);
@@ -88,18 +89,6 @@ CMainFrame::~CMainFrame() {
     if (g_pMainFrm == this) g_pMainFrm = nullptr;
 }
 
-void CMainFrame::LoadProfiles() {
-    std::vector<std::string> files;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(g_pref.GetAppProfileDir(), error), end; !error && it != end; it.increment(error))
-        if (it->path().extension() == ".pf") files.push_back(it->path().string());
-    std::sort(files.begin(), files.end());
-    for (const std::string& file : files) {
-        auto profile = std::make_unique<CProfileFromFile>(file);
-        if (!profile->GetProfileName(false).empty()) m_profiles.push_back(std::move(profile));
-    }
-}
-
 bool CMainFrame::InitSkin() {
     const std::string defaultSkin = g_pref.GetAppSkinDir() + "/default";
     return g_skinMgr.LoadSkin(g_pref.GetString("last_skin", "Preferences", defaultSkin));
@@ -109,7 +98,13 @@ void CMainFrame::CreateChildren() {
     m_titleBar = new CTitleBar(this);
     m_titleBar->Hide();
     m_mediaList = new CMediaListWnd(this, this);
-    m_sideBar = new CReservedPanel(this, "SideBar", 5);
+    m_profilePanel = new CPropfileSet(this, m_mediaList);
+    m_profilePanel->GetOptionGrid()->SetTrimListener(m_mediaList);
+    m_profilePanel->SetProfileManager([this] {
+        CPropertyDlg dialog(this, CPropertyDlg::PAGE_ADVANCE, [this] { return m_mediaList->IsEncoding(true); });
+        dialog.ShowModal();
+        return dialog.IsProfileChanged();
+    });
     m_player = new CReservedPanel(this, "PreviewPanel", 7);
     m_outputPanel = new COutputPanel(this);
     m_outputPanel->SetEncodingQuery([this] { return m_mediaList->IsEncoding(true); });
@@ -121,19 +116,6 @@ void CMainFrame::CreateChildren() {
     m_infoDlg = new CInfoDlg(this);
     m_logButton = new AButton(this, kLogButtonId, wxDefaultPosition, wxSize(37, 20));
 
-    // The profile whose name holds the remembered one (iPod at first) is the current one.
-    std::string wanted = g_pref.GetString("last_profile", "Preferences", "");
-    if (wanted.empty()) wanted = "ipod";
-    const wxString key = ToWx(wanted).Lower();
-    CProfileFromFile* current = m_profiles.empty() ? nullptr : m_profiles.front().get();
-    for (const auto& profile : m_profiles) {
-        if (ToWx(profile->GetProfileName(true)).Lower().Contains(key)) {
-            current = profile.get();
-            break;
-        }
-    }
-    m_mediaList->SetProfile(current);
-    if (current) m_sideBar->SetText(ToWx(current->GetProfileName(false)));
 }
 
 void CMainFrame::LoadBackdrop() {
@@ -179,7 +161,7 @@ void CMainFrame::PlaceChildren() {
     m_statusBar->SetSize(m.border, H + m.middleY - m.bottom - m.status,
                          std::max(0, W - m.border - m.playerWidth - logWidth - m.middleX - 23), m.status);
     m_logButton->Move(W - m.playerWidth - m.border - m.middleX - logWidth, H + m.middleY - m.bottom - m.status);
-    m_sideBar->SetSize(W - m.playerWidth - m.border, m.top, m.playerWidth,
+    m_profilePanel->SetSize(W - m.playerWidth - m.border, m.top, m.playerWidth,
                        std::max(0, H - m.playerHeight - m.middleY - m.bottom - m.top));
     m_player->SetSize(W - m.playerWidth - m.border, H - m.playerHeight - m.bottom, m.playerWidth, m.playerHeight);
 }
@@ -263,7 +245,7 @@ wxMenu* CMainFrame::BuildLanguageMenu() {
 }
 
 void CMainFrame::RefreshLanguage() {
-    for (CSkinPanel* panel : std::initializer_list<CSkinPanel*>{m_mediaList, m_outputPanel, m_statusBar})
+    for (CSkinPanel* panel : std::initializer_list<CSkinPanel*>{m_mediaList, m_outputPanel, m_profilePanel, m_statusBar})
         if (panel) panel->RefreshLanguage();
     m_logButton->Show();
     m_skinInfo.Load(g_skinMgr.GetSkinPath());
@@ -368,9 +350,16 @@ void CMainFrame::ShowProgress(bool shown, int value) {
     }
 }
 
-void CMainFrame::SelectedProfilesChanged(const ProfileList&) {}
+void CMainFrame::SelectedProfilesChanged(const ProfileList& profiles) {
+    if (m_profilePanel) m_profilePanel->RefreshProfileList(profiles);
+}
 
-void CMainFrame::EncodingStateChanged(bool) {}
+void CMainFrame::EncodingStateChanged(bool active) {
+    // Queued: the job list is in the middle of its own work when it reports this.
+    CallAfter([this, active] {
+        if (m_profilePanel) m_profilePanel->SetEncoding(active);
+    });
+}
 
 void CMainFrame::OnJobCommand(wxCommandEvent& event) {
     wxCommandEvent forwarded(event);
@@ -406,6 +395,14 @@ void CMainFrame::OnUpdateJobCommand(wxUpdateUIEvent& event) {
         case ID_PROPERTIES: event.Enable(false); break;
         default: event.Enable(false); break;
     }
+}
+
+void CMainFrame::OnPreferences(wxCommandEvent&) {
+    CPropertyDlg dialog(this, CPropertyDlg::PAGE_GENERAL, [this] { return m_mediaList->IsEncoding(true); });
+    dialog.ShowModal();
+    m_mediaList->SetOverwrite(dialog.IsOverwrite());
+    m_mediaList->SetMaxProgressNum(dialog.GetMaxProgressNum());
+    if (dialog.IsProfileChanged()) m_profilePanel->InitProfile();
 }
 
 void CMainFrame::OnUpdateLater(wxUpdateUIEvent& event) {

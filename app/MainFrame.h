@@ -13,7 +13,7 @@ class AButton;
 class CInfoDlg;
 class CLogWnd;
 class COutputPanel;
-class CProfileFromFile;
+class CPropfileSet;
 class CReservedPanel;
 class CStatusBarWnd;
 class CTitleBar;
@@ -35,6 +35,7 @@ public:
     void RefreshLanguage();
     CMediaListWnd* GetMediaList() const { return m_mediaList; }
     COutputPanel* GetOutputPanel() const { return m_outputPanel; }
+    CPropfileSet* GetProfilePanel() const { return m_profilePanel; }
     CInfoDlg* GetInfoDlg() const { return m_infoDlg; }
 
     // CJobListCompanions
@@ -64,7 +65,6 @@ private:
     void BuildMenuBar();
     wxMenu* BuildLanguageMenu();
     void PlaceOnScreen(int width, int height);
-    void LoadProfiles();
 
     void OnLanguageSelection(wxCommandEvent& event);
     void OnHelpContents(wxCommandEvent& event);
@@ -73,6 +73,7 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnLogButton(wxCommandEvent& event);
+    void OnPreferences(wxCommandEvent& event);
     void OnShowInformation(wxCommandEvent& event);
     void OnJobCommand(wxCommandEvent& event);
     void OnUpdateJobCommand(wxUpdateUIEvent& event);
@@ -82,7 +83,7 @@ private:
     Metrics m_metrics;
     CTitleBar* m_titleBar = nullptr;
     CMediaListWnd* m_mediaList = nullptr;
-    CReservedPanel* m_sideBar = nullptr;
+    CPropfileSet* m_profilePanel = nullptr;
     CReservedPanel* m_player = nullptr;
     COutputPanel* m_outputPanel = nullptr;
     CStatusBarWnd* m_statusBar = nullptr;
@@ -90,9 +91,6 @@ private:
     CLogWnd* m_logWnd = nullptr;
     CInfoDlg* m_infoDlg = nullptr;
     AButton* m_logButton = nullptr;
-    /// The profiles offered until the profile panel takes them over; the job list clones the
-    /// current one into every new job.
-    std::vector<std::unique_ptr<CProfileFromFile>> m_profiles;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -7,6 +7,7 @@
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaProbe.h"
 #include "lang/LangText.h"
+#include "profile/TrimStateEvent.h"
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
@@ -79,6 +80,7 @@ wxEND_EVENT_TABLE()
 
 CMediaListWnd::CMediaListWnd(wxWindow* parent, CJobListCompanions* companions)
     : CSkinPanel(parent, wxID_ANY), m_companions(companions), m_queue(*this), m_timer(this, ID_SCHEDULER) {
+    Bind(wxEVT_TRIM_STATE_CHANGED, &CMediaListWnd::OnTrimStateChanged, this);
     const int maximum = std::max(1, std::atoi(g_pref.GetString("ProgressNum", "Preferences", "2").c_str()));
     m_queue.SetMaxProgressNum(maximum);
     m_queue.SetOverwrite(g_pref.GetInt("Overwrite", "Preferences", 0) != 0);
@@ -279,6 +281,18 @@ void CMediaListWnd::OnBnClickedClear(wxCommandEvent&) {
     m_list->DeleteAllItems();
     MediaListItemChangedHandler(CColumnTreeItem());
     if (m_companions && m_companions->GetStatusWnd()) m_companions->GetStatusWnd()->WriteText("");
+}
+
+void CMediaListWnd::OnTrimStateChanged(wxCommandEvent&) {
+    for (const CColumnTreeItem& row : m_list->GetSelections()) {
+        MediaItemData* job = m_list->GetRecord(row);
+        if (!job || !job->profile) continue;
+        const double duration = std::atof(job->profile->GetVal("t").c_str());
+        const bool trimmed = job->profile->GetVal("ss") != "00:00:00" || (duration > 0 && duration < job->duration);
+        job->imageFlag = trimmed ? 4 : -1;
+        m_list->SetItemImageFlag(row, job->imageFlag);
+    }
+    m_list->Refresh();
 }
 
 void CMediaListWnd::OnBnClickedTrim(wxCommandEvent&) {

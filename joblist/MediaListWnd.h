@@ -60,6 +60,8 @@ public:
     void OnBnClickedEncode(wxCommandEvent& event);
     void OnBnClickedStop(wxCommandEvent& event);
     void OnBnClickedTrim(wxCommandEvent& event);
+    /// The grid changed a trim option: mark the selected jobs that are trimmed.
+    void OnTrimStateChanged(wxCommandEvent& event);
     void OnFileEncodeSelected(wxCommandEvent& event);
     void OnFilePauseSelected(wxCommandEvent& event);
     void OnFileStopSelected(wxCommandEvent& event);

@@ -1,0 +1,131 @@
+#include "profile/OptionGridRules.h"
+
+#include "lang/ZemLanguage.h"
+#include "profile/ArgOption.h"
+
+OptionCategory GetOptionCategory(uint32_t flags) {
+    if ((flags & ARG_VIDEO) && !(flags & ARG_EXPERT)) return OptionCategory::Video;
+    if (flags & ARG_AUDIO) return OptionCategory::Audio;
+    if (flags & ARG_TIME) return OptionCategory::General;
+    if (flags & ARG_META) return OptionCategory::Metadata;
+    if (flags & ARG_EXPERT) return OptionCategory::Hidden;
+    return OptionCategory::General;
+}
+
+uint32_t GetCategoryTitleId(OptionCategory category) {
+    return category == OptionCategory::Hidden ? 0 : 707 + static_cast<uint32_t>(category);
+}
+
+uint32_t GetCategoryCommentId(OptionCategory category) {
+    return category == OptionCategory::Hidden ? 0 : 731 + static_cast<uint32_t>(category);
+}
+
+std::string GetCustomEntryName() {
+    const std::string custom = g_language.GetString(780);
+    return custom.empty() ? "Custom (...)" : custom + " (...)";
+}
+
+std::string RenameCustomEntry(const std::string& oldName, const std::string& text) {
+    return oldName.substr(0, oldName.find('(')) + "(" + text + ")";
+}
+
+namespace {
+
+/// Editor and value of one option row.
+void SetRowEditor(const ProfileList& profiles, const CProfile& shown, const std::string& name, wxDRMItemData& row) {
+    std::string value = shown.GetVal(name);
+    if (value.empty()) value = shown.GetDefVal(name);
+
+    if (CArgOption::HasFlag(name, ARG_BOOL)) {
+        auto choices = std::make_unique<wxComboBoxData>();
+        choices->AppendItemData("True", "", 0, ITEM_PLAIN);
+        choices->AppendItemData("False", "", 0, ITEM_PLAIN);
+        value = shown.GetVal(name);
+        if (value != "True" && value != "False") value = "False";
+        row.SetChoices(std::move(choices));
+        row.SetCtrl(wxCTRL_COMBO, value, value);
+    } else if (CArgOption::HasFlag(name, ARG_EDITLIST | ARG_LIST)) {
+        std::vector<std::string> listValues;
+        CProfile::ListGetListVal(profiles, name, listValues);
+        auto choices = std::make_unique<wxComboBoxData>();
+        for (const auto& listValue : listValues) {
+            if (!listValue.empty()) choices->AppendItemData(listValue, "", 0, ITEM_PLAIN);
+        }
+        wxCtrlStyle kind = wxCTRL_COMBO;
+        if (CArgOption::HasFlag(name, ARG_EDITLIST)) {
+            if (!value.empty()) {
+                for (const auto& choiceName : choices->GetNameArray()) {
+                    if (choiceName.find(value) != std::string::npos) {
+                        value = choiceName;
+                        break;
+                    }
+                }
+            }
+            choices->AppendItemData(GetCustomEntryName(), "", 0, ITEM_CUSTOM);
+            kind = wxCTRL_EDITCOMBO;
+        }
+        row.SetChoices(std::move(choices));
+        row.SetCtrl(kind, value, value);
+    } else {
+        value = shown.GetVal(name);
+        row.SetCtrl(wxCTRL_TEXT, value, value);
+    }
+    if (CProfile::ListHasFlag(profiles, name, ARG_READONLY, false)) row.SetKind(wxCTRL_NONE);
+}
+
+}  // namespace
+
+std::vector<_OptionGridRow> BuildOptionRows(const ProfileList& profiles, const CProfile& shown) {
+    std::vector<_OptionGridRow> rows;
+    for (int index = 0;; ++index) {
+        const std::string name = CArgOption::GetOptionName(index);
+        if (name.empty()) break;
+        if (!CProfile::ListHasOption(profiles, name)) continue;
+        const OptionCategory category = GetOptionCategory(CArgOption::GetArgOption(index)->flags);
+        if (category == OptionCategory::Hidden) continue;
+
+        _OptionGridRow row;
+        row.category = category;
+        row.title = CArgOption::GetOptionTitle(name);
+        if (row.title.empty()) row.title = name;
+        std::string comment = CArgOption::GetOptionComments(name);
+        if (comment.empty()) comment = name;
+        row.data = std::make_unique<wxDRMItemData>(comment, name);
+        SetRowEditor(profiles, shown, name, *row.data);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool IsTrimEdit(const std::string& name, const std::string& value) {
+    return name == "ss" || (name == "t" && value != "Full");
+}
+
+_RowEditResult ApplyRowEdit(const ProfileList& profiles, wxDRMItemData& row, const std::string& display,
+                            const std::string& value) {
+    _RowEditResult result;
+    if (profiles.empty() || row.IsCategory()) return result;
+    CProfile::ListSetVal(profiles, row.GetOptionName(), value);
+    result.written = true;
+    result.trimChanged = IsTrimEdit(row.GetOptionName(), value);
+    if (row.GetKind() == wxCTRL_TEXT) {
+        row.SetCtrl(wxCTRL_TEXT, value, value);
+        result.shown = value;
+    } else if (row.GetKind() == wxCTRL_COMBO || row.GetKind() == wxCTRL_EDITCOMBO) {
+        const wxCtrlStyle kind = row.GetKind();
+        row.SetCtrl(kind, value, display);
+        result.shown = kind == wxCTRL_EDITCOMBO ? value : display;
+    } else {
+        result.shown = value;
+    }
+    return result;
+}
+
+bool ComputeBoundaryDrag(int pointerY, int dragStart, int gridHeight, int commentHeight, int barHeight,
+                         int& newGridHeight, int& newCommentHeight) {
+    const int delta = pointerY - dragStart;
+    if (2 * barHeight >= commentHeight - delta || 2 * barHeight >= gridHeight + delta) return false;
+    newGridHeight = gridHeight + delta;
+    newCommentHeight = commentHeight - delta;
+    return true;
+}

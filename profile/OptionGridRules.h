@@ -1,0 +1,64 @@
+#pragma once
+
+#include "profile/DRMItemData.h"
+#include "profile/Profile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the option grid lists and how an edit reaches the profiles, without any window.
+
+/// The grid's categories in the order their rows appear; Hidden options are never listed.
+enum class OptionCategory { Hidden = -1, General = 0, Video = 1, Audio = 2, Metadata = 3 };
+constexpr int OPTION_CATEGORY_COUNT = 4;
+
+/// First match wins: video (unless expert), audio, time (general), metadata, expert (hidden),
+/// then general.
+OptionCategory GetOptionCategory(uint32_t catalogueFlags);
+
+/// Title and comment string IDs of a category row.
+uint32_t GetCategoryTitleId(OptionCategory category);
+uint32_t GetCategoryCommentId(OptionCategory category);
+
+/// The name of a list's custom entry before anything was entered: "Custom (...)" in the current
+/// language.
+std::string GetCustomEntryName();
+
+/// The custom entry's new name once `text` was entered: its name up to the first "(", then
+/// "(text)".
+std::string RenameCustomEntry(const std::string& oldName, const std::string& text);
+
+/// One option row of the grid, ready to be appended under its category.
+struct _OptionGridRow {
+    OptionCategory category = OptionCategory::General;
+    std::string title;
+    std::unique_ptr<wxDRMItemData> data;
+};
+
+/// The option rows for `profiles` (values from `shown`), in catalogue order: only options every
+/// profile has, expert ones left out, each with its editor and value. Read-only options (in any
+/// profile) keep their value but get no editor.
+std::vector<_OptionGridRow> BuildOptionRows(const ProfileList& profiles, const CProfile& shown);
+
+/// Whether writing `value` into option `name` changes the trim range the job list shows.
+bool IsTrimEdit(const std::string& name, const std::string& value);
+
+/// What an edit did.
+struct _RowEditResult {
+    bool written = false;     ///< false: nothing was changed (category row, no profiles)
+    bool trimChanged = false; ///< the job list must hear of a new trim range
+    std::string shown;        ///< the text the value column shows now
+};
+
+/// Writes `value` into every profile and stores it in the row; `display` is the text a list row
+/// shows for it.
+_RowEditResult ApplyRowEdit(const ProfileList& profiles, wxDRMItemData& row, const std::string& display,
+                            const std::string& value);
+
+/// Where dragging the boundary between the grid and the comment box leaves them. Both keep more
+/// than twice the drag bar's height; a move that would break that changes nothing (false).
+/// On true the drag goes on from the new grid height.
+bool ComputeBoundaryDrag(int pointerY, int dragStart, int gridHeight, int commentHeight, int barHeight,
+                         int& newGridHeight, int& newCommentHeight);

@@ -1,0 +1,309 @@
+// The option grid on screen: rows from real profiles, editors opened, typed into and picked
+// from, the custom entry answered in place of the user, the trim event and the editing lock.
+#include "app/AppPref.h"
+#include "app/WxText.h"
+#include "lang/ZemLanguage.h"
+#include "profile/AdvPropCtrl.h"
+#include "profile/ArgOption.h"
+#include "profile/CommentCtrl.h"
+#include "profile/DRMListCtrl.h"
+#include "profile/InputDialog.h"
+#include "profile/OptionGridRules.h"
+#include "profile/ProfileFromFile.h"
+#include "profile/TrimStateEvent.h"
+#include "skin/SkinMgr.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+using qmtest::ScopedCwd;
+using qmtest::TempDir;
+
+namespace {
+
+/// Counts the trim events that reach it.
+class TrimListener : public wxEvtHandler {
+public:
+    TrimListener() {
+        Bind(wxEVT_TRIM_STATE_CHANGED, [this](wxCommandEvent& event) {
+            ++count;
+            lastId = event.GetId();
+        });
+    }
+    int count = 0;
+    int lastId = -1;
+};
+
+class OptionGrid : public ::testing::Test {
+protected:
+    OptionGrid() : m_cwd(m_dir.Path()) {
+        g_pref.SetAppName("Quillmark");
+        g_language.Init(QM_SOURCE_DIR "/resources", "English");
+        g_skinMgr.SetSkinPath(QM_SOURCE_DIR "/resources/skin/default");
+        m_frame = new wxFrame(nullptr, wxID_ANY, "grid", wxPoint(20, 20), wxSize(320, 600));
+        m_panel = new CAdvPropCtrl(m_frame);
+        m_grid = m_panel->GetGrid();
+        m_panel->SetTrimListener(&m_trim);
+        m_frame->Show();
+        for (int round = 0; round < 50 && !m_frame->IsShownOnScreen(); ++round) wxYield();
+    }
+    ~OptionGrid() override {
+        wxInputDialog::AnswerHook = nullptr;
+        delete m_frame;
+    }
+
+    std::unique_ptr<CProfileFromFile> Load(const std::string& parameters) {
+        const std::string path = m_dir.WriteFile("p" + std::to_string(++m_files) + ".pf",
+                                                 "[Main]\nName=Test\nFormat=avi\nExtName=avi\n[Parameter]\n" + parameters);
+        return std::make_unique<CProfileFromFile>(path);
+    }
+
+    /// Selects a row as a click does: the panel hears of it and opens the editor.
+    void Select(const std::string& option) {
+        const CColumnTreeItem row = m_grid->FindOptionRow(option);
+        ASSERT_TRUE(row.IsOk()) << option;
+        m_grid->SelectItem(row);
+        CColumnTreeEvent event(wxEVT_COLUMNTREE_SEL_CHANGED, m_grid->GetId());
+        event.SetEventObject(m_grid);
+        event.SetItem(row);
+        m_grid->GetEventHandler()->ProcessEvent(event);
+    }
+
+    /// Picks an entry of the open drop-down editor as the user does.
+    void Pick(int index) {
+        wxChoice* choice = m_grid->GetChoiceEditor();
+        choice->SetSelection(index);
+        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+        event.SetEventObject(choice);
+        event.SetInt(index);
+        event.SetString(choice->GetString(index));
+        choice->GetEventHandler()->ProcessEvent(event);
+    }
+
+    std::string Shown(const std::string& option) const {
+        return m_grid->GetItemText(m_grid->FindOptionRow(option), 1);
+    }
+
+    static void Deliver() {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+    }
+
+    TempDir m_dir;
+    ScopedCwd m_cwd;
+    int m_files = 0;
+    TrimListener m_trim;
+    wxFrame* m_frame = nullptr;
+    CAdvPropCtrl* m_panel = nullptr;
+    CDRMListCtrl* m_grid = nullptr;
+};
+
+std::vector<std::string> CategoryTitles(const CDRMListCtrl& grid) {
+    std::vector<std::string> titles;
+    for (auto item = grid.GetFirstChild(grid.GetRootItem()); item.IsOk(); item = grid.GetNextSibling(item)) {
+        titles.push_back(grid.GetItemText(item, 0));
+    }
+    return titles;
+}
+
+}  // namespace
+
+TEST_F(OptionGrid, lists_a_shipped_profile_under_its_categories) {
+    CProfileFromFile profile(QM_SOURCE_DIR "/resources/profile/avi_mpeg4.pf");
+    ASSERT_FALSE(profile.GetProfileName(false).empty());
+    m_panel->SetProfile(&profile);
+    EXPECT_EQ((std::vector<std::string>{g_language.GetString(707), g_language.GetString(708), g_language.GetString(709),
+                                        g_language.GetString(710)}),
+              CategoryTitles(*m_grid));
+    EXPECT_EQ(m_grid->GetFirstChild(m_grid->GetRootItem()), m_grid->GetItemParent(m_grid->FindOptionRow("ss")));
+    EXPECT_EQ("1500", Shown("b"));
+    EXPECT_EQ("Full", Shown("t"));
+
+    // A profile with video options only keeps only the video category.
+    const auto videoOnly = Load("vcodec=,,mpeg4{mpeg4}\nthreads=,1,1\n");
+    m_panel->SetProfile(videoOnly.get());
+    EXPECT_EQ((std::vector<std::string>{g_language.GetString(708)}), CategoryTitles(*m_grid));
+    EXPECT_FALSE(m_grid->FindOptionRow("threads").IsOk());
+    // An empty list keeps showing the profile shown last.
+    m_panel->RefreshProfileList(ProfileList());
+    EXPECT_TRUE(m_grid->FindOptionRow("vcodec").IsOk());
+}
+
+TEST_F(OptionGrid, opening_an_editor_changes_nothing_and_typing_writes_everywhere) {
+    const auto first = Load("ss=,00:00:00,00:00:05\ntitle=,,One\n");
+    const auto second = Load("ss=,00:00:00,00:00:09\ntitle=,,Two\n");
+    m_panel->RefreshProfileList({first.get(), second.get()});
+
+    Select("ss");
+    ASSERT_TRUE(m_grid->GetTextEditor()->IsShown());
+    EXPECT_EQ("00:00:05", FromWx(m_grid->GetTextEditor()->GetValue()));
+    Select("title");
+    Select("ss");
+    Deliver();
+    EXPECT_EQ("00:00:05", first->GetVal("ss"));
+    EXPECT_EQ("00:00:09", second->GetVal("ss"));
+    EXPECT_EQ(0, m_trim.count);
+    // The comment box follows the selection.
+    EXPECT_EQ(CArgOption::GetOptionComments("ss"), m_panel->GetCommentCtrl()->GetComment());
+
+    // Every text typed goes into every shown profile.
+    for (const char* text : {"0", "00:01"}) {
+        m_grid->GetTextEditor()->SetValue(text);
+        EXPECT_EQ(text, first->GetVal("ss"));
+        EXPECT_EQ(text, second->GetVal("ss"));
+    }
+    EXPECT_EQ("00:01", Shown("ss"));
+    Deliver();
+    EXPECT_EQ(2, m_trim.count);
+    EXPECT_EQ(0, m_trim.lastId);
+
+    // Escape puts each profile's own value back.
+    m_grid->CancelEdit();
+    EXPECT_EQ("00:00:05", first->GetVal("ss"));
+    EXPECT_EQ("00:00:09", second->GetVal("ss"));
+    EXPECT_EQ("00:00:05", Shown("ss"));
+    EXPECT_FALSE(m_grid->GetTextEditor()->IsShown());
+}
+
+TEST_F(OptionGrid, trim_event_for_start_and_for_durations_other_than_full) {
+    const auto profile = Load("t=,Full,Full\nss=,00:00:00,00:00:00\ntitle=,,x\n");
+    m_panel->SetProfile(profile.get());
+    const struct {
+        const char* option;
+        const char* text;
+        int events;
+    } cases[] = {{"t", "Full", 0}, {"t", "00:00:30", 1}, {"ss", "00:00:00", 1}, {"title", "y", 0}, {"t", "full", 1}};
+    for (const auto& c : cases) {
+        Select(c.option);
+        m_trim.count = 0;
+        m_grid->GetTextEditor()->ChangeValue("");
+        m_grid->GetTextEditor()->SetValue(c.text);
+        Deliver();
+        EXPECT_EQ(c.events, m_trim.count) << c.option << "=" << c.text;
+        EXPECT_EQ(c.text, profile->GetVal(c.option));
+    }
+}
+
+TEST_F(OptionGrid, custom_entry_asks_and_writes_into_every_profile) {
+    const auto first = Load("b=,Auto,800{Auto,800,1500}\n");
+    const auto second = Load("b=,Auto,1500{Auto,800}\n");
+    m_panel->RefreshProfileList({first.get(), second.get()});
+
+    std::string askedCaption, askedExplanation;
+    std::string answer;
+    wxInputDialog::AnswerHook = [&](wxInputDialog& dialog) {
+        askedCaption = dialog.GetCaption();
+        askedExplanation = dialog.GetExplanation();
+        if (answer.empty()) return static_cast<int>(wxID_CANCEL);
+        dialog.SetValue(answer);
+        return wxInputDialog::ID_OK_BUTTON;
+    };
+    Select("b");
+    wxChoice* choice = m_grid->GetChoiceEditor();
+    ASSERT_TRUE(choice->IsShown());
+    ASSERT_EQ(4u, choice->GetCount());  // Auto, 800, 1500, custom
+    EXPECT_EQ("800", FromWx(choice->GetStringSelection()));
+
+    // Cancelled: nothing changes and the editor stays hidden.
+    Pick(3);
+    EXPECT_EQ(CArgOption::GetOptionTitle("b"), askedCaption);
+    EXPECT_EQ(CArgOption::GetOptionComments("b"), askedExplanation);
+    EXPECT_FALSE(choice->IsShown());
+    EXPECT_EQ("800", first->GetVal("b"));
+    EXPECT_EQ("1500", second->GetVal("b"));
+
+    answer = "500";
+    Select("b");
+    Pick(3);
+    EXPECT_EQ("500", first->GetVal("b"));
+    EXPECT_EQ("500", second->GetVal("b"));
+    EXPECT_EQ("500", Shown("b"));
+    EXPECT_TRUE(choice->IsShown());
+    EXPECT_EQ(RenameCustomEntry(GetCustomEntryName(), "500"), FromWx(choice->GetString(3)));
+    EXPECT_EQ(FromWx(choice->GetString(3)), FromWx(choice->GetStringSelection()));
+
+    // An ordinary entry is written as it is.
+    Pick(0);
+    EXPECT_EQ("Auto", first->GetVal("b"));
+    EXPECT_EQ("Auto", second->GetVal("b"));
+    // Rebuilding the grid brings the custom entry's old name back.
+    m_panel->RefreshProfileList({first.get(), second.get()});
+    Select("b");
+    EXPECT_EQ(GetCustomEntryName(), FromWx(choice->GetString(3)));
+}
+
+TEST_F(OptionGrid, drop_down_sits_left_of_the_value_cell_and_is_wider) {
+    const auto profile = Load("vcodec=,,mpeg4{mpeg4,msmpeg4}\ncopyts=,,true\n");
+    m_panel->SetProfile(profile.get());
+    Select("copyts");
+    EXPECT_EQ("False", FromWx(m_grid->GetChoiceEditor()->GetStringSelection()));
+    EXPECT_EQ("true", profile->GetVal("copyts"));
+    Select("vcodec");
+    wxRect cell;
+    ASSERT_TRUE(m_grid->GetCellRect(m_grid->FindOptionRow("vcodec"), 1, cell));
+    const wxRect editor = m_grid->GetChoiceEditor()->GetRect();
+    EXPECT_EQ(static_cast<int>(cell.x - 0.3 * cell.width), editor.x);
+    EXPECT_EQ(static_cast<int>(1.3 * cell.width), editor.width);
+    EXPECT_EQ(cell.y, editor.y);
+    Pick(1);
+    EXPECT_EQ("msmpeg4", profile->GetVal("vcodec"));
+    EXPECT_EQ("msmpeg4", Shown("vcodec"));
+}
+
+TEST_F(OptionGrid, no_editor_for_read_only_rows_categories_or_while_locked) {
+    const auto profile = Load("ab=readonly,,128{96,128}\ntitle=,,x\n");
+    m_panel->SetProfile(profile.get());
+    Select("ab");
+    EXPECT_FALSE(m_grid->GetChoiceEditor()->IsShown());
+    EXPECT_EQ("128", Shown("ab"));
+
+    m_panel->SetEditLock(true);
+    EXPECT_TRUE(m_panel->IsEditLocked());
+    Select("title");
+    EXPECT_FALSE(m_grid->GetTextEditor()->IsShown());
+    EXPECT_EQ(CArgOption::GetOptionComments("title"), m_panel->GetCommentCtrl()->GetComment());
+
+    m_panel->SetEditLock(false);
+    Select("title");
+    EXPECT_TRUE(m_grid->GetTextEditor()->IsShown());
+    // Locking closes an open editor.
+    m_panel->SetEditLock(true);
+    EXPECT_FALSE(m_grid->GetTextEditor()->IsShown());
+}
+
+TEST_F(OptionGrid, dragging_the_bar_moves_the_boundary_within_limits) {
+    m_frame->SetClientSize(320, 600);
+    Deliver();
+    wxCommentCtrl* comment = m_panel->GetCommentCtrl();
+    const int bar = comment->GetHeaderHeight();
+    ASSERT_EQ(12 * bar, comment->GetSize().y);
+    const int boundary = m_grid->GetSize().y;
+    EXPECT_EQ(m_panel->GetClientSize().y - 12 * bar, boundary);
+
+    auto send = [&](wxEventType type, int y) {
+        wxMouseEvent event(type);
+        event.SetEventObject(comment);
+        event.m_x = 50;
+        event.m_y = y;
+        event.m_leftDown = type != wxEVT_LEFT_UP;
+        comment->GetEventHandler()->ProcessEvent(event);
+    };
+    // In the comment box's own coordinates: y 2 is on the drag bar.
+    send(wxEVT_LEFT_DOWN, 2);
+    send(wxEVT_MOTION, -100 + 2);
+    EXPECT_EQ(boundary - 100 + 2, m_grid->GetSize().y);
+    EXPECT_EQ(12 * bar + 100 - 2, comment->GetSize().y);
+    EXPECT_EQ(m_grid->GetSize().y, comment->GetPosition().y);
+    send(wxEVT_LEFT_UP, 0);
+
+    // Pulled far down: the comment box keeps more than twice the bar's height.
+    send(wxEVT_LEFT_DOWN, 2);
+    const int before = comment->GetSize().y;
+    send(wxEVT_MOTION, before);
+    EXPECT_EQ(before, comment->GetSize().y);
+    send(wxEVT_LEFT_UP, 0);
+}
