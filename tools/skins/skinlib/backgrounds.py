@@ -40,63 +40,63 @@ def flat(size, colour):
                          width, height)
 
 
-def panel(spec, backdrop, border, max_rings, size=PANEL_SIZE):
+def panel(style, backdrop, border, max_rings, size=PANEL_SIZE):
     """A framed panel: backdrop outside the rounded corners, rings from the outside in, flat fill.
     border is the painter's corner size for this panel."""
-    radius = spec["radius"]
-    if radius > border or len(spec["rings"]) > max_rings:
-        raise ValueError(f"a frame with radius {radius} and {len(spec['rings'])} rings does not "
+    radius = style["radius"]
+    if radius > border or len(style["rings"]) > max_rings:
+        raise ValueError(f"a frame with radius {radius} and {len(style['rings'])} rings does not "
                          f"fit a painter border of {border} (at most {max_rings} rings)")
     layers = [_rounded_rect(0, 0, size, size, 0, backdrop)]
-    for depth, colour in enumerate(spec["rings"] + [spec["fill"]]):
+    for depth, colour in enumerate(style["rings"] + [style["fill"]]):
         layers.append(_rounded_rect(depth, depth, size - 2 * depth, size - 2 * depth,
                                     radius - depth, colour))
     return svg.rasterise(svg.document(size, size, "".join(layers)), size, size)
 
 
-def job_list_strip(spec, backdrop):
+def job_list_strip(style, backdrop):
     """The toolbar strip above the job list: rounded top corners, a vertical gradient behind the
     buttons, then a separator right above the list. Columns 0 and the last continue the grey
     outline that the job list draws around itself."""
     w, h = STRIP_WIDTH, STRIP_HEIGHT
-    r = spec["radius"]
+    r = style["radius"]
     if not 1 <= r <= 3:
         raise ValueError("the strip's corners must fit in its first and last 3 columns")
-    edge = spec["edge"]
+    edge = style["edge"]
     body = [
-        "<defs>" + _vertical_gradient("face", 1, h - 2, spec["gradient"]) + "</defs>",
+        "<defs>" + _vertical_gradient("face", 1, h - 2, style["gradient"]) + "</defs>",
         _rounded_rect(0, 0, w, h, 0, backdrop),
         # the outline: rounded at the top, square at the bottom where the list's outline goes on
         _rounded_rect(0, 0, w, h + r, r, edge),
         _rounded_rect(1, 1, w - 2, h + r, r - 1, "url(#face)"),
     ]
-    if spec.get("highlight"):
+    if style.get("highlight"):
         body.append(f'<rect x="{r}" y="1" width="{w - 2 * r}" height="1" '
-                    f'fill="{spec["highlight"]}"/>')
-    body.append(f'<rect x="1" y="{h - 1}" width="{w - 2}" height="1" fill="{spec["separator"]}"/>')
+                    f'fill="{style["highlight"]}"/>')
+    body.append(f'<rect x="1" y="{h - 1}" width="{w - 2}" height="1" fill="{style["separator"]}"/>')
     return svg.rasterise(svg.document(w, h, "".join(body)), w, h)
 
 
-def header(spec):
+def header(style):
     """The preferences dialog's header band, drawn once behind the page buttons."""
     w, h = HEADER_SIZE
-    body = ("<defs>" + _vertical_gradient("band", 0, h, spec["gradient"]) + "</defs>"
+    body = ("<defs>" + _vertical_gradient("band", 0, h, style["gradient"]) + "</defs>"
             + f'<rect width="{w}" height="{h}" fill="url(#band)"/>')
-    if spec.get("bottom_line"):
-        body += f'<rect y="{h - 1}" width="{w}" height="1" fill="{spec["bottom_line"]}"/>'
+    if style.get("bottom_line"):
+        body += f'<rect y="{h - 1}" width="{w}" height="1" fill="{style["bottom_line"]}"/>'
     return svg.rasterise(svg.document(w, h, body), w, h)
 
 
-def drag_bar(spec):
+def drag_bar(style):
     """The bar between the option grid and its comment box: a horizontal gradient bar, and in
     the slice at x 40 a grip of three dots centred where the slice is centred on the bar."""
     w, h = DRAGBAR_SIZE
     body = [
-        "<defs>" + _vertical_gradient("bar", 0, h, spec["gradient"]) + "</defs>",
+        "<defs>" + _vertical_gradient("bar", 0, h, style["gradient"]) + "</defs>",
         f'<rect width="{w}" height="{h}" fill="url(#bar)"/>',
-        f'<rect width="{w}" height="1" fill="{spec["top_line"]}"/>',
-        f'<rect y="{h - 1}" width="{w}" height="1" fill="{spec["bottom_line"]}"/>',
+        f'<rect width="{w}" height="1" fill="{style["top_line"]}"/>',
+        f'<rect y="{h - 1}" width="{w}" height="1" fill="{style["bottom_line"]}"/>',
     ]
     for x in (45, 50, 55):
-        body.append(f'<circle cx="{x}" cy="{h / 2}" r="1.3" fill="{spec["grip"]}"/>')
+        body.append(f'<circle cx="{x}" cy="{h / 2}" r="1.3" fill="{style["grip"]}"/>')
     return svg.rasterise(svg.document(w, h, "".join(body)), w, h)
