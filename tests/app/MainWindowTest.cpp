@@ -7,7 +7,7 @@
 #include "joblist/MediaProbe.h"
 #include "lang/ZemLanguage.h"
 #include "skin/SkinMgr.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TestBundle.h"
 #include "ui/OutputPanel.h"
 #include "ui/StatusBarWnd.h"
 
@@ -31,19 +31,6 @@ namespace {
 /// config.ini, and a home folder of its own for the output.
 class MainWindowTest : public ::testing::Test {
 protected:
-    MainWindowTest() : m_home("HOME", m_dir.Path() + "/home"), m_cwd(m_dir.Path()) {
-        const fs::path contents = fs::path(m_dir.Path()) / "Quillmark.app/Contents";
-        fs::create_directories(contents / "Resources");
-        fs::create_directories(m_dir.Path() + "/home");
-        fs::create_directory_symlink(fs::path(QM_BUNDLE_DIR) / "Contents/MacOS", contents / "MacOS");
-        for (const char* folder : {"lang", "skin", "profile"})
-            fs::create_directory_symlink(fs::path(QM_BUNDLE_DIR) / "Contents/Resources" / folder, contents / "Resources" / folder);
-        g_pref.SetAppName("Quillmark");
-        g_pref.SetDisplayName("Quillmark");
-        g_language.Init(g_pref.GetAppBuddleDir(), "English");
-        g_skinMgr.SetSkinLibPath(g_pref.GetAppSkinDir());
-    }
-
     static void Pump(int milliseconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         while (std::chrono::steady_clock::now() < end) {
@@ -52,9 +39,8 @@ protected:
         }
     }
 
-    TempDir m_dir;
-    ScopedEnv m_home;
-    ScopedCwd m_cwd;
+    qmtest::TestBundle m_bundle;
+    const TempDir& m_dir = m_bundle.Dir();
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "lang/ZemLanguage.h"
 #include "profile/PropfileSet.h"
 #include "skin/SkinMgr.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TestBundle.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -32,19 +32,6 @@ namespace {
 
 class ProfilePanelTest : public ::testing::Test {
 protected:
-    ProfilePanelTest() : m_home("HOME", m_dir.Path() + "/home"), m_cwd(m_dir.Path()) {
-        const fs::path contents = fs::path(m_dir.Path()) / "Quillmark.app/Contents";
-        fs::create_directories(contents / "Resources");
-        fs::create_directories(m_dir.Path() + "/home");
-        fs::create_directory_symlink(fs::path(QM_BUNDLE_DIR) / "Contents/MacOS", contents / "MacOS");
-        for (const char* folder : {"lang", "skin", "profile"})
-            fs::create_directory_symlink(fs::path(QM_BUNDLE_DIR) / "Contents/Resources" / folder, contents / "Resources" / folder);
-        g_pref.SetAppName("Quillmark");
-        g_pref.SetDisplayName("Quillmark");
-        g_language.Init(g_pref.GetAppBuddleDir(), "English");
-        g_skinMgr.SetSkinLibPath(g_pref.GetAppSkinDir());
-    }
-
     static size_t ShippedProfiles() {
         size_t count = 0;
         for (const auto& entry : fs::directory_iterator(fs::path(QM_SOURCE_DIR) / "resources/profile"))
@@ -52,9 +39,8 @@ protected:
         return count;
     }
 
-    TempDir m_dir;
-    ScopedEnv m_home;
-    ScopedCwd m_cwd;
+    qmtest::TestBundle m_bundle;
+    const TempDir& m_dir = m_bundle.Dir();
 };
 
 }  // namespace
