@@ -1,6 +1,7 @@
 #include "joblist/MediaListWnd.h"
 
 #include "app/AppPref.h"
+#include "app/TextCase.h"
 #include "app/CommandIds.h"
 #include "joblist/FileNames.h"
 #include "joblist/MediaItemData.h"
@@ -52,11 +53,6 @@ const char* const kOpenFilter =
 
 constexpr int kLabelAlignment = AButton::ALIGN_CENTRE_H | AButton::ALIGN_BOTTOM | AButton::ALIGN_CENTRE_V;
 
-std::string LowerCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 }  // namespace
 
@@ -209,7 +205,7 @@ int CMediaListWnd::AddFile(const CColumnTreeItem& parent, const std::string& pat
     char duration[32];
     std::snprintf(duration, sizeof duration, " %02d:%02d:%02d", info.hours, info.minutes, info.seconds);
     m_list->SetItemText(row, 1, duration);
-    m_list->SetItemText(row, 2, " " + LowerCase(GetFileExt(path)));
+    m_list->SetItemText(row, 2, " " + AsciiLower(GetFileExt(path)));
     m_list->SetItemText(row, 3, job->profile->GetProfileShortName());
     RefreshItemStatus(row);
     return 1;
@@ -220,7 +216,7 @@ bool CMediaListWnd::IsSupportedDrop(const std::string& path) {
     const size_t dot = path.find_last_of('.');
     const std::string extension = dot == std::string::npos ? path : path.substr(dot + 1);
     // Camera files often carry their extension in capitals: compare without letter case.
-    return !extension.empty() && LowerCase(kOpenFilter).find(LowerCase(extension)) != std::string::npos;
+    return !extension.empty() && AsciiLower(kOpenFilter).find(AsciiLower(extension)) != std::string::npos;
 }
 
 bool CMediaListWnd::AddFiles(const std::vector<std::string>& paths) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "process/SelfDeletingThread.h"
+
 class ZemRedirect;
 
 /// The reader thread of one child: runs a function with the child's redirect. The thread is
@@ -19,6 +21,8 @@ public:
 private:
     ~ZemStdThread() = default;
     friend struct ZemStdThreadDeleter;
+    template <typename Owner>
+    friend bool StartSelfDeletingThread(Owner* owner);
     int Entry();
 
     Function m_function;

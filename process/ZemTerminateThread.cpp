@@ -4,8 +4,6 @@
 
 #include <cerrno>
 #include <sys/wait.h>
-#include <system_error>
-#include <thread>
 
 std::mutex g_mutex;
 
@@ -13,15 +11,7 @@ ZemTerminateThread::ZemTerminateThread(std::shared_ptr<ZemRedirectProcess> proce
     : m_process(std::move(process)), m_pid(pid) {}
 
 bool ZemTerminateThread::Run() {
-    try {
-        std::thread([this] {
-            Entry();
-            delete this;
-        }).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
+    return StartSelfDeletingThread(this);
 }
 
 int ZemTerminateThread::ExitCodeFromStatus(int status) {

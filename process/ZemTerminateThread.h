@@ -1,5 +1,7 @@
 #pragma once
 
+#include "process/SelfDeletingThread.h"
+
 #include <memory>
 #include <mutex>
 
@@ -31,6 +33,8 @@ public:
 private:
     ~ZemTerminateThread() = default;
     friend struct ZemTerminateThreadDeleter;
+    template <typename Owner>
+    friend bool StartSelfDeletingThread(Owner* owner);
     int Entry();
 
     std::shared_ptr<ZemRedirectProcess> m_process;

@@ -1,5 +1,6 @@
 #include "profile/Profile.h"
 
+#include "app/TextCase.h"
 #include "player/Utils.h"
 #include "profile/ArgOption.h"
 
@@ -8,11 +9,6 @@
 
 namespace {
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -109,28 +105,28 @@ std::string CProfile::GetOptionString() {
         const std::string& name = record.name;
         if (!record.value.empty() && !CArgOption::HasFlag(name, ARG_NOPASS)) {
             if (CArgOption::HasFlag(name, ARG_BOOL)) {
-                if (EqualsIgnoringCase(record.value, "true") || EqualsIgnoringCase(record.value, "yes"))
+                if (EqualsIgnoringAsciiCase(record.value, "true") || EqualsIgnoringAsciiCase(record.value, "yes"))
                     text += "-" + name;
             } else {
                 const bool keepCase = CArgOption::HasFlag(name, ARG_KEEPCASE);
                 bool derived = false;
                 bool written = true;
-                if (EqualsIgnoringCase(name, "ss")) {
+                if (EqualsIgnoringAsciiCase(name, "ss")) {
                     m_startTime = Utils::parse_date(record.value.c_str(), 1);
                     derived = true;
-                } else if (EqualsIgnoringCase(name, "t")) {
+                } else if (EqualsIgnoringAsciiCase(name, "t")) {
                     m_duration = Utils::parse_date(record.value.c_str(), 1);
                     derived = true;
-                } else if (EqualsIgnoringCase(name, "s")) {
+                } else if (EqualsIgnoringAsciiCase(name, "s")) {
                     m_frameWidth = m_frameHeight = 0;
                     Utils::parse_image_size(&m_frameWidth, &m_frameHeight, record.value.c_str());
                     derived = m_frameWidth < 1 || m_frameHeight < 1;
-                } else if (EqualsIgnoringCase(name, "r")) {
+                } else if (EqualsIgnoringAsciiCase(name, "r")) {
                     m_frameRate = LeadingNumber(record.value);
                     written = false;
                 }
                 const bool differs = keepCase ? record.value != record.defVal
-                                              : !EqualsIgnoringCase(record.value, record.defVal);
+                                              : !EqualsIgnoringAsciiCase(record.value, record.defVal);
                 if (written && !derived && differs) {
                     while (!record.value.empty() && IsBlank(record.value.back())) record.value.pop_back();
                     text += "-" + name + " \"" + QuotedValueText(record.value, keepCase) + "\" ";

@@ -1,5 +1,6 @@
 #include "profile/ProfileFromFile.h"
 
+#include "app/TextCase.h"
 #include "app/WxText.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ArgOption.h"
@@ -27,15 +28,11 @@ std::string Trim(std::string text) {
     return text.substr(first);
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 }  // namespace
 
 bool CProfileFromFile::CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
-    return Lower(a) < Lower(b);
+    return AsciiLower(a) < AsciiLower(b);
 }
 
 CProfileFromFile::CProfileFromFile(const std::string& path) { SetProfileFile(path); }
@@ -92,7 +89,7 @@ bool CProfileFromFile::ParseEntry(const std::string& entry, _ArgOptionVal& recor
     record.flags = 0;
     const CQStringParser flagWords(field(1), '|', '\0');
     for (size_t word = 1; word <= flagWords.GetCount(); ++word)
-        if (Lower(TrimEnd(flagWords.GetField(word))) == "readonly") record.flags |= ARG_READONLY;
+        if (AsciiLower(TrimEnd(flagWords.GetField(word))) == "readonly") record.flags |= ARG_READONLY;
     record.defVal = field(2);
     record.value = field(3);
 
@@ -141,7 +138,7 @@ std::string CProfileFromFile::GetDefExt() const { return MainValue("ExtName"); }
 std::unique_ptr<CProfile> CProfileFromFile::Clone() const { return std::make_unique<CProfileFromFile>(m_path); }
 
 bool CProfileFromFile::IsSysProfile() const {
-    const std::string flag = Lower(MainValue("IsSysProfile"));
+    const std::string flag = AsciiLower(MainValue("IsSysProfile"));
     return flag == "yes" || flag == "true";
 }
 

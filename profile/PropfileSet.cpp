@@ -1,6 +1,7 @@
 #include "profile/PropfileSet.h"
 
 #include "app/AppPref.h"
+#include "app/TextCase.h"
 #include "joblist/MediaListWnd.h"
 #include "lang/LangText.h"
 #include "profile/AdvPropCtrl.h"
@@ -39,11 +40,6 @@ wxString CustomEntry() {
     return (custom.empty() ? wxString("Custom") : custom) + " (...)";
 }
 
-std::string LowerCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 }  // namespace
 
@@ -168,7 +164,7 @@ void CPropfileSet::InitProfile() {
         if (wanted.empty()) wanted = "iPod";
         m_selectedProfile = 0;
         for (size_t index = 0; index < m_templates.size(); ++index) {
-            if (LowerCase(m_templates[index]->GetProfileName(true)).find(LowerCase(wanted)) != std::string::npos) {
+            if (AsciiLower(m_templates[index]->GetProfileName(true)).find(AsciiLower(wanted)) != std::string::npos) {
                 m_selectedProfile = static_cast<int>(index);
                 break;
             }
