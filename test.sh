@@ -22,7 +22,8 @@ done
 export DISPLAY=":$display"
 # Keep the desktop's accessibility bus and settings daemons out of the tests.
 export NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
-ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+# The "long" tests (the converter table on long clips) run only when asked for: ctest -L long.
+ctest --test-dir build --output-on-failure -j"$(nproc)" -LE long "$@"
 
 # The process layer's tests once more, in a ThreadSanitizer build of their own: a data race in
 # the launcher, its reader and waiter threads or the output protocol fails the run.

@@ -1,0 +1,557 @@
+// The converter's conformance table: every clip of a generated corpus of everyday media goes
+// through the shipped profiles the way the application sends them, and the ffmpeg program does
+// the same job beside it with equivalent options. Each output is checked for the same things:
+// it was written, it decodes cleanly, it is what was asked for, its streams start together as
+// the source's did and last as long, its times rise, and the progress lines rise to the
+// converted length. A row fails when the converter fails a check; what ffmpeg makes of the same
+// job is shown beside it, so that a check nobody can meet stands out.
+//
+// The table is printed at the end of the run. One row: --gtest_filter='*<source>_to_<target>'.
+// QM_CONFORMANCE_KEEP=<folder> keeps the outputs there; QM_CONFORMANCE_LONG=1 runs the table on
+// longer, larger clips.
+#include "joblist/ConvertCommand.h"
+#include "joblist/MediaProbe.h"
+#include "joblist/ZemFileInfo.h"
+#include "lang/ZemLanguage.h"
+#include "profile/ProfileFromFile.h"
+#include "tests/support/TempDir.h"
+#include "tests/vemto/ConversionRun.h"
+#include "tests/vemto/MediaTimeline.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+using namespace qmtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The table.
+
+struct Source {
+    const char* file;  ///< in the corpus folder (tools/make_conformance_corpus.sh makes it)
+    bool picture;      ///< false: sound only, which goes through the sound targets only
+};
+
+const Source kSources[] = {
+    {"mp4 h264 bframes aac.mp4", true},
+    {"mov hevc aac 318x238.mov", true},
+    {"m4v h264 aac sound late é.m4v", true},
+    {"mp4 h264 aac start 10s.mp4", true},
+    {"mkv h264 vorbis sound first.mkv", true},
+    {"mkv h264 opus mono start 10s.mkv", true},
+    {"mkv h264 ac3 5.1.mkv", true},
+    {"mkv h264 flac 96k vfr.mkv", true},
+    {"mkv vp9 vorbis 317x239.mkv", true},
+    {"webm vp8 vorbis.webm", true},
+    {"webm vp9 opus.webm", true},
+    {"avi xvid bframes mp3.avi", true},
+    {"avi mjpeg pcm 8k mono 317x239.avi", true},
+    {"mpg mpeg2 mp2.mpg", true},
+    {"vob mpeg2 ac3.vob", true},
+    {"vob mpeg2 lpcm.vob", true},
+    {"ts h264 aac.ts", true},
+    {"m2ts mpeg2 ac3 interlaced.m2ts", true},
+    {"ts format change é.ts", true},
+    {"joined clip é.ts", true},
+    {"flv flv1 mp3 318x238.flv", true},
+    {"flv h264 aac.flv", true},
+    {"wmv wmv2 wma.wmv", true},
+    {"3gp h263 aac 8k mono.3gp", true},
+    {"ogv theora vorbis 317x239.ogv", true},
+    {"tone.mp3", false},
+    {"tone 8k mono.wav", false},
+    {"tone 96k.flac", false},
+    {"tone 5.1.m4a", false},
+    {"tone.ogg", false},
+    {"tone mono é.opus", false},
+};
+
+enum class Uses { Picture, Sound, Both };
+
+struct Target {
+    const char* id;
+    Uses uses;             ///< which sources it takes: those with a picture, sound only, or all
+    const char* profile;   ///< shipped profile
+    /// Profile values changed as a user would in the profile panel: small pictures keep the
+    /// table fast; a start and duration make the trim.
+    std::vector<std::pair<std::string, std::string>> settings;
+    const char* ffmpegInput;  ///< ffmpeg's options before its input
+    const char* ffmpeg;       ///< ffmpeg's options for the same output; {size} is the source's size
+    const char* container;    ///< as MeasureTimeline names it
+    const char* videoCodec;   ///< empty: no picture in the output
+    const char* audioCodec;
+    int width = 0, height = 0;  ///< 0: the source's size
+    /// The encoder takes even sizes only: an odd size asked for may come out one pixel off.
+    bool evenSizes = false;
+    double trimLength = 0;  ///< > 0: the target trims this many seconds from 1 s on
+};
+
+const std::string kTrimStart = "00:00:01.00", kTrimDuration = "00:00:01.50";
+
+const std::vector<Target>& Targets() {
+    static const std::vector<Target> targets = {
+        {"mp4", Uses::Picture, "mp4_h264_720p.pf", {{"s", "160x120"}}, "",
+         "-c:v libx264 -s 160x120 -b:v 4000k -pix_fmt yuv420p -c:a aac -b:a 160k -ar 48000 -f mp4", "mp4", "h264", "aac",
+         160, 120, true},
+        {"avi", Uses::Picture, "avi_mpeg4.pf", {}, "",
+         "-c:v mpeg4 -s {size} -b:v 1500k -c:a libmp3lame -b:a 128k -ar 44100 -ac 2 -f avi", "avi", "mpeg4", "mp3"},
+        {"mkv", Uses::Picture, "mkv_h264.pf", {}, "", "-c:v libx264 -s {size} -pix_fmt yuv420p -c:a aac -b:a 192k -f matroska",
+         "matroska", "h264", "aac", 0, 0, true},
+        // vemto encodes VP9 at constant quality 32, speed 4, with row threading.
+        {"webm", Uses::Picture, "webm_vp9.pf", {}, "",
+         "-c:v libvpx-vp9 -crf 32 -b:v 0 -speed 4 -row-mt 1 -s {size} -pix_fmt yuv420p -c:a libopus -b:a 128k -ar 48000 "
+         "-f webm",
+         "webm", "vp9", "opus"},
+        {"dvd", Uses::Picture, "dvd_pal.pf", {}, "",
+         "-c:v mpeg2video -s 720x576 -b:v 6000k -maxrate 9000k -bufsize 1835k -g 15 -c:a ac3 -b:a 192k -ar 48000 -ac 2 "
+         "-r 25 -f dvd",
+         "mpeg", "mpeg2video", "ac3", 720, 576},
+        {"wmv", Uses::Picture, "wmv.pf", {}, "", "-c:v wmv2 -s {size} -b:v 1500k -c:a wmav2 -b:a 128k -ar 44100 -ac 2 -f asf",
+         "asf", "wmv2", "wmav2", 0, 0, true},
+        {"mp3", Uses::Both, "audio_mp3.pf", {}, "", "-vn -c:a libmp3lame -b:a 192k -ar 44100 -ac 2 -id3v2_version 3 -f mp3",
+         "mp3", "", "mp3"},
+        {"m4a", Uses::Sound, "audio_aac.pf", {}, "", "-vn -c:a aac -b:a 192k -ar 44100 -ac 2 -f ipod", "ipod", "", "aac"},
+        {"trim_mp4", Uses::Picture, "mp4_h264_720p.pf", {{"s", "160x120"}, {"ss", kTrimStart}, {"t", kTrimDuration}},
+         "-ss 1.00 -t 1.50",
+         "-c:v libx264 -s 160x120 -b:v 4000k -pix_fmt yuv420p -c:a aac -b:a 160k -ar 48000 -f mp4", "mp4", "h264", "aac",
+         160, 120, true, 1.5},
+        {"trim_m4a", Uses::Sound, "audio_aac.pf", {{"ss", kTrimStart}, {"t", kTrimDuration}}, "-ss 1.00 -t 1.50",
+         "-vn -c:a aac -b:a 192k -ar 44100 -ac 2 -f ipod", "ipod", "", "aac", 0, 0, false, 1.5},
+    };
+    return targets;
+}
+
+struct Row {
+    const Source* source;
+    const Target* target;
+};
+
+std::vector<Row> Rows() {
+    std::vector<Row> rows;
+    for (const Source& source : kSources) {
+        for (const Target& target : Targets()) {
+            if (target.uses == Uses::Both || (target.uses == Uses::Picture) == source.picture) rows.push_back({&source, &target});
+        }
+    }
+    return rows;
+}
+
+std::string RowName(const Row& row) {
+    std::string name;
+    for (const char c : std::string(row.source->file) + " to " + row.target->id) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (plain) name += c;
+        else if (!name.empty() && name.back() != '_') name += '_';
+    }
+    return name;
+}
+
+/// How gtest shows a row in its messages.
+void PrintTo(const Row& row, std::ostream* out) { *out << row.source->file << " -> " << row.target->id; }
+
+// ---------------------------------------------------------------------------------------------
+// Checks.
+
+/// Sound lengths and the progress lines may miss by this much (about one sound frame).
+constexpr double kSoundTolerance = 0.025;
+/// How far the sound's start may move against the picture's: well below the 10 ms lead of the
+/// corpus clip that has one, so that losing the lead shows. The sound starts where it is first
+/// heard: a lead-in of silence that an encoder adds and the container cannot mark (AAC in
+/// Matroska, MP3 in AVI) plays before the sound and must not count as moving it.
+constexpr double kStartTolerance = 0.005;
+/// Containers that count whole milliseconds round each stream's times, and so its length.
+constexpr double kRounding = 0.002;
+
+enum Check { kExit, kDecode, kFormat, kStart, kLength, kOrder, kTimes, kCheckCount };
+const char* const kCheckNames[kCheckCount] = {"exit", "decode", "format", "start", "length", "order", "times"};
+enum class Verdict { Pass, Fail, NotApplicable };
+
+/// One converter's output of one row.
+struct Outcome {
+    std::string command;
+    bool ended = false;
+    int exitCode = -1;
+    std::string messages;  ///< the converter's error lines
+    std::vector<double> times;
+    MediaTimeline timeline;
+    Verdict verdicts[kCheckCount] = {};
+    std::string why[kCheckCount];
+    bool AllPass() const {
+        return std::none_of(std::begin(verdicts), std::end(verdicts), [](Verdict v) { return v == Verdict::Fail; });
+    }
+};
+
+struct RowReport {
+    std::string name, source, target;
+    MediaTimeline sourceTimeline;
+    Outcome vemto, ffmpeg;
+};
+
+std::string Number(const char* pattern, double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string Quoted(const std::string& path) {
+    std::string quoted = "'";
+    for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+/// Runs a shell command; its exit code, or -1 when it did not exit normally.
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// What the ffmpeg program prints at error level while decoding the whole file. Its pictures
+/// pass through at their own times: the program's default constant-rate output would round a
+/// variable-rate file onto its own clock and complain about its own rounding.
+std::string DecodeErrors(const std::string& path, const std::string& log) {
+    Shell("ffmpeg -nostdin -hide_banner -v error -i " + Quoted(path) + " -fps_mode passthrough -f null - >" + Quoted(log) +
+          " 2>&1");
+    std::string text = ReadText(log);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+/// The out_time values of an ffmpeg progress file, in seconds.
+std::vector<double> ProgressTimes(const std::string& path) {
+    std::vector<double> times;
+    std::istringstream lines(ReadText(path));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("out_time_us=", 0) == 0 && line.size() > 12 && line[12] != 'N') {
+            times.push_back(std::atoll(line.c_str() + 12) / 1e6);
+        }
+    }
+    return times;
+}
+
+struct Expectation {
+    bool picture = false, sound = false;
+    double videoLength = 0, audioLength = 0;
+    double offset = 0;  ///< sound start minus picture start
+    double time = 0;    ///< the last progress line
+    double sourceFrameInterval = 0;
+    std::string container, videoCodec, audioCodec;
+    int width = 0, height = 0;
+    bool evenSizes = false, trim = false;
+};
+
+Expectation Expect(const Target& target, const MediaTimeline& source) {
+    Expectation expect;
+    expect.picture = *target.videoCodec && source.video.present;
+    expect.sound = source.audio.present;
+    expect.container = target.container;
+    expect.videoCodec = target.videoCodec;
+    expect.audioCodec = target.audioCodec;
+    expect.width = target.width ? target.width : source.video.width;
+    expect.height = target.height ? target.height : source.video.height;
+    expect.evenSizes = target.evenSizes;
+    expect.sourceFrameInterval = source.video.frameInterval;
+    if (target.trimLength > 0) {
+        expect.trim = true;
+        expect.videoLength = expect.audioLength = expect.time = target.trimLength;
+        return expect;
+    }
+    expect.videoLength = source.video.length;
+    expect.audioLength = source.audio.length;
+    expect.offset = source.audio.onset - source.video.first;
+    // Seconds of input: from the source's earliest start to the end of what the output keeps.
+    expect.time = expect.picture ? source.Extent() : source.audio.first + source.audio.length - source.start;
+    return expect;
+}
+
+bool SizeMatches(int asked, int got, bool evenOnly) {
+    return got == asked || (evenOnly && asked % 2 == 1 && got % 2 == 0 && std::abs(got - asked) == 1);
+}
+
+void Judge(Outcome& out, const Expectation& expect, bool outputExists, const std::string& decodeErrors) {
+    auto set = [&](Check check, bool pass, const std::string& why) {
+        out.verdicts[check] = pass ? Verdict::Pass : Verdict::Fail;
+        if (!pass) out.why[check] = why;
+    };
+    const MediaTimeline& got = out.timeline;
+    // A run that failed must not leave a half-written file where the user expects the output.
+    set(kExit, out.ended && out.exitCode == 0,
+        (!out.ended ? std::string("did not end") : "exit code " + std::to_string(out.exitCode)) +
+            (outputExists ? ", output left behind" : "") + (out.messages.empty() ? "" : ": " + out.messages));
+    if (!outputExists || !got.opened) {
+        for (int check = kDecode; check < kCheckCount; ++check) set(Check(check), false, outputExists ? "output unreadable" : "no output");
+        return;
+    }
+    set(kDecode, decodeErrors.empty(), decodeErrors.substr(0, 300));
+
+    std::string format;
+    if (got.container != expect.container) format += "container " + got.container + " (asked " + expect.container + "); ";
+    if (expect.picture) {
+        if (!got.video.present) format += "no picture; ";
+        else {
+            if (got.video.codec != expect.videoCodec) format += "picture " + got.video.codec + "; ";
+            if (!SizeMatches(expect.width, got.video.width, expect.evenSizes) ||
+                !SizeMatches(expect.height, got.video.height, expect.evenSizes)) {
+                format += "size " + std::to_string(got.video.width) + "x" + std::to_string(got.video.height) + " (asked " +
+                          std::to_string(expect.width) + "x" + std::to_string(expect.height) + "); ";
+            }
+        }
+    } else if (got.video.present) {
+        format += "a picture stream that was not asked for; ";
+    }
+    if (expect.sound) {
+        if (!got.audio.present) format += "no sound; ";
+        else if (got.audio.codec != expect.audioCodec) format += "sound " + got.audio.codec + "; ";
+    }
+    set(kFormat, format.empty(), format);
+
+    // One picture of the source or of the output, whichever is longer.
+    const double pictureTolerance = std::max(expect.sourceFrameInterval, got.video.frameInterval) + kRounding;
+    const bool hasPicture = expect.picture && got.video.frames > 0, hasSound = expect.sound && got.audio.frames > 0;
+    if (expect.trim && (hasPicture || hasSound)) {
+        // Every stream starts at the cut, within a picture or a sound frame.
+        std::string start;
+        if (hasPicture && std::abs(got.video.first - got.start) > pictureTolerance)
+            start += "picture starts at " + Number("%+.3f", got.video.first - got.start) + " s; ";
+        if (hasSound && (got.audio.onset < 0 || std::abs(got.audio.onset - got.start) > kSoundTolerance))
+            start += got.audio.onset < 0 ? "no sound heard; " : "sound starts at " + Number("%+.3f", got.audio.onset - got.start) + " s; ";
+        set(kStart, start.empty(), start);
+    } else if (!expect.trim && hasPicture && hasSound) {
+        const double offset = got.audio.onset - got.video.first;
+        set(kStart, got.audio.onset >= 0 && std::abs(offset - expect.offset) <= kStartTolerance,
+            got.audio.onset < 0 ? "no sound heard"
+                                : "sound starts " + Number("%+.3f", offset) + " s from the picture (source " +
+                                      Number("%+.3f", expect.offset) + ")");
+    } else {
+        out.verdicts[kStart] = Verdict::NotApplicable;
+    }
+
+    std::string length;
+    if (expect.picture && got.video.present && std::abs(got.video.length - expect.videoLength) > pictureTolerance) {
+        length += "picture " + Number("%.3f", got.video.length) + " s for " + Number("%.3f", expect.videoLength) + " (" +
+                  Number("%.2fx", got.video.length / expect.videoLength) + "); ";
+    }
+    if (expect.sound && got.audio.present && std::abs(got.audio.length - expect.audioLength) > kSoundTolerance) {
+        length += "sound " + Number("%.3f", got.audio.length) + " s for " + Number("%.3f", expect.audioLength) + " (" +
+                  Number("%.2fx", got.audio.length / expect.audioLength) + "); ";
+    }
+    set(kLength, length.empty(), length);
+
+    const bool inOrder = got.video.dtsInOrder && got.video.framesInOrder && got.audio.dtsInOrder && got.audio.framesInOrder;
+    set(kOrder, inOrder, got.video.orderFault.empty() ? got.audio.orderFault : got.video.orderFault);
+
+    std::string times;
+    const double timeTolerance = expect.picture ? pictureTolerance : kSoundTolerance;
+    if (out.times.empty()) times = "no progress lines";
+    else if (!std::is_sorted(out.times.begin(), out.times.end())) times = "progress went back";
+    else if (std::abs(out.times.back() - expect.time) > timeTolerance)
+        times = "last progress " + Number("%.3f", out.times.back()) + " s for " + Number("%.3f", expect.time);
+    set(kTimes, times.empty(), times);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The printed table.
+
+std::mutex g_reportsLock;
+std::vector<RowReport> g_reports;  // guarded by g_reportsLock (the tests run on one thread today)
+
+/// `text` padded with blanks to `width` characters (UTF-8: a character is one lead byte).
+std::string Padded(const std::string& text, size_t width) {
+    const size_t characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    return characters < width ? text + std::string(width - characters, ' ') : text;
+}
+
+std::string Cells(const Outcome& out) {
+    std::string cells;
+    for (const Verdict verdict : out.verdicts) cells += verdict == Verdict::Pass ? '+' : verdict == Verdict::Fail ? 'x' : '.';
+    return cells;
+}
+
+std::string Lengths(const MediaTimeline& timeline) {
+    if (!timeline.opened) return "     -      -       - ";
+    auto length = [](const StreamTimeline& stream) {
+        return stream.present && stream.frames > 0 ? Number("%6.3f", stream.length) : std::string("     -");
+    };
+    std::string offset = "      -";
+    if (timeline.video.frames > 0 && timeline.audio.onset >= 0) offset = Number("%+7.3f", timeline.audio.onset - timeline.video.first);
+    return length(timeline.video) + " " + length(timeline.audio) + " " + offset + " ";
+}
+
+void PrintTable() {
+    std::lock_guard<std::mutex> lock(g_reportsLock);
+    if (g_reports.empty()) return;
+    std::ostringstream out;
+    out << "\nConformance table. Checks, in order: exit, decode, format, start, length, order, times"
+           " (+ pass, x fail, . not applicable).\nLengths in seconds (picture, sound), and where the sound is"
+           " first heard against the first picture.\n\n";
+    char line[512];
+    std::snprintf(line, sizeof line, "%-8s | %-22s | %-7s %-22s | %-7s %-22s\n", "target", "source v    a      a-v", "vemto",
+                  "v      a      a-v", "ffmpeg", "v      a      a-v");
+    out << Padded("source", 34) << " " << line;
+    int failed = 0;
+    for (const RowReport& row : g_reports) {
+        std::snprintf(line, sizeof line, "%-8s | %s | %-7s %s | %-7s %s\n", row.target.c_str(), Lengths(row.sourceTimeline).c_str(),
+                      Cells(row.vemto).c_str(), Lengths(row.vemto.timeline).c_str(), Cells(row.ffmpeg).c_str(),
+                      Lengths(row.ffmpeg.timeline).c_str());
+        out << Padded(row.source, 34) << " " << line;
+        if (!row.vemto.AllPass()) ++failed;
+    }
+    out << "\n" << failed << " of " << g_reports.size() << " rows fail.\n";
+    for (const char* who : {"vemto", "ffmpeg"}) {
+        out << "\nWhat " << who << " missed:\n";
+        for (const RowReport& row : g_reports) {
+            const Outcome& outcome = std::string(who) == "vemto" ? row.vemto : row.ffmpeg;
+            for (int check = 0; check < kCheckCount; ++check) {
+                if (outcome.verdicts[check] == Verdict::Fail)
+                    out << "  " << row.source << " -> " << row.target << ": " << kCheckNames[check] << ": " << outcome.why[check] << "\n";
+            }
+        }
+    }
+    std::printf("%s\n", out.str().c_str());
+    std::fflush(stdout);
+}
+
+class TablePrinter : public ::testing::Environment {
+public:
+    void TearDown() override { PrintTable(); }
+};
+const ::testing::Environment* const g_tablePrinter = ::testing::AddGlobalTestEnvironment(new TablePrinter);
+
+// ---------------------------------------------------------------------------------------------
+// The test.
+
+/// QM_CONFORMANCE_LONG=1 takes the longer, larger clips (the "long" ctest entry sets it).
+bool LongCorpus() {
+    const char* value = std::getenv("QM_CONFORMANCE_LONG");
+    return value && std::string(value) == "1";
+}
+
+std::string CorpusDir() { return std::string(QM_CONFORMANCE_CORPUS) + (LongCorpus() ? "-long" : ""); }
+
+class ConformanceRow : public ::testing::TestWithParam<Row> {
+protected:
+    static void SetUpTestSuite() {
+        g_language.ParseLine("LANGCODE=enu");
+        s_ffmpeg = Shell("ffmpeg -version >/dev/null 2>&1") == 0;
+        if (!s_ffmpeg) return;
+        // The corpus is kept in the build folder between runs; the script makes what is missing
+        // and lets parallel test processes wait for one another.
+        const std::string script = std::string(QM_SOURCE_DIR) + "/tools/make_conformance_corpus.sh";
+        s_corpusMade = Shell("bash " + Quoted(script) + " " + Quoted(CorpusDir()) + (LongCorpus() ? " long" : "")) == 0;
+    }
+
+    void SetUp() override {
+        if (!s_ffmpeg) GTEST_SKIP() << "the ffmpeg program is needed to make the corpus and to compare with";
+        ASSERT_TRUE(s_corpusMade) << "tools/make_conformance_corpus.sh failed for " << CorpusDir();
+        if (const char* keep = std::getenv("QM_CONFORMANCE_KEEP")) {
+            m_outputDir = keep;
+            fs::create_directories(m_outputDir);
+        } else {
+            m_temp = std::make_unique<TempDir>();
+            m_outputDir = m_temp->Path();
+        }
+    }
+
+    static bool s_ffmpeg, s_corpusMade;
+    std::unique_ptr<TempDir> m_temp;
+    std::string m_outputDir;
+};
+
+bool ConformanceRow::s_ffmpeg = false;
+bool ConformanceRow::s_corpusMade = false;
+
+TEST_P(ConformanceRow, converts_at_least_as_well_as_ffmpeg) {
+    const Row& row = GetParam();
+    const Target& target = *row.target;
+    const std::string name = RowName(row);
+    const std::string source = CorpusDir() + "/" + row.source->file;
+    ASSERT_TRUE(fs::exists(source)) << source;
+
+    RowReport report;
+    report.name = name;
+    report.source = row.source->file;
+    report.target = target.id;
+    report.sourceTimeline = MeasureTimeline(source);
+    ASSERT_TRUE(report.sourceTimeline.opened) << source;
+    const Expectation expect = Expect(target, report.sourceTimeline);
+
+    // The converter, along the application's own road.
+    CProfileFromFile profile(std::string(QM_SOURCE_DIR) + "/resources/profile/" + target.profile);
+    ASSERT_FALSE(profile.GetProfileName(false).empty()) << target.profile;
+    for (const auto& [option, value] : target.settings) ASSERT_TRUE(profile.SetVal(option, value)) << option;
+    _ZemFileInfo info;
+    ASSERT_EQ(GetAVFileInfo(source, info), 1) << source;
+    const std::string vemtoOut = m_outputDir + "/" + name + " vemto é." + profile.GetDefExt();
+    fs::remove(vemtoOut);
+    const std::string arguments = BuildConvertArguments(profile, info, source, vemtoOut);
+    report.vemto.command = ConversionRun::ConverterPath() + arguments;
+    {
+        ConversionRun run;
+        report.vemto.ended = run.Run(arguments, 120);
+        report.vemto.exitCode = run.GetExitCode();
+        report.vemto.messages = run.ErrorText();
+        report.vemto.times = run.Times();
+    }
+    while (!report.vemto.messages.empty() && report.vemto.messages.back() == '\n') report.vemto.messages.pop_back();
+
+    // The ffmpeg program, with the same settings spelled its way.
+    const std::string ffmpegOut = m_outputDir + "/" + name + " ffmpeg é." + profile.GetDefExt();
+    const std::string progress = m_outputDir + "/" + name + " progress.txt";
+    const std::string size = std::to_string(report.sourceTimeline.video.width) + "x" + std::to_string(report.sourceTimeline.video.height);
+    report.ffmpeg.command = "ffmpeg -nostdin -hide_banner -v error -y -progress " + Quoted(progress) + " " + target.ffmpegInput +
+                            " -i " + Quoted(source) + " " + ReplaceAll(target.ffmpeg, "{size}", size) + " " + Quoted(ffmpegOut);
+    const std::string ffmpegLog = m_outputDir + "/" + name + " ffmpeg.log";
+    report.ffmpeg.exitCode = Shell(report.ffmpeg.command + " >" + Quoted(ffmpegLog) + " 2>&1");
+    report.ffmpeg.ended = true;
+    report.ffmpeg.messages = ReadText(ffmpegLog).substr(0, 300);
+    report.ffmpeg.times = ProgressTimes(progress);
+
+    for (auto [outcome, path] : {std::pair<Outcome*, std::string>{&report.vemto, vemtoOut}, {&report.ffmpeg, ffmpegOut}}) {
+        const bool exists = fs::exists(path);
+        if (exists) outcome->timeline = MeasureTimeline(path);
+        Judge(*outcome, expect, exists, exists ? DecodeErrors(path, m_outputDir + "/" + name + " decode.log") : "");
+    }
+
+    for (int check = 0; check < kCheckCount; ++check) {
+        if (report.vemto.verdicts[check] != Verdict::Fail) continue;
+        ADD_FAILURE() << row.source->file << " -> " << target.id << ": " << kCheckNames[check] << ": " << report.vemto.why[check]
+                      << "\n  ffmpeg: "
+                      << (report.ffmpeg.verdicts[check] == Verdict::Fail ? "fails too: " + report.ffmpeg.why[check]
+                                                                          : std::string("passes"))
+                      << "\n  converter: " << report.vemto.command << "\n  ffmpeg:    " << report.ffmpeg.command;
+    }
+    std::lock_guard<std::mutex> lock(g_reportsLock);
+    g_reports.push_back(std::move(report));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, ConformanceRow, ::testing::ValuesIn(Rows()),
+                         [](const ::testing::TestParamInfo<Row>& info) { return RowName(info.param); });
+
+}  // namespace
