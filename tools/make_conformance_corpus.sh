@@ -6,7 +6,7 @@
 #
 # Usage: tools/make_conformance_corpus.sh <folder> [long]
 #   Files that already exist are kept, so a second run costs nothing; when this script changes,
-#   its clips are made again. "long" makes longer, larger clips (the "long" test label).
+#   its clips are made again. "long" makes 20 s clips of 640x480 (the "long" test label).
 #   Parallel callers are safe: one makes the corpus while the others wait on its lock.
 set -euo pipefail
 
