@@ -28,7 +28,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -196,7 +195,7 @@ struct Outcome {
 };
 
 struct RowReport {
-    std::string name, source, target;
+    std::string source, target;
     MediaTimeline sourceTimeline;
     Outcome vemto, ffmpeg;
 };
@@ -495,7 +494,6 @@ TEST_P(ConformanceRow, converts_at_least_as_well_as_ffmpeg) {
     ASSERT_TRUE(fs::exists(source)) << source;
 
     RowReport report;
-    report.name = name;
     report.source = row.source->file;
     report.target = target.id;
     report.sourceTimeline = MeasureTimeline(source);
