@@ -305,7 +305,9 @@ void Judge(Outcome& out, const Expectation& expect, bool outputExists, const std
         (!out.ended ? std::string("did not end") : "exit code " + std::to_string(out.exitCode)) +
             (outputExists ? ", output left behind" : "") + (out.messages.empty() ? "" : ": " + out.messages));
     if (!outputExists || !got.opened) {
-        for (int check = kDecode; check < kCheckCount; ++check) set(Check(check), false, outputExists ? "output unreadable" : "no output");
+        set(kDecode, false, outputExists ? "output unreadable" : "no output");
+        // The later checks fail for the same reason, which is said once.
+        for (int check = kDecode + 1; check < kCheckCount; ++check) out.verdicts[check] = Verdict::Fail;
         return;
     }
     set(kDecode, decodeErrors.empty(), decodeErrors.substr(0, 300));
@@ -428,7 +430,7 @@ void PrintTable() {
         for (const RowReport& row : g_reports) {
             const Outcome& outcome = std::string(who) == "vemto" ? row.vemto : row.ffmpeg;
             for (int check = 0; check < kCheckCount; ++check) {
-                if (outcome.verdicts[check] == Verdict::Fail)
+                if (outcome.verdicts[check] == Verdict::Fail && !outcome.why[check].empty())
                     out << "  " << row.source << " -> " << row.target << ": " << kCheckNames[check] << ": " << outcome.why[check] << "\n";
             }
         }
@@ -538,7 +540,7 @@ TEST_P(ConformanceRow, converts_at_least_as_well_as_ffmpeg) {
     }
 
     for (int check = 0; check < kCheckCount; ++check) {
-        if (report.vemto.verdicts[check] != Verdict::Fail) continue;
+        if (report.vemto.verdicts[check] != Verdict::Fail || report.vemto.why[check].empty()) continue;
         ADD_FAILURE() << row.source->file << " -> " << target.id << ": " << kCheckNames[check] << ": " << report.vemto.why[check]
                       << "\n  ffmpeg: "
                       << (report.ffmpeg.verdicts[check] == Verdict::Fail ? "fails too: " + report.ffmpeg.why[check]
