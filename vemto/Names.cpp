@@ -50,7 +50,8 @@ std::string FileExtension(const std::string& path) {
 
 const AVOutputFormat* ResolveOutputFormat(const std::string& formatName, const std::string& outputPath,
                                           std::string& error) {
-    std::string name = Lower(Trimmed(formatName));
+    // "Auto" is "not set" here as for every value: the extension decides.
+    std::string name = IsAuto(formatName) ? std::string() : Lower(Trimmed(formatName));
     if (name.empty()) name = FileExtension(outputPath);
     if (name.empty()) {
         error = "cannot tell the output format: give a format or an output file name with an extension";
@@ -67,9 +68,14 @@ const AVOutputFormat* ResolveOutputFormat(const std::string& formatName, const s
 
 const AVCodec* ResolveEncoder(const std::string& requested, AVMediaType type, std::string& error) {
     std::string name = Lower(Trimmed(requested));
-    const char* alias = type == AVMEDIA_TYPE_VIDEO
-                            ? Lookup(kVideoEncoderAliases, std::size(kVideoEncoderAliases), name)
-                            : Lookup(kAudioEncoderAliases, std::size(kAudioEncoderAliases), name);
+    const bool video = type == AVMEDIA_TYPE_VIDEO;
+    const char* alias = video ? Lookup(kVideoEncoderAliases, std::size(kVideoEncoderAliases), name)
+                              : Lookup(kAudioEncoderAliases, std::size(kAudioEncoderAliases), name);
+    // An alias of the other kind ("xvid" given as the sound encoder) is still known: it is
+    // refused below as the wrong kind rather than reported missing.
+    if (!alias)
+        alias = video ? Lookup(kAudioEncoderAliases, std::size(kAudioEncoderAliases), name)
+                      : Lookup(kVideoEncoderAliases, std::size(kVideoEncoderAliases), name);
     if (alias) name = alias;
     const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
     if (!codec) {
@@ -82,7 +88,7 @@ const AVCodec* ResolveEncoder(const std::string& requested, AVMediaType type, st
         return nullptr;
     }
     if (codec->type != type) {
-        error = "'" + Trimmed(requested) + "' is not a" + std::string(type == AVMEDIA_TYPE_VIDEO ? " video" : "n audio") +
+        error = "'" + Trimmed(requested) + "' is not a" + std::string(video ? " video" : "n audio") +
                 " encoder";
         return nullptr;
     }
