@@ -19,10 +19,13 @@ TEST(ConverterRepeatedFailures, first_pass_without_a_statistics_folder_fails_cle
                   "-c:v libx264 -preset ultrafast -c:a aac -shortest"))
         GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
     // The encoders are open and the stages running when the statistics file cannot be made,
-    // so the whole pipeline is torn down with items still queued between its stages.
-    const std::string arguments = " -@ -y -vcodec \"mpeg4\" -pass \"1\" -passlogfile " + QuotedPath(dir.Path() + "/missing/x") +
-                                  " -i " + QuotedPath(clip) + " " + QuotedPath(dir.Path() + "/out.mp4");
-    for (int run = 0; run < 20; ++run) {
+    // so the whole pipeline is torn down with messages still queued between its stages. The
+    // window is narrow: with one thread per codec, where it is widest, about one run in ten of a
+    // sanitizer build meets it, hence forty runs.
+    const std::string arguments = " -@ -y -threads 1 -vcodec \"mpeg4\" -pass \"1\" -passlogfile " +
+                                  QuotedPath(dir.Path() + "/missing/x") + " -i " + QuotedPath(clip) + " " +
+                                  QuotedPath(dir.Path() + "/out.mp4");
+    for (int run = 0; run < 40; ++run) {
         SCOPED_TRACE("run " + std::to_string(run + 1));
         ConversionRun conversion;
         ASSERT_TRUE(conversion.Run(arguments, 60));
