@@ -20,23 +20,27 @@ public:
     /// The first video stream (not a cover picture) and the first audio stream; -1 when absent.
     int VideoStream() const { return m_videoStream; }
     int AudioStream() const { return m_audioStream; }
-    /// Where the input's timeline begins, in seconds (0 when the file does not say).
+    /// Where the input's timeline begins, in seconds (0 when the file does not say): the earliest
+    /// start of the streams that are converted, so that they keep their offsets to each other.
     double StartTime() const;
     /// The input's duration in seconds, 0 when unknown.
     double Duration() const;
-    /// The video stream's frame rate as the file gives it; 0/1 when unknown.
+    /// The video stream's frame rate as best it can be told (a source that drops frames now
+    /// and then still has its nominal rate); 0/1 when unknown.
     AVRational VideoFrameRate() const;
 
     /// Moves to the last key frame at or before `seconds` of the input's timeline (the decoder
     /// then drops what lies before the exact point).
     void SeekTo(double seconds);
 
-    /// Demuxing thread: reads packets and hands them on until the end of the input, or until
-    /// every stream has passed `stopSeconds` (absolute timeline; negative for no limit). With
-    /// `realTime`, reads no faster than the packets' timestamps. Closes both queues at the end;
-    /// a read error is reported as a warning and ends the input there.
+    /// Demuxing thread: reads packets and hands them on until the end of the input, until every
+    /// stream has passed `stopSeconds` (absolute timeline; negative for no limit), or until
+    /// `finish` is set (what was read is still converted). With `realTime`, reads no faster than
+    /// the packets' timestamps. In formats whose timestamps may jump (transport and program
+    /// streams, files joined end to end), a jump is bridged so that the timeline runs on. Closes
+    /// both queues at the end; a read error is reported as a warning and ends the input there.
     void Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPtr>* audioQueue, double stopSeconds,
-               bool realTime, const std::atomic<bool>& abort);
+               bool realTime, const std::atomic<bool>& abort, const std::atomic<bool>& finish);
 
 private:
     InputContextPtr m_context;

@@ -39,7 +39,6 @@ OutputFile::~OutputFile() {
         if (m_context->pb && !(m_context->oformat->flags & AVFMT_NOFILE)) avio_closep(&m_context->pb);
         avformat_free_context(m_context);
     }
-    for (Slot& slot : m_slots) avcodec_parameters_free(&slot.parameters);
 }
 
 bool OutputFile::Prepare(const Settings& settings, std::string& error) {
@@ -88,16 +87,17 @@ void OutputFile::Ready(int slot, const AVCodecContext* encoder) {
     Message message;
     message.slot = slot;
     message.kind = Kind::Ready;
-    message.parameters = avcodec_parameters_alloc();
-    if (message.parameters) avcodec_parameters_from_context(message.parameters, encoder);
+    message.parameters.reset(avcodec_parameters_alloc());
+    if (message.parameters) avcodec_parameters_from_context(message.parameters.get(), encoder);
     message.timeBase = encoder->time_base;
-    if (!m_queue.Push(std::move(message))) avcodec_parameters_free(&message.parameters);
+    m_queue.Push(std::move(message));
 }
 
-void OutputFile::Empty(int slot) {
+void OutputFile::Empty(int slot, const std::string& reason) {
     Message message;
     message.slot = slot;
     message.kind = Kind::Empty;
+    message.reason = reason;
     m_queue.Push(std::move(message));
 }
 
@@ -132,12 +132,12 @@ bool OutputFile::WriteHeader() {
     for (Slot& slot : m_slots) {
         if (slot.state != Slot::State::Ready) continue;
         slot.stream = avformat_new_stream(m_context, nullptr);
-        if (!slot.stream || avcodec_parameters_copy(slot.stream->codecpar, slot.parameters) < 0) {
+        if (!slot.stream || !slot.parameters || avcodec_parameters_copy(slot.stream->codecpar, slot.parameters.get()) < 0) {
             Fail("out of memory");
             return false;
         }
         AVCodecParameters* parameters = slot.stream->codecpar;
-        slot.stream->time_base = slot.encoderTimeBase;
+        slot.stream->time_base = slot.timeBase;
         // Let the muxer pick the tag it knows for the codec, except for HEVC in the QuickTime
         // family, where players want "hvc1".
         parameters->codec_tag = 0;
@@ -154,6 +154,8 @@ bool OutputFile::WriteHeader() {
         Fail("nothing to convert: no picture or sound of the input could be decoded");
         return false;
     }
+    // Streams may lead each other by this much in the file (program streams need a bound).
+    m_context->max_delay = 700000;
     AVDictionary* options = nullptr;
     for (const auto& [key, value] : m_settings->muxerOptions) av_dict_set(&options, key.c_str(), value.c_str(), 0);
     const std::string formatName = m_context->oformat->name;
@@ -176,8 +178,20 @@ bool OutputFile::WriteHeader() {
 bool OutputFile::WritePacket(int index, PacketPtr packet) {
     Slot& slot = m_slots[index];
     if (!slot.stream) return true;
-    av_packet_rescale_ts(packet.get(), slot.encoderTimeBase, slot.stream->time_base);
+    av_packet_rescale_ts(packet.get(), packet->time_base, slot.stream->time_base);
+    packet->time_base = slot.stream->time_base;
     packet->stream_index = slot.stream->index;
+    // Decoding times rise strictly, whatever rounding into the container's time base did; a
+    // muxer refuses anything else.
+    if (packet->dts != AV_NOPTS_VALUE && slot.lastDts != AV_NOPTS_VALUE &&
+        !(m_context->oformat->flags & AVFMT_NOTIMESTAMPS)) {
+        const int64_t least = slot.lastDts + ((m_context->oformat->flags & AVFMT_TS_NONSTRICT) ? 0 : 1);
+        if (packet->dts < least) {
+            if (packet->pts != AV_NOPTS_VALUE && packet->pts >= packet->dts) packet->pts = std::max(packet->pts, least);
+            packet->dts = least;
+        }
+    }
+    if (packet->dts != AV_NOPTS_VALUE) slot.lastDts = packet->dts;
     const int64_t end = packet->pts != AV_NOPTS_VALUE ? packet->pts + packet->duration : packet->dts;
     if (end != AV_NOPTS_VALUE) {
         const double seconds = end * av_q2d(slot.stream->time_base);
@@ -208,14 +222,12 @@ bool OutputFile::Handle(Message& message) {
     switch (message.kind) {
         case Kind::Ready:
             slot.state = Slot::State::Ready;
-            slot.parameters = message.parameters;
-            message.parameters = nullptr;
-            slot.encoderTimeBase = message.timeBase;
+            slot.parameters = std::move(message.parameters);
+            slot.timeBase = message.timeBase;
             break;
         case Kind::Empty:
-            slot.state = Slot::State::Empty;
-            slot.finished = true;
-            break;
+            Fail("nothing to convert: " + message.reason);
+            return false;
         case Kind::Finished:
             slot.finished = true;
             break;
@@ -258,9 +270,7 @@ void OutputFile::Run() {
             if (!m_failed) Fail("the conversion was stopped");
             return;
         }
-        const bool ok = Handle(message);
-        avcodec_parameters_free(&message.parameters);
-        if (!ok) return;
+        if (!Handle(message)) return;
     }
     if (!m_headerWritten) {
         if (!WriteHeader()) return;

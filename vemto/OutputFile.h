@@ -28,8 +28,11 @@ public:
 
     // Called from encoder threads.
     void Ready(int slot, const AVCodecContext* encoder);
-    void Empty(int slot);
-    /// False when the output has failed or stopped; the encoder then stops too.
+    /// The slot's stream produced nothing; `reason` says why. The conversion then fails: an
+    /// output that lacks a stream the input has is not what was asked for.
+    void Empty(int slot, const std::string& reason);
+    /// A packet timed in its own `time_base`. False when the output has failed or stopped; the
+    /// encoder then stops too.
     bool Send(int slot, PacketPtr packet);
     void Finished(int slot);
 
@@ -48,20 +51,26 @@ public:
 
 private:
     enum class Kind { Ready, Packet, Empty, Finished };
+    struct ParametersDeleter {
+        void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
+    };
+    using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersDeleter>;
     struct Message {
         int slot = 0;
         Kind kind = Kind::Packet;
         PacketPtr packet;
-        AVCodecParameters* parameters = nullptr;
-        AVRational timeBase{1, 1};
+        ParametersPtr parameters;
+        AVRational timeBase{1, 1};  ///< the encoder's
+        std::string reason;         ///< why an empty slot is empty
     };
     struct Slot {
-        enum class State { Waiting, Ready, Empty } state = State::Waiting;
-        AVCodecParameters* parameters = nullptr;  // muxer thread only
-        AVRational encoderTimeBase{1, 1};
+        enum class State { Waiting, Ready } state = State::Waiting;
+        ParametersPtr parameters;
+        AVRational timeBase{1, 1};  ///< the encoder's; the muxer may choose another for the stream
         AVStream* stream = nullptr;
         bool finished = false;
         double lastSeconds = 0;
+        int64_t lastDts = AV_NOPTS_VALUE;  ///< in the stream's time base
     };
 
     bool Handle(Message& message);

@@ -89,6 +89,10 @@ struct Settings {
     std::string target;  ///< "vcd", "pal-dvd", ... as given
 };
 
+/// Pictures the converter takes: at most 16384 pixels on a side and 2^28 pixels in all (beyond
+/// that the encoders and the memory give out). False with a message naming the size.
+bool PictureSizeAllowed(int width, int height, std::string& error);
+
 /// Reads the command line into settings; `inputFrameRate` (0/1 when unknown) decides PAL or
 /// NTSC for a target without a prefix. Warnings for options that cannot act are written as
 /// they are found. False with a message for a value that cannot be used.
