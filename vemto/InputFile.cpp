@@ -95,11 +95,43 @@ AVRational InputFile::VideoFrameRate() const {
     return AVRational{0, 1};
 }
 
-void InputFile::SeekTo(double seconds) {
+bool InputFile::Jump(double seconds) {
     const int64_t target = static_cast<int64_t>(seconds * AV_TIME_BASE);
-    const int result = avformat_seek_file(m_context.get(), -1, INT64_MIN, target, target, 0);
-    if (result < 0)
-        Protocol::Warning("could not jump to the start time in the input, reading from the beginning: " + ErrorText(result));
+    return avformat_seek_file(m_context.get(), -1, INT64_MIN, target, target, 0) >= 0;
+}
+
+bool InputFile::KeyFrameFirst(double seconds) {
+    // Bounded: a picture stream without key frames marked must not make this read the whole file.
+    constexpr int kPacketLimit = 5000;
+    const AVStream* stream = m_context->streams[m_videoStream];
+    PacketPtr packet = NewPacket();
+    for (int count = 0; count < kPacketLimit; ++count) {
+        av_packet_unref(packet.get());
+        if (av_read_frame(m_context.get(), packet.get()) < 0) return false;
+        if (packet->stream_index != m_videoStream) continue;
+        double time = 0;
+        const bool timed = PacketSeconds(*packet, *stream, time);
+        if (packet->flags & AV_PKT_FLAG_KEY) return !timed || time <= seconds + 0.001;
+        if (timed && time > seconds) return false;
+    }
+    return false;
+}
+
+void InputFile::SeekTo(double seconds, bool withPicture) {
+    const double beginning = StartTime();
+    for (double back = 0;; back = back == 0 ? 1 : back * 2) {
+        const double at = seconds - back;
+        if (at <= beginning) break;
+        if (!Jump(at)) break;
+        if (!withPicture || m_videoStream < 0) return;
+        const bool found = KeyFrameFirst(seconds);
+        // The same jump lands in the same place again.
+        if (!Jump(at)) break;
+        if (found) return;
+    }
+    // From the beginning: by time, else by position.
+    if (!Jump(beginning) && av_seek_frame(m_context.get(), -1, 0, AVSEEK_FLAG_BYTE) < 0)
+        Protocol::Warning("could not move back in the input to find the start point");
 }
 
 void InputFile::Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPtr>* audioQueue, double stopSeconds,

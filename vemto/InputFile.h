@@ -29,9 +29,12 @@ public:
     /// and then still has its nominal rate); 0/1 when unknown.
     AVRational VideoFrameRate() const;
 
-    /// Moves to the last key frame at or before `seconds` of the input's timeline (the decoder
-    /// then drops what lies before the exact point).
-    void SeekTo(double seconds);
+    /// Moves to a key frame of the picture at or before `seconds` of the input's timeline (the
+    /// filters then drop what lies before the exact point). Formats without an index of key
+    /// frames (transport streams) land anywhere, so the landing is checked and moved back until
+    /// a key frame comes first; failing that, reading starts from the beginning. `withPicture`:
+    /// the picture is converted, so its key frames matter.
+    void SeekTo(double seconds, bool withPicture);
 
     /// Demuxing thread: reads packets and hands them on until the end of the input, until every
     /// stream has passed `stopSeconds` (absolute timeline; negative for no limit), or until
@@ -43,6 +46,12 @@ public:
                bool realTime, const std::atomic<bool>& abort, const std::atomic<bool>& finish);
 
 private:
+    /// Jumps to the last point the format offers at or before `seconds`; false when it cannot.
+    bool Jump(double seconds);
+    /// Reads on from the current point: true when a key frame of the picture comes before any
+    /// picture later than `seconds`.
+    bool KeyFrameFirst(double seconds);
+
     InputContextPtr m_context;
     int m_videoStream = -1;
     int m_audioStream = -1;

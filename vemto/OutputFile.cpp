@@ -83,13 +83,14 @@ int OutputFile::AddSlot() {
     return static_cast<int>(m_slots.size()) - 1;
 }
 
-void OutputFile::Ready(int slot, const AVCodecContext* encoder) {
+void OutputFile::Ready(int slot, const AVCodecContext* encoder, AVRational constantRate) {
     Message message;
     message.slot = slot;
     message.kind = Kind::Ready;
     message.parameters.reset(avcodec_parameters_alloc());
     if (message.parameters) avcodec_parameters_from_context(message.parameters.get(), encoder);
     message.timeBase = encoder->time_base;
+    message.frameRate = constantRate;
     m_queue.Push(std::move(message));
 }
 
@@ -138,6 +139,8 @@ bool OutputFile::WriteHeader() {
         }
         AVCodecParameters* parameters = slot.stream->codecpar;
         slot.stream->time_base = slot.timeBase;
+        if (slot.frameRate.num > 0 && slot.frameRate.den > 0)
+            slot.stream->avg_frame_rate = slot.stream->r_frame_rate = slot.frameRate;
         // Let the muxer pick the tag it knows for the codec, except for HEVC in the QuickTime
         // family, where players want "hvc1".
         parameters->codec_tag = 0;
@@ -224,6 +227,7 @@ bool OutputFile::Handle(Message& message) {
             slot.state = Slot::State::Ready;
             slot.parameters = std::move(message.parameters);
             slot.timeBase = message.timeBase;
+            slot.frameRate = message.frameRate;
             break;
         case Kind::Empty:
             Fail("nothing to convert: " + message.reason);

@@ -27,7 +27,9 @@ public:
     int AddSlot();
 
     // Called from encoder threads.
-    void Ready(int slot, const AVCodecContext* encoder);
+    /// The slot's encoder is open; `constantRate` (0/1 for none) tells the container the
+    /// pictures' rate.
+    void Ready(int slot, const AVCodecContext* encoder, AVRational constantRate);
     /// The slot's stream produced nothing; `reason` says why. The conversion then fails: an
     /// output that lacks a stream the input has is not what was asked for.
     void Empty(int slot, const std::string& reason);
@@ -61,12 +63,14 @@ private:
         PacketPtr packet;
         ParametersPtr parameters;
         AVRational timeBase{1, 1};  ///< the encoder's
+        AVRational frameRate{0, 1};
         std::string reason;         ///< why an empty slot is empty
     };
     struct Slot {
         enum class State { Waiting, Ready } state = State::Waiting;
         ParametersPtr parameters;
         AVRational timeBase{1, 1};  ///< the encoder's; the muxer may choose another for the stream
+        AVRational frameRate{0, 1};
         AVStream* stream = nullptr;
         bool finished = false;
         double lastSeconds = 0;

@@ -253,7 +253,9 @@ void PictureHooks::Retime(FramePtr frame, const AVCodecContext& encoder, std::ve
                                                         static_cast<AVRounding>(rounding))
                                      : slot + 1;
     if (!m_waiting) {
-        m_nextSlot = slot;  // the picture begins where the source's does
+        // The picture begins where the source's does (or at 0, repeated, where the container
+        // cannot say that it begins later).
+        m_nextSlot = m_settings.startTogether ? 0 : slot;
     } else {
         Repeat(m_nextSlot, slot, timeBase, out);
         m_nextSlot = std::max(m_nextSlot, slot);

@@ -17,6 +17,7 @@ public:
     ~PictureHooks() override;
 
     const char* What() const override { return "picture"; }
+    AVRational ConstantRate() const override { return m_constantRate ? m_frameRate : AVRational{0, 1}; }
     void Decoded(AVFrame& frame) override;
     bool SourceChanged(const AVFrame& frame) const override;
     bool DescribeGraph(const AVFrame& frame, std::string& source, std::string& chain, std::string& error) override;

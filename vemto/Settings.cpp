@@ -166,6 +166,7 @@ bool BuildSettings(const CommandLine& command, AVRational inputFrameRate, Settin
         settings.format = ResolveOutputFormat(command.Get("f"), settings.output, error);
         if (!settings.format) return false;
     }
+    settings.startTogether = std::string(settings.format->name) == "avi";
 
     // Time.
     if (!ReadTime(command, "ss", settings.start, error) || !ReadTime(command, "t", settings.duration, error) ||

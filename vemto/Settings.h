@@ -82,6 +82,9 @@ struct Settings {
     int vsync = -1;
     bool id3v1 = false;
     bool id3v2 = false;
+    /// The output format cannot say that one stream starts later than another (AVI): every
+    /// stream then starts at 0, the picture repeated and the sound preceded by silence.
+    bool startTogether = false;
     std::vector<std::pair<std::string, std::string>> metadata;
     std::vector<std::pair<std::string, std::string>> muxerOptions;
     VideoSettings video;

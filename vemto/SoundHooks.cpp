@@ -87,6 +87,8 @@ bool SoundHooks::DescribeGraph(const AVFrame& frame, std::string& source, std::s
     // (The resampler counts that first time in samples of its input.)
     if (m_nextFilteredPts != AV_NOPTS_VALUE)
         resample += Format(":first_pts=%" PRId64, av_rescale(m_nextFilteredPts, frame.sample_rate, m_outputRate));
+    else if (m_settings.startTogether)
+        resample += ":first_pts=0";  // silence up to the sound's own start
     add(resample);
     add(Format("aformat=sample_fmts=%s:sample_rates=%d:channel_layouts=%s", av_get_sample_fmt_name(m_outputFormat),
                m_outputRate, LayoutText(m_outputLayout).c_str()));

@@ -33,6 +33,9 @@ public:
     /// "picture" or "sound", for messages.
     virtual const char* What() const = 0;
 
+    /// The constant frame rate the encoder is given, for the container; 0/1 for none.
+    virtual AVRational ConstantRate() const { return AVRational{0, 1}; }
+
     /// A decoded frame whose timestamp is in `frame.time_base` (may be missing); makes it ready
     /// for the filters (fills a missing timestamp, normalises the channel layout...).
     virtual void Decoded(AVFrame& frame) = 0;

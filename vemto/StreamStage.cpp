@@ -198,7 +198,7 @@ void StreamStage::EncodeThread() {
     FramePtr frame;
     while (!enough && m_filtered.Pop(frame)) {
         if (!announced) {
-            m_output.Ready(m_slot, m_encoder.get());
+            m_output.Ready(m_slot, m_encoder.get(), m_hooks->ConstantRate());
             announced = true;
         }
         m_hooks->Retime(std::move(frame), *m_encoder, ready);

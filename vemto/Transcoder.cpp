@@ -128,7 +128,7 @@ int RunConversion(const std::vector<std::string>& arguments) {
     timeline.start = input.StartTime() + settings.start;
     timeline.end = settings.duration > 0 ? timeline.start + settings.duration : -1;
     timeline.origin = timeline.start - settings.inputOffset;
-    if (settings.start > 0) input.SeekTo(timeline.start);
+    if (settings.start > 0) input.SeekTo(timeline.start, convertVideo);
 
     Pipeline pipeline;
     OutputFile output;
