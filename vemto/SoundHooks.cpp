@@ -26,6 +26,7 @@ SoundHooks::SoundHooks(const Settings& settings, const Timeline& timeline, const
     : m_settings(settings), m_timeline(timeline), m_codec(codec) {}
 
 SoundHooks::~SoundHooks() {
+    if (m_fifo) av_audio_fifo_free(m_fifo);
     av_channel_layout_uninit(&m_sourceLayout);
     av_channel_layout_uninit(&m_outputLayout);
 }
@@ -124,8 +125,9 @@ bool SoundHooks::OpenEncoder(const AVFrame& source, const FilterChain& filters, 
 }
 
 void SoundHooks::GraphBuilt(const AVFrame& source, FilterChain& filters, const AVCodecContext& encoder) {
-    // Encoders with a fixed frame size get exactly that many samples per frame (the last may be
-    // shorter; the library pads it where the encoder needs that).
+    // Frames of the encoder's size where it needs them (the last may be shorter; the library
+    // pads it where the encoder needs that): most are cut to size by the graph, the rest by
+    // the encoding thread.
     if (!(m_codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && encoder.frame_size > 0)
         av_buffersink_set_frame_size(filters.Sink(), encoder.frame_size);
 }
@@ -134,16 +136,48 @@ void SoundHooks::Filtered(const AVFrame& frame) {
     if (frame.pts != AV_NOPTS_VALUE) m_nextFilteredPts = frame.pts + frame.nb_samples;
 }
 
-void SoundHooks::Retime(FramePtr frame, const AVCodecContext& encoder, std::vector<FramePtr>& out) {
-    if (!frame) return;
-    // The encoder gets samples that follow each other without a gap: the graphs have already
-    // put every sample in its place, so only the first frame's time counts.
-    if (m_nextEncoderPts == AV_NOPTS_VALUE)
-        m_nextEncoderPts = frame->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(frame->pts, frame->time_base, encoder.time_base);
+FramePtr SoundHooks::TakeSamples(int samples, const AVCodecContext& encoder) {
+    FramePtr frame = NewFrame();
+    if (!frame || av_frame_copy_props(frame.get(), m_shape.get()) < 0) return nullptr;
+    frame->format = m_shape->format;
+    frame->sample_rate = m_shape->sample_rate;
+    frame->nb_samples = samples;
+    if (av_channel_layout_copy(&frame->ch_layout, &m_shape->ch_layout) < 0 || av_frame_get_buffer(frame.get(), 0) < 0 ||
+        av_audio_fifo_read(m_fifo, reinterpret_cast<void**>(frame->extended_data), samples) != samples)
+        return nullptr;
     frame->pts = m_nextEncoderPts;
     frame->time_base = encoder.time_base;
-    m_nextEncoderPts += av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate}, encoder.time_base);
-    out.push_back(std::move(frame));
+    m_nextEncoderPts += samples;
+    return frame;
+}
+
+void SoundHooks::Retime(FramePtr frame, const AVCodecContext& encoder, std::vector<FramePtr>& out) {
+    const bool ending = !frame;
+    // The encoder gets samples that follow each other without a gap: the graphs have already
+    // put every sample in its place, so only the first frame's time counts.
+    if (frame && m_nextEncoderPts == AV_NOPTS_VALUE)
+        m_nextEncoderPts = frame->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(frame->pts, frame->time_base, encoder.time_base);
+    const int frameSize =
+        (m_codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || encoder.frame_size <= 0 ? 0 : encoder.frame_size;
+    if (!frameSize || (frame && frame->nb_samples == frameSize && (!m_fifo || av_audio_fifo_size(m_fifo) == 0))) {
+        if (!frame) return;
+        frame->pts = m_nextEncoderPts;
+        frame->time_base = encoder.time_base;
+        m_nextEncoderPts += frame->nb_samples;
+        out.push_back(std::move(frame));
+        return;
+    }
+    if (frame) {
+        if (!m_fifo)
+            m_fifo = av_audio_fifo_alloc(static_cast<AVSampleFormat>(frame->format), frame->ch_layout.nb_channels, frameSize);
+        if (!m_fifo || av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(frame->extended_data), frame->nb_samples) < 0)
+            return;
+        m_shape = std::move(frame);
+    }
+    while (m_fifo && av_audio_fifo_size(m_fifo) >= frameSize)
+        if (FramePtr each = TakeSamples(frameSize, encoder)) out.push_back(std::move(each));
+    if (ending && m_fifo && m_shape && av_audio_fifo_size(m_fifo) > 0)
+        if (FramePtr last = TakeSamples(av_audio_fifo_size(m_fifo), encoder)) out.push_back(std::move(last));
 }
 
 }  // namespace vemto

@@ -3,6 +3,10 @@
 #include "vemto/Settings.h"
 #include "vemto/StageHooks.h"
 
+extern "C" {
+#include <libavutil/audio_fifo.h>
+}
+
 namespace vemto {
 
 /// The sound's part of the stream stage: trim, resampling with the sound kept in step with its
@@ -25,6 +29,9 @@ public:
     void Retime(FramePtr frame, const AVCodecContext& encoder, std::vector<FramePtr>& out) override;
 
 private:
+    /// A frame of `samples` samples taken from the waiting ones.
+    FramePtr TakeSamples(int samples, const AVCodecContext& encoder);
+
     const Settings& m_settings;
     const Timeline m_timeline;
     const AVCodec* m_codec;
@@ -47,6 +54,10 @@ private:
 
     // Encoding thread.
     int64_t m_nextEncoderPts = AV_NOPTS_VALUE;
+    /// Samples waiting to fill a frame of the encoder's fixed size; frames out of different
+    /// graphs (before and after a change in the source) do not end on a frame boundary.
+    AVAudioFifo* m_fifo = nullptr;
+    FramePtr m_shape;  ///< a frame with the encoder's format, to copy the properties of
 };
 
 }  // namespace vemto

@@ -195,7 +195,9 @@ int RunConversion(const std::vector<std::string>& arguments) {
         }
         if (stopping && (signals > 1 || std::chrono::steady_clock::now() - stopAsked > kFinishLimit))
             pipeline.Fail("the conversion was interrupted");
+        // The input's duration is only an estimate (files joined end to end say less).
         double done = output.Progress();
+        if (done > total && settings.duration <= 0) total = done;
         if (total > 0 && done > total) done = total;
         if (done != lastReported) {
             Protocol::Time(done);
@@ -230,7 +232,9 @@ int RunConversion(const std::vector<std::string>& arguments) {
         Protocol::Status("Stopped: the part converted so far was kept");
         return kExitInterrupted;
     }
-    Protocol::Time(total > 0 ? total : output.Progress());
+    // The last time line is the whole: the trimmed length, or what the input really held.
+    const double converted = output.Progress();
+    Protocol::Time(settings.duration > 0 && total > 0 ? total : std::max(total, converted));
     if (settings.benchmark) {
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         char text[128];
