@@ -197,7 +197,7 @@ int RunConversion(const std::vector<std::string>& arguments) {
             pipeline.Fail("the conversion was interrupted");
         // The input's duration is only an estimate (files joined end to end say less).
         double done = output.Progress();
-        if (done > total && settings.duration <= 0) total = done;
+        if (done > total + 1.0 && settings.duration <= 0) total = done;
         if (total > 0 && done > total) done = total;
         if (done != lastReported) {
             Protocol::Time(done);
@@ -232,9 +232,11 @@ int RunConversion(const std::vector<std::string>& arguments) {
         Protocol::Status("Stopped: the part converted so far was kept");
         return kExitInterrupted;
     }
-    // The last time line is the whole: the trimmed length, or what the input really held.
+    // The last time line is the whole: the trimmed length or the input's, unless the input
+    // turned out to hold much more than it said (files joined end to end); streams differ by a
+    // frame or so at their ends, which is no reason to say more than the whole.
     const double converted = output.Progress();
-    Protocol::Time(settings.duration > 0 && total > 0 ? total : std::max(total, converted));
+    Protocol::Time(total > 0 && (settings.duration > 0 || converted < total + 1.0) ? total : converted);
     if (settings.benchmark) {
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         char text[128];
