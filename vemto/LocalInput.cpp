@@ -24,14 +24,14 @@ OpenFunction LibraryOpen() {
     return open;
 }
 
-/// Every stream a demuxer opens goes through here. Only the input's own file (the name the
-/// context was opened with) may be opened, and only for reading: a playlist entry, a reference
-/// to an outside track or a numbered picture sequence is refused.
+/// Every stream a demuxer (or muxer) opens goes through here. Only the context's own file may be
+/// opened, and only for reading: a playlist entry, a reference to an outside track or a
+/// numbered picture sequence is refused.
 int OpenOnlyItself(AVFormatContext* context, AVIOContext** stream, const char* url, int flags, AVDictionary** options) {
     const bool itself = url && context->url && std::strcmp(url, context->url) == 0 && !(flags & AVIO_FLAG_WRITE);
     const OpenFunction open = LibraryOpen();
     if (!itself || !open) {
-        av_log(context, AV_LOG_ERROR, "refused to open \"%s\": an input may read only its own file\n", url ? url : "");
+        av_log(context, AV_LOG_ERROR, "refused to open \"%s\": only the file itself may be read\n", url ? url : "");
         return AVERROR(EPERM);
     }
     return open(context, stream, url, flags, options);
@@ -52,6 +52,8 @@ int ProbeFormat(const std::string& url, const AVIOInterruptCB* interrupt, void* 
 }
 
 }  // namespace
+
+void RestrictToOwnFile(AVFormatContext* context) { context->io_open = OpenOnlyItself; }
 
 bool OpensOtherFiles(const AVInputFormat* format) {
     if (!format) return false;
@@ -86,7 +88,7 @@ int OpenLocalInput(AVFormatContext** context, const std::string& path, std::stri
         return result;
     }
     if (!*context && !(*context = avformat_alloc_context())) return AVERROR(ENOMEM);
-    (*context)->io_open = OpenOnlyItself;
+    RestrictToOwnFile(*context);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     if (std::strcmp(format->name, "image2") == 0) av_dict_set(&options, "pattern_type", "none", 0);

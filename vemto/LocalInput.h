@@ -28,6 +28,11 @@ constexpr int kInputRefused = FFERRTAG('Q', 'R', 'E', 'F');
 /// read as a numbered pattern ("img%03d.png" is that one file).
 int OpenLocalInput(AVFormatContext** context, const std::string& path, std::string& refusedFormat);
 
+/// Makes `context` (an input, or an output whose muxer may read back what it wrote) open no
+/// stream but its own file, `context->url`, and that only for reading; every other name a
+/// demuxer or muxer tries is refused with EPERM and a log line.
+void RestrictToOwnFile(AVFormatContext* context);
+
 /// True for a demuxer that opens files or addresses named inside its input.
 bool OpensOtherFiles(const AVInputFormat* format);
 

@@ -1,5 +1,6 @@
 #include "vemto/OutputFile.h"
 
+#include "vemto/LocalInput.h"
 #include "vemto/OutputPath.h"
 #include "vemto/Protocol.h"
 
@@ -85,11 +86,12 @@ bool OutputFile::Prepare(const Settings& settings, std::string& error) {
     }
     m_opened = true;
     // The output is a local file, whatever its name looks like. The context names the hidden
-    // file, so that a muxer reading its output back reads what it wrote.
+    // file, so that a muxer reading its output back (to move the index to the front) reads what
+    // it wrote; it may open nothing else.
     const std::string url = "file:" + m_temporaryPath;
     av_freep(&m_context->url);
     m_context->url = av_strdup(url.c_str());
-    KeepToOwnFile(m_context);
+    RestrictToOwnFile(m_context);
     result = m_context->url ? avio_open(&m_context->pb, url.c_str(), AVIO_FLAG_WRITE) : AVERROR(ENOMEM);
     if (result < 0) {
         error = "cannot create the output \"" + path + "\": " + WriteErrorText(result);

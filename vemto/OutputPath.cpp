@@ -45,36 +45,11 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-using OpenFunction = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);
-
-/// The libraries' own way of opening a stream for a context; the same function for every
-/// context, so taken once from a fresh one.
-OpenFunction LibraryOpen() {
-    static const OpenFunction open = [] {
-        AVFormatContext* context = avformat_alloc_context();
-        const OpenFunction function = context ? context->io_open : nullptr;
-        avformat_free_context(context);
-        return function;
-    }();
-    return open;
-}
-
-int OpenOwnFileOnly(AVFormatContext* context, AVIOContext** stream, const char* url, int flags, AVDictionary** options) {
-    const OpenFunction open = LibraryOpen();
-    if (!url || !context->url || std::strcmp(url, context->url) != 0 || !open) {
-        av_log(context, AV_LOG_ERROR, "refused to open \"%s\": the output is one local file\n", url ? url : "");
-        return AVERROR(EPERM);
-    }
-    return open(context, stream, url, flags, options);
-}
-
 }  // namespace
 
 bool WritesOneLocalFile(const AVOutputFormat* format) {
     return format && !(format->flags & AVFMT_NOFILE) && std::strcmp(format->name, "rtp") != 0;
 }
-
-void KeepToOwnFile(AVFormatContext* context) { context->io_open = OpenOwnFileOnly; }
 
 bool IsUrl(const std::string& name) {
     // A scheme: a letter, then letters, digits, '+', '-' or '.', then "://".

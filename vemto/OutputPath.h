@@ -22,10 +22,6 @@ bool IsUrl(const std::string& name);
 /// made for the network): such a format could write anywhere, past the hidden file.
 bool WritesOneLocalFile(const AVOutputFormat* format);
 
-/// Makes `context` (an output) open no stream but its own file, `context->url`: a muxer that
-/// reads its output back (moving the index to the front) still can, nothing else opens.
-void KeepToOwnFile(AVFormatContext* context);
-
 /// The file-name part of a path (after the last '/'); empty for a path that ends with '/'.
 std::string OutputFileName(const std::string& path);
 
