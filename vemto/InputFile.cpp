@@ -1,5 +1,6 @@
 #include "vemto/InputFile.h"
 
+#include "vemto/LocalInput.h"
 #include "vemto/Protocol.h"
 
 #include <cerrno>
@@ -33,13 +34,15 @@ bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, st
         error = "cannot open input \"" + path + "\": not a regular file";
         return false;
     }
+    // The input is a local file, whatever its name looks like, and reads nothing but itself.
     AVFormatContext* context = nullptr;
-    AVDictionary* options = nullptr;
-    // The input is a local file, whatever its name looks like.
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const std::string url = "file:" + path;
-    int result = avformat_open_input(&context, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    std::string refusedFormat;
+    int result = OpenLocalInput(&context, path, refusedFormat);
+    if (result == kInputRefused) {
+        error = "cannot open input \"" + path + "\": it is a playlist or list of other files (format '" + refusedFormat +
+                "'), not a media file; only the media files themselves can be converted";
+        return false;
+    }
     if (result < 0) {
         error = "cannot open input \"" + path + "\": " +
                 (result == AVERROR_INVALIDDATA ? std::string("not a media file the converter can read") : ErrorText(result));

@@ -1,10 +1,13 @@
 #include "vemto/OutputFile.h"
 
+#include "vemto/LocalInput.h"
+#include "vemto/OutputPath.h"
 #include "vemto/Protocol.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vemto {
 
@@ -44,6 +47,17 @@ OutputFile::~OutputFile() {
 bool OutputFile::Prepare(const Settings& settings, std::string& error) {
     m_settings = &settings;
     const std::string& path = settings.output;
+    if (IsUrl(path)) {
+        error = "the output \"" + path + "\" is a network address: the converter writes local files only";
+        return false;
+    }
+    // Such formats open their files (or connections) by names of their own, past the hidden
+    // file below; the format names are refused earlier, this keeps every other way shut.
+    if (!WritesOneLocalFile(settings.format)) {
+        error = std::string("the output format '") + settings.format->name +
+                "' writes files of its own and cannot be used; give a single-file format";
+        return false;
+    }
     struct stat status {};
     const bool exists = stat(path.c_str(), &status) == 0;
     if (exists && SameFile(path, settings.input)) {
@@ -54,24 +68,34 @@ bool OutputFile::Prepare(const Settings& settings, std::string& error) {
         error = "output file \"" + path + "\" exists already (give -y to replace it)";
         return false;
     }
-    if (exists && S_ISDIR(status.st_mode)) {
+    if ((exists && S_ISDIR(status.st_mode)) || OutputFileName(path).empty()) {
         error = "the output \"" + path + "\" is a folder";
         return false;
     }
+    // The format was chosen from the final name; only the bytes go to the hidden file.
     int result = avformat_alloc_output_context2(&m_context, settings.format, nullptr, path.c_str());
     if (result < 0 || !m_context) {
         error = "cannot prepare the output: " + ErrorText(result);
         return false;
     }
-    if (!(m_context->oformat->flags & AVFMT_NOFILE)) {
-        // The output is a local file, whatever its name looks like.
-        const std::string url = "file:" + path;
-        result = avio_open(&m_context->pb, url.c_str(), AVIO_FLAG_WRITE);
-        if (result < 0) {
-            error = "cannot create the output \"" + path + "\": " + WriteErrorText(result);
-            return false;
-        }
-        m_opened = true;
+    m_temporaryPath = TemporaryOutputPath(path, static_cast<long>(getpid()));
+    if (const int created = CreateTemporaryFile(m_temporaryPath)) {
+        error = "cannot create the output \"" + path + "\": " + WriteErrorText(AVERROR(created));
+        return false;
+    }
+    m_opened = true;
+    // The output is a local file, whatever its name looks like. The context names the hidden
+    // file, so that a muxer reading its output back (to move the index to the front) reads what
+    // it wrote; it may open nothing else.
+    const std::string url = "file:" + m_temporaryPath;
+    av_freep(&m_context->url);
+    m_context->url = av_strdup(url.c_str());
+    RestrictToOwnFile(m_context);
+    result = m_context->url ? avio_open(&m_context->pb, url.c_str(), AVIO_FLAG_WRITE) : AVERROR(ENOMEM);
+    if (result < 0) {
+        error = "cannot create the output \"" + path + "\": " + WriteErrorText(result);
+        Discard();
+        return false;
     }
     for (const auto& [key, value] : settings.metadata) av_dict_set(&m_context->metadata, key.c_str(), value.c_str(), 0);
     if (settings.bitExact) m_context->flags |= AVFMT_FLAG_BITEXACT;
@@ -294,18 +318,36 @@ void OutputFile::Run() {
             return;
         }
     }
+    // Only a complete output takes the final name; without -y a file that appeared there
+    // during the conversion is left alone.
+    if (m_opened) {
+        const int moved = MoveIntoPlace(m_temporaryPath, m_settings->output, m_settings->overwrite);
+        if (moved == EEXIST && !m_settings->overwrite) {
+            Fail("output file \"" + m_settings->output +
+                 "\" was created by something else during the conversion; it is kept as it is (give -y to replace it)");
+            return;
+        }
+        if (moved != 0) {
+            Fail("cannot put the output in place as \"" + m_settings->output + "\": " + WriteErrorText(AVERROR(moved)));
+            return;
+        }
+        m_inPlace = true;
+    }
     m_queue.Close();
 }
 
 int64_t OutputFile::BytesWritten() const {
     // Read without the muxer's knowledge: only an estimate for status lines.
+    if (!m_opened && !m_inPlace) return 0;
     struct stat status {};
-    return m_settings && stat(m_settings->output.c_str(), &status) == 0 ? status.st_size : 0;
+    if (!m_inPlace && stat(m_temporaryPath.c_str(), &status) == 0) return status.st_size;
+    return m_inPlace && stat(m_settings->output.c_str(), &status) == 0 ? status.st_size : 0;
 }
 
 void OutputFile::Discard() {
     if (m_context && m_context->pb && !(m_context->oformat->flags & AVFMT_NOFILE)) avio_closep(&m_context->pb);
-    if (m_opened && m_settings) std::remove(m_settings->output.c_str());
+    // Only the hidden file is ours to remove; a file under the final name is never touched.
+    if (m_opened && !m_inPlace) unlink(m_temporaryPath.c_str());
     m_opened = false;
 }
 

@@ -21,8 +21,9 @@ public:
     OutputFile();
     ~OutputFile();
 
-    /// Checks the path (an existing file is replaced only with `overwrite`, and never the input
-    /// itself) and prepares the format. Nothing is written yet.
+    /// Checks the path (a local file; an existing file is replaced only with `overwrite`, and
+    /// never the input itself), prepares the format and creates the hidden file the output is
+    /// written to; Run gives it the final name once it is complete.
     bool Prepare(const Settings& settings, std::string& error);
     int AddSlot();
 
@@ -48,7 +49,8 @@ public:
     /// Seconds of output written so far, as far as every unfinished stream has got.
     double Progress() const { return m_progress; }
     int64_t BytesWritten() const;
-    /// Removes what was written (after a failure).
+    /// Removes what was written (after a failure): the hidden file only, never a file under
+    /// the final name.
     void Discard();
 
 private:
@@ -90,7 +92,9 @@ private:
     std::deque<Message> m_early;  // muxer thread only: packets before the header
     size_t m_earlyBytes = 0;      // muxer thread only
     bool m_headerWritten = false; // muxer thread only
-    bool m_opened = false;        // the file was created by us
+    std::atomic<bool> m_opened{false};   // the hidden file was created by us and is still ours
+    std::atomic<bool> m_inPlace{false};  // the finished output has its final name (muxer thread sets it)
+    std::string m_temporaryPath;         // set by Prepare, then only read
     std::atomic<bool> m_failed{false};
     std::atomic<double> m_progress{0};
     std::mutex m_errorLock;
