@@ -1,5 +1,6 @@
 #include "vemto/Names.h"
 
+#include "vemto/OutputPath.h"
 #include "vemto/ValueParsing.h"
 
 namespace vemto {
@@ -58,12 +59,26 @@ const AVOutputFormat* ResolveOutputFormat(const std::string& formatName, const s
         return nullptr;
     }
     if (const char* alias = Lookup(kFormatAliases, std::size(kFormatAliases), name)) name = alias;
-    if (const AVOutputFormat* format = av_guess_format(name.c_str(), nullptr, nullptr)) return format;
-    // A name that is really an extension ("mp4", "flv" are both; "m2ts" is only an extension).
-    const std::string byExtension = "x." + name;
-    if (const AVOutputFormat* format = av_guess_format(nullptr, byExtension.c_str(), nullptr)) return format;
-    error = "output format '" + name + "' is not known";
-    return nullptr;
+    const AVOutputFormat* format = av_guess_format(name.c_str(), nullptr, nullptr);
+    if (!format) {
+        // A name that is really an extension ("mp4", "flv" are both; "m2ts" is only an extension).
+        const std::string byExtension = "x." + name;
+        format = av_guess_format(nullptr, byExtension.c_str(), nullptr);
+        // A picture's extension ("png", "bmp", "tif") names the picture-sequence format, which
+        // opens files of its own; one picture goes to our own file instead, and its codec is
+        // still told by the output's extension.
+        if (format && std::string(format->name) == "image2") format = av_guess_format("image2pipe", nullptr, nullptr);
+    }
+    if (!format) {
+        error = "output format '" + name + "' is not known";
+        return nullptr;
+    }
+    if (!WritesOneLocalFile(format)) {
+        error = "output format '" + std::string(format->name) +
+                "' writes files or connections of its own and cannot be used; the output is one local file";
+        return nullptr;
+    }
+    return format;
 }
 
 const AVCodec* ResolveEncoder(const std::string& requested, AVMediaType type, std::string& error) {

@@ -42,6 +42,9 @@ TEST(ConverterNames, output_format_from_name_alias_or_extension) {
         {"mpeg2", "/tmp/out.mpg", "vob"},
         {"Auto", "/tmp/out.mkv", "matroska"},
         {"", "/tmp/naïve \"clip\".mp4", "mp4"},
+        // One picture goes to the one output file, not to a numbered picture sequence.
+        {"", "/tmp/shot.png", "image2pipe"},
+        {"", "/tmp/shot.BMP", "image2pipe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("-f \"") + c.formatName + "\" " + c.outputPath);
@@ -65,6 +68,13 @@ TEST(ConverterNames, output_format_that_cannot_be_told_is_refused) {
         {"", "/tmp/out.nosuch", "output format 'nosuch' is not known"},
         {"nosuch", "/tmp/out.mp4", "output format 'nosuch' is not known"},
         {"h264x", "/tmp/out.mp4", "is not known"},
+        // Formats that open files or connections of their own could write past the output.
+        {"hls", "/tmp/out.m3u8", "writes files or connections of its own"},
+        {"", "/tmp/out.m3u8", "writes files or connections of its own"},
+        {"segment", "/tmp/out.mp4", "writes files or connections of its own"},
+        {"image2", "/tmp/out.png", "writes files or connections of its own"},
+        {"tee", "/tmp/out.mp4", "writes files or connections of its own"},
+        {"rtp", "/tmp/out.rtp", "writes files or connections of its own"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("-f \"") + c.formatName + "\" " + c.outputPath);

@@ -43,12 +43,13 @@ TEST(ConverterSettings, profile_values_are_read) {
         std::function<void(const Settings&)> check;
     };
     const Case cases[] = {
-        {{"-ss", "2.40", "-t", "00:01:02.5", "-itsoffset", "-1.5"},
+        {{"-ss", "2.40", "-t", "00:01:02.5", "-itsoffset", "1.5"},
          [](const Settings& s) {
              EXPECT_DOUBLE_EQ(s.start, 2.4);
              EXPECT_DOUBLE_EQ(s.duration, 62.5);
-             EXPECT_DOUBLE_EQ(s.inputOffset, -1.5);
+             EXPECT_DOUBLE_EQ(s.inputOffset, 1.5);
          }},
+        {{"-itsoffset", "24:00:00"}, [](const Settings& s) { EXPECT_EQ(s.inputOffset, 86400); }},
         {{"-t", "Full"}, [](const Settings& s) { EXPECT_EQ(s.duration, 0); }},
         {{"-t", "0.00", "-ss", "auto"}, [](const Settings& s) { EXPECT_EQ(s.duration + s.start, 0); }},
         {{"-ss", "-3"}, [](const Settings& s) { EXPECT_EQ(s.start, 0) << "a start before the beginning is the beginning"; }},
@@ -111,6 +112,9 @@ TEST(ConverterSettings, profile_values_are_read) {
              EXPECT_TRUE(Same(s.video.aspect, AVRational{16, 9}));
          }},
         {{"-r", "1"}, [](const Settings& s) { EXPECT_TRUE(Same(s.video.frameRate, AVRational{1, 1})); }},
+        {{"-r", "240"}, [](const Settings& s) { EXPECT_TRUE(Same(s.video.frameRate, AVRational{240, 1})); }},
+        {{"-s", "16000x16384", "-padleft", "192", "-padright", "192"},
+         [](const Settings& s) { EXPECT_EQ(s.video.width + s.video.padLeft + s.video.padRight, 16384); }},
         {{"-r", "Auto", "-aspect", "auto"},
          [](const Settings& s) {
              EXPECT_FALSE(s.video.frameRate);
@@ -232,6 +236,8 @@ TEST(ConverterSettings, unusable_values_are_refused_with_a_message) {
         {{"-t", "abc"}, "option -t needs a time"},
         {{"-ss", "1:2:3:4"}, "option -ss needs a time"},
         {{"-itsoffset", "soon"}, "option -itsoffset needs a time"},
+        {{"-itsoffset", "-1.5"}, "the input offset (-itsoffset) must lie between 0 and 86400 seconds"},
+        {{"-itsoffset", "86400.5"}, "the input offset (-itsoffset) must lie between 0 and 86400 seconds"},
         {{"-s", "0x0"}, "option -s needs a frame size"},
         {{"-s", "16385x16"}, "option -s needs a frame size"},
         {{"-s", "big"}, "option -s needs a frame size"},
@@ -249,6 +255,13 @@ TEST(ConverterSettings, unusable_values_are_refused_with_a_message) {
         {{"-aspect", "wide"}, "option -aspect needs a ratio"},
         {{"-r", "0"}, "option -r needs a frame rate"},
         {{"-r", "fast"}, "option -r needs a frame rate"},
+        {{"-r", "0.5"}, "option -r needs a frame rate from 1 to 240"},
+        {{"-r", "1/2"}, "option -r needs a frame rate from 1 to 240"},
+        {{"-r", "0.999"}, "option -r needs a frame rate from 1 to 240"},
+        {{"-r", "240.5"}, "option -r needs a frame rate from 1 to 240"},
+        // Bands count: the picture written is the size plus its bands.
+        {{"-s", "16384x16384", "-padtop", "2"}, "a picture of 16384x16386 is larger than the converter takes"},
+        {{"-s", "16000x16384", "-padleft", "200", "-padright", "200"}, "a picture of 16400x16384 is larger"},
         {{"-pix_fmt", "nosuch"}, "pixel format 'nosuch' is not known"},
         {{"-top", "2"}, "option -top"},
         {{"-qscale", "0"}, "option -qscale"},
@@ -273,22 +286,3 @@ TEST(ConverterSettings, unusable_values_are_refused_with_a_message) {
     }
 }
 
-// Frame rates below one a second and pictures beyond 16384 on a side or 2^28 pixels in all
-// (padding included) are refused as the settings are read. These rows wait for that limit to
-// reach the settings: until it is merged this test fails; check it after the merge.
-TEST(ConverterSettings, rates_below_one_a_second_and_oversized_pictures_are_refused) {
-    const std::vector<std::string> cases[] = {
-        {"-r", "0.5"},
-        {"-r", "1/2"},
-        {"-r", "0.999"},
-        {"-s", "16384x16384", "-padtop", "2"},
-        {"-s", "16000x16384", "-padleft", "200", "-padright", "200"},
-    };
-    for (const auto& options : cases) {
-        SCOPED_TRACE(Joined(options));
-        Settings settings;
-        std::string error;
-        EXPECT_FALSE(Build(options, kPal, settings, error));
-        EXPECT_FALSE(error.empty());
-    }
-}
