@@ -22,14 +22,35 @@ done
 export DISPLAY=":$display"
 # Keep the desktop's accessibility bus and settings daemons out of the tests.
 export NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
+# Every run below goes ahead even when an earlier one failed, so that one pass shows every
+# failure; the script's exit code is that of the worst.
+failed=0
 # The "long" tests (the converter table on long clips) run only when asked for: ctest -L long.
-ctest --test-dir build --output-on-failure -j"$(nproc)" -LE long "$@"
+ctest --test-dir build --output-on-failure -j"$(nproc)" -LE long "$@" || failed=1
 
-# The process layer's tests once more, in a ThreadSanitizer build of their own: a data race in
-# the launcher, its reader and waiter threads or the output protocol fails the run.
-if [[ ! -f build-tsan/CMakeCache.txt ]]; then
-  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" -DQM_SANITIZE=thread
-fi
-cmake --build build-tsan -j"$(nproc)" --target process_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir build-tsan --output-on-failure --no-tests=error -j"$(nproc)" -R '(^|/)Process'
+build_type=${QM_BUILD_TYPE:-RelWithDebInfo}
+# Exit code of a program that a sanitizer stopped: one the converter never uses (it ends with 0,
+# 1, 2 or 3), so a finding inside a converter run fails the test that expected the run's own code.
+sanitizer_exit=86
+suppressions="$(pwd)/tools/sanitizers"
+
+# The converter and its tests in an AddressSanitizer + UndefinedBehaviorSanitizer build of their
+# own: a leak, a bad memory access or undefined behaviour in a conversion fails the run.
+# Configured on every run (cheap when nothing changed) so that a folder made before a new target
+# or a different sanitizer list is brought up to date.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE="$build_type" -DQM_SANITIZE="address;undefined" >/dev/null
+cmake --build build-asan -j"$(nproc)" --target converter_tests
+ASAN_OPTIONS="detect_leaks=1:exitcode=$sanitizer_exit" \
+LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=$sanitizer_exit" \
+  ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$(nproc)" -L converter || failed=1
+
+# The process layer's tests and the converter's once more in a ThreadSanitizer build: a data race
+# in the launcher, its reader and waiter threads, the output protocol or the converter's stages
+# fails the run.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE="$build_type" -DQM_SANITIZE=thread >/dev/null
+cmake --build build-tsan -j"$(nproc)" --target process_tests converter_tests
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=$sanitizer_exit:suppressions=$suppressions/tsan.supp:print_suppressions=0"
+ctest --test-dir build-tsan --output-on-failure --no-tests=error -j"$(nproc)" -R '(^|/)Process' || failed=1
+ctest --test-dir build-tsan --output-on-failure --no-tests=error -j"$(nproc)" -L converter || failed=1
+exit "$failed"

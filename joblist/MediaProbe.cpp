@@ -2,6 +2,7 @@
 
 #include "joblist/FileNames.h"
 #include "joblist/StreamFacts.h"
+#include "vemto/LocalInput.h"
 
 #include <sys/stat.h>
 
@@ -157,28 +158,19 @@ void AddStream(const AVStream& stream, int mpegAudioLayer, _ZemFileInfo& info) {
 int ProbeWithLibavformat(const std::string& path, _ZemFileInfo& info) {
     if (!IsRegularFile(path)) return 0;
 
-    // The "file:" prefix keeps a name such as "http:clip.mp4" a local file, and the white list
-    // keeps a playlist or reference file from making libavformat go on the network from the
-    // main thread.
-    AVDictionary* options = nullptr;
-    if (av_dict_set(&options, "protocol_whitelist", "file", 0) < 0) {
-        av_dict_free(&options);
-        return 0;
-    }
     AVFormatContext* opened = avformat_alloc_context();
-    if (opened == nullptr) {
-        av_dict_free(&options);
-        return 0;
-    }
+    if (opened == nullptr) return 0;
     // The callback must be in place before opening: the file's I/O context takes its copy then.
     ReadBudget budget;
     budget.context = opened;
     opened->interrupt_callback.callback = IsPastReadBudget;
     opened->interrupt_callback.opaque = &budget;
-    const std::string url = "file:" + path;
-    const int openResult = avformat_open_input(&opened, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (openResult < 0) return 0;  // libavformat has already freed the context
+    // The converter's rule: a name such as "http:clip.mp4" is a local file, and the file reads
+    // only itself. A playlist or list of files (whatever its name) is refused before it could
+    // make libavformat read another file of the user, or go on the network from the main
+    // thread, and so reads as a file that is not media.
+    std::string refusedFormat;
+    if (vemto::OpenLocalInput(&opened, path, refusedFormat) < 0) return 0;  // the context is freed already
     const FormatContextPtr context(opened);
 
     // Without full stream information the header's facts are still worth showing (the missing

@@ -12,5 +12,7 @@
 /// Reads only the file's header and the first stretch libavformat needs to learn the streams
 /// (and, for some containers, a little from the end to learn the duration); any path is safe to
 /// hand over, including folders, pipes and files that are empty, damaged or not media at all.
+/// It reads that one file and nothing else: a playlist or list of other files (HLS, ffconcat,
+/// DASH, ...) gives 0 whatever its name, and a picture named like "img%03d.png" is that file.
 /// Main thread; it shares nothing with the player, which opens its own contexts.
 int GetAVFileInfo(const std::string& path, _ZemFileInfo& info);

@@ -20,7 +20,11 @@ struct FrameDeleter {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 struct CodecContextDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    void operator()(AVCodecContext* context) const {
+        // The second pass's statistics are ours to free; the library leaves them alone.
+        if (context) av_freep(&context->stats_in);
+        avcodec_free_context(&context);
+    }
 };
 struct FilterGraphDeleter {
     void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }

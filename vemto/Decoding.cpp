@@ -45,7 +45,9 @@ int64_t DecodeAll(AVCodecContext* decoder, BoundedQueue<PacketPtr>& packets, con
                 Protocol::Warning(std::string("damaged ") + what + " data in the input was skipped: " + ErrorText(result));
                 return;
             }
+            // Timestamps enter here, in the time base of the packets they came with.
             frame->pts = frame->best_effort_timestamp;
+            frame->time_base = decoder->pkt_timebase;
             ++decoded;
             if (!deliver(std::move(frame))) {
                 wanted = false;

@@ -1,5 +1,6 @@
 #include "vemto/InputFile.h"
 
+#include "vemto/LocalInput.h"
 #include "vemto/Protocol.h"
 
 #include <cerrno>
@@ -33,13 +34,15 @@ bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, st
         error = "cannot open input \"" + path + "\": not a regular file";
         return false;
     }
+    // The input is a local file, whatever its name looks like, and reads nothing but itself.
     AVFormatContext* context = nullptr;
-    AVDictionary* options = nullptr;
-    // The input is a local file, whatever its name looks like.
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const std::string url = "file:" + path;
-    int result = avformat_open_input(&context, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    std::string refusedFormat;
+    int result = OpenLocalInput(&context, path, refusedFormat);
+    if (result == kInputRefused) {
+        error = "cannot open input \"" + path + "\": it is a playlist or list of other files (format '" + refusedFormat +
+                "'), not a media file; only the media files themselves can be converted";
+        return false;
+    }
     if (result < 0) {
         error = "cannot open input \"" + path + "\": " +
                 (result == AVERROR_INVALIDDATA ? std::string("not a media file the converter can read") : ErrorText(result));
@@ -68,7 +71,19 @@ bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, st
 }
 
 double InputFile::StartTime() const {
-    return m_context && m_context->start_time != AV_NOPTS_VALUE ? m_context->start_time / double(AV_TIME_BASE) : 0;
+    if (!m_context) return 0;
+    // The earliest start among the converted streams; a stream that is not converted (subtitles,
+    // data) does not delay the others.
+    int64_t earliest = AV_NOPTS_VALUE;
+    for (int index : {m_videoStream, m_audioStream}) {
+        if (index < 0) continue;
+        const AVStream* stream = m_context->streams[index];
+        if (stream->start_time == AV_NOPTS_VALUE) continue;
+        const int64_t start = av_rescale_q(stream->start_time, stream->time_base, AV_TIME_BASE_Q);
+        if (earliest == AV_NOPTS_VALUE || start < earliest) earliest = start;
+    }
+    if (earliest == AV_NOPTS_VALUE) earliest = m_context->start_time;
+    return earliest != AV_NOPTS_VALUE ? earliest / double(AV_TIME_BASE) : 0;
 }
 
 double InputFile::Duration() const {
@@ -77,23 +92,53 @@ double InputFile::Duration() const {
 
 AVRational InputFile::VideoFrameRate() const {
     if (m_videoStream < 0) return AVRational{0, 1};
-    const AVStream* stream = m_context->streams[m_videoStream];
-    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0 && av_q2d(stream->avg_frame_rate) < 1000)
-        return stream->avg_frame_rate;
-    if (stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0 && av_q2d(stream->r_frame_rate) < 1000)
-        return stream->r_frame_rate;
+    AVStream* stream = m_context->streams[m_videoStream];
+    const AVRational rate = av_guess_frame_rate(m_context.get(), stream, nullptr);
+    if (rate.num > 0 && rate.den > 0 && av_q2d(rate) < 1000) return rate;
     return AVRational{0, 1};
 }
 
-void InputFile::SeekTo(double seconds) {
+bool InputFile::Jump(double seconds) {
     const int64_t target = static_cast<int64_t>(seconds * AV_TIME_BASE);
-    const int result = avformat_seek_file(m_context.get(), -1, INT64_MIN, target, target, 0);
-    if (result < 0)
-        Protocol::Warning("could not jump to the start time in the input, reading from the beginning: " + ErrorText(result));
+    return avformat_seek_file(m_context.get(), -1, INT64_MIN, target, target, 0) >= 0;
+}
+
+bool InputFile::KeyFrameFirst(double seconds) {
+    // Bounded: a picture stream without key frames marked must not make this read the whole file.
+    constexpr int kPacketLimit = 5000;
+    const AVStream* stream = m_context->streams[m_videoStream];
+    PacketPtr packet = NewPacket();
+    for (int count = 0; count < kPacketLimit; ++count) {
+        av_packet_unref(packet.get());
+        if (av_read_frame(m_context.get(), packet.get()) < 0) return false;
+        if (packet->stream_index != m_videoStream) continue;
+        double time = 0;
+        const bool timed = PacketSeconds(*packet, *stream, time);
+        if (packet->flags & AV_PKT_FLAG_KEY) return !timed || time <= seconds + 0.001;
+        if (timed && time > seconds) return false;
+    }
+    return false;
+}
+
+void InputFile::SeekTo(double seconds, bool withPicture) {
+    const double beginning = StartTime();
+    for (double back = 0;; back = back == 0 ? 1 : back * 2) {
+        const double at = seconds - back;
+        if (at <= beginning) break;
+        if (!Jump(at)) break;
+        if (!withPicture || m_videoStream < 0) return;
+        const bool found = KeyFrameFirst(seconds);
+        // The same jump lands in the same place again.
+        if (!Jump(at)) break;
+        if (found) return;
+    }
+    // From the beginning: by time, else by position.
+    if (!Jump(beginning) && av_seek_frame(m_context.get(), -1, 0, AVSEEK_FLAG_BYTE) < 0)
+        Protocol::Warning("could not move back in the input to find the start point");
 }
 
 void InputFile::Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPtr>* audioQueue, double stopSeconds,
-                      bool realTime, const std::atomic<bool>& abort) {
+                      bool realTime, const std::atomic<bool>& abort, const std::atomic<bool>& finish) {
     AVFormatContext* context = m_context.get();
     bool videoPast = !videoQueue;
     bool audioPast = !audioQueue;
@@ -102,7 +147,22 @@ void InputFile::Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPt
     const auto wallStart = std::chrono::steady_clock::now();
     double firstSeconds = -1;
     int errors = 0;
-    while (!abort && !(videoPast && audioPast)) {
+
+    // Bridging jumps in the timeline: every packet is moved by `offset` (microseconds); when a
+    // stream's packet lands far from where that stream's last packet ended (or runs backwards),
+    // the offset changes so that it lands there instead. The offset is shared, so the other
+    // stream follows without a jump of its own.
+    const bool mayJump = context->iformat->flags & AVFMT_TS_DISCONT;
+    constexpr int64_t kJumpLimit = 10 * int64_t(AV_TIME_BASE);  // further than this is a jump
+    constexpr int64_t kBackLimit = AV_TIME_BASE / 10;            // running back further is a jump
+    int64_t offset = 0;
+    struct Clock {
+        int64_t last = AV_NOPTS_VALUE;  ///< the last packet's decoding time (microseconds)
+        int64_t next = AV_NOPTS_VALUE;  ///< where the next packet is expected
+    };
+    Clock clocks[2];
+
+    while (!abort && !finish && !(videoPast && audioPast)) {
         PacketPtr packet = NewPacket();
         const int result = av_read_frame(context, packet.get());
         if (result == AVERROR(EAGAIN)) {
@@ -123,6 +183,31 @@ void InputFile::Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPt
         const int index = packet->stream_index;
         BoundedQueue<PacketPtr>* queue = index == m_videoStream ? videoQueue : index == m_audioStream ? audioQueue : nullptr;
         if (!queue) continue;
+        const AVRational timeBase = context->streams[index]->time_base;
+        if (mayJump) {
+            Clock& clock = clocks[index == m_videoStream ? 0 : 1];
+            if (offset) {
+                const int64_t shift = av_rescale_q(offset, AV_TIME_BASE_Q, timeBase);
+                if (packet->pts != AV_NOPTS_VALUE) packet->pts += shift;
+                if (packet->dts != AV_NOPTS_VALUE) packet->dts += shift;
+            }
+            const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+            if (stamp != AV_NOPTS_VALUE) {
+                int64_t time = av_rescale_q(stamp, timeBase, AV_TIME_BASE_Q);
+                if (clock.next != AV_NOPTS_VALUE) {
+                    const int64_t delta = time - clock.next;
+                    if (delta > kJumpLimit || delta < -kJumpLimit || time + kBackLimit < clock.last) {
+                        offset -= delta;
+                        const int64_t shift = av_rescale_q(delta, AV_TIME_BASE_Q, timeBase);
+                        if (packet->pts != AV_NOPTS_VALUE) packet->pts -= shift;
+                        if (packet->dts != AV_NOPTS_VALUE) packet->dts -= shift;
+                        time -= delta;
+                    }
+                }
+                clock.last = time;
+                clock.next = time + (packet->duration > 0 ? av_rescale_q(packet->duration, timeBase, AV_TIME_BASE_Q) : 0);
+            }
+        }
         bool& past = index == m_videoStream ? videoPast : audioPast;
         double seconds = 0;
         const bool timed = PacketSeconds(*packet, *context->streams[index], seconds);

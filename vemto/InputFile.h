@@ -20,25 +20,38 @@ public:
     /// The first video stream (not a cover picture) and the first audio stream; -1 when absent.
     int VideoStream() const { return m_videoStream; }
     int AudioStream() const { return m_audioStream; }
-    /// Where the input's timeline begins, in seconds (0 when the file does not say).
+    /// Where the input's timeline begins, in seconds (0 when the file does not say): the earliest
+    /// start of the streams that are converted, so that they keep their offsets to each other.
     double StartTime() const;
     /// The input's duration in seconds, 0 when unknown.
     double Duration() const;
-    /// The video stream's frame rate as the file gives it; 0/1 when unknown.
+    /// The video stream's frame rate as best it can be told (a source that drops frames now
+    /// and then still has its nominal rate); 0/1 when unknown.
     AVRational VideoFrameRate() const;
 
-    /// Moves to the last key frame at or before `seconds` of the input's timeline (the decoder
-    /// then drops what lies before the exact point).
-    void SeekTo(double seconds);
+    /// Moves to a key frame of the picture at or before `seconds` of the input's timeline (the
+    /// filters then drop what lies before the exact point). Formats without an index of key
+    /// frames (transport streams) land anywhere, so the landing is checked and moved back until
+    /// a key frame comes first; failing that, reading starts from the beginning. `withPicture`:
+    /// the picture is converted, so its key frames matter.
+    void SeekTo(double seconds, bool withPicture);
 
-    /// Demuxing thread: reads packets and hands them on until the end of the input, or until
-    /// every stream has passed `stopSeconds` (absolute timeline; negative for no limit). With
-    /// `realTime`, reads no faster than the packets' timestamps. Closes both queues at the end;
-    /// a read error is reported as a warning and ends the input there.
+    /// Demuxing thread: reads packets and hands them on until the end of the input, until every
+    /// stream has passed `stopSeconds` (absolute timeline; negative for no limit), or until
+    /// `finish` is set (what was read is still converted). With `realTime`, reads no faster than
+    /// the packets' timestamps. In formats whose timestamps may jump (transport and program
+    /// streams, files joined end to end), a jump is bridged so that the timeline runs on. Closes
+    /// both queues at the end; a read error is reported as a warning and ends the input there.
     void Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPtr>* audioQueue, double stopSeconds,
-               bool realTime, const std::atomic<bool>& abort);
+               bool realTime, const std::atomic<bool>& abort, const std::atomic<bool>& finish);
 
 private:
+    /// Jumps to the last point the format offers at or before `seconds`; false when it cannot.
+    bool Jump(double seconds);
+    /// Reads on from the current point: true when a key frame of the picture comes before any
+    /// picture later than `seconds`.
+    bool KeyFrameFirst(double seconds);
+
     InputContextPtr m_context;
     int m_videoStream = -1;
     int m_audioStream = -1;

@@ -1,5 +1,6 @@
 #include "vemto/Names.h"
 
+#include "vemto/OutputPath.h"
 #include "vemto/ValueParsing.h"
 
 namespace vemto {
@@ -50,26 +51,46 @@ std::string FileExtension(const std::string& path) {
 
 const AVOutputFormat* ResolveOutputFormat(const std::string& formatName, const std::string& outputPath,
                                           std::string& error) {
-    std::string name = Lower(Trimmed(formatName));
+    // "Auto" is "not set" here as for every value: the extension decides.
+    std::string name = IsAuto(formatName) ? std::string() : Lower(Trimmed(formatName));
     if (name.empty()) name = FileExtension(outputPath);
     if (name.empty()) {
         error = "cannot tell the output format: give a format or an output file name with an extension";
         return nullptr;
     }
     if (const char* alias = Lookup(kFormatAliases, std::size(kFormatAliases), name)) name = alias;
-    if (const AVOutputFormat* format = av_guess_format(name.c_str(), nullptr, nullptr)) return format;
-    // A name that is really an extension ("mp4", "flv" are both; "m2ts" is only an extension).
-    const std::string byExtension = "x." + name;
-    if (const AVOutputFormat* format = av_guess_format(nullptr, byExtension.c_str(), nullptr)) return format;
-    error = "output format '" + name + "' is not known";
-    return nullptr;
+    const AVOutputFormat* format = av_guess_format(name.c_str(), nullptr, nullptr);
+    if (!format) {
+        // A name that is really an extension ("mp4", "flv" are both; "m2ts" is only an extension).
+        const std::string byExtension = "x." + name;
+        format = av_guess_format(nullptr, byExtension.c_str(), nullptr);
+        // A picture's extension ("png", "bmp", "tif") names the picture-sequence format, which
+        // opens files of its own; one picture goes to our own file instead, and its codec is
+        // still told by the output's extension.
+        if (format && std::string(format->name) == "image2") format = av_guess_format("image2pipe", nullptr, nullptr);
+    }
+    if (!format) {
+        error = "output format '" + name + "' is not known";
+        return nullptr;
+    }
+    if (!WritesOneLocalFile(format)) {
+        error = "output format '" + std::string(format->name) +
+                "' writes files or connections of its own and cannot be used; the output is one local file";
+        return nullptr;
+    }
+    return format;
 }
 
 const AVCodec* ResolveEncoder(const std::string& requested, AVMediaType type, std::string& error) {
     std::string name = Lower(Trimmed(requested));
-    const char* alias = type == AVMEDIA_TYPE_VIDEO
-                            ? Lookup(kVideoEncoderAliases, std::size(kVideoEncoderAliases), name)
-                            : Lookup(kAudioEncoderAliases, std::size(kAudioEncoderAliases), name);
+    const bool video = type == AVMEDIA_TYPE_VIDEO;
+    const char* alias = video ? Lookup(kVideoEncoderAliases, std::size(kVideoEncoderAliases), name)
+                              : Lookup(kAudioEncoderAliases, std::size(kAudioEncoderAliases), name);
+    // An alias of the other kind ("xvid" given as the sound encoder) is still known: it is
+    // refused below as the wrong kind rather than reported missing.
+    if (!alias)
+        alias = video ? Lookup(kAudioEncoderAliases, std::size(kAudioEncoderAliases), name)
+                      : Lookup(kVideoEncoderAliases, std::size(kVideoEncoderAliases), name);
     if (alias) name = alias;
     const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
     if (!codec) {
@@ -82,7 +103,7 @@ const AVCodec* ResolveEncoder(const std::string& requested, AVMediaType type, st
         return nullptr;
     }
     if (codec->type != type) {
-        error = "'" + Trimmed(requested) + "' is not a" + std::string(type == AVMEDIA_TYPE_VIDEO ? " video" : "n audio") +
+        error = "'" + Trimmed(requested) + "' is not a" + std::string(video ? " video" : "n audio") +
                 " encoder";
         return nullptr;
     }

@@ -11,7 +11,8 @@ namespace vemto {
 
 /// The output format for a format name ("-f") or, without one, for the output's extension.
 /// Names of older converters are understood ("singlejpeg", "m4a", "mkv", "wmv", ...). Null with
-/// a message when there is none.
+/// a message when there is none, or when the format would open files or connections of its own
+/// (only a single local file is written; a picture extension gives the single-picture format).
 const AVOutputFormat* ResolveOutputFormat(const std::string& formatName, const std::string& outputPath,
                                           std::string& error);
 

@@ -1,10 +1,13 @@
 #include "vemto/OutputFile.h"
 
+#include "vemto/LocalInput.h"
+#include "vemto/OutputPath.h"
 #include "vemto/Protocol.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vemto {
 
@@ -39,12 +42,22 @@ OutputFile::~OutputFile() {
         if (m_context->pb && !(m_context->oformat->flags & AVFMT_NOFILE)) avio_closep(&m_context->pb);
         avformat_free_context(m_context);
     }
-    for (Slot& slot : m_slots) avcodec_parameters_free(&slot.parameters);
 }
 
 bool OutputFile::Prepare(const Settings& settings, std::string& error) {
     m_settings = &settings;
     const std::string& path = settings.output;
+    if (IsUrl(path)) {
+        error = "the output \"" + path + "\" is a network address: the converter writes local files only";
+        return false;
+    }
+    // Such formats open their files (or connections) by names of their own, past the hidden
+    // file below; the format names are refused earlier, this keeps every other way shut.
+    if (!WritesOneLocalFile(settings.format)) {
+        error = std::string("the output format '") + settings.format->name +
+                "' writes files of its own and cannot be used; give a single-file format";
+        return false;
+    }
     struct stat status {};
     const bool exists = stat(path.c_str(), &status) == 0;
     if (exists && SameFile(path, settings.input)) {
@@ -55,24 +68,34 @@ bool OutputFile::Prepare(const Settings& settings, std::string& error) {
         error = "output file \"" + path + "\" exists already (give -y to replace it)";
         return false;
     }
-    if (exists && S_ISDIR(status.st_mode)) {
+    if ((exists && S_ISDIR(status.st_mode)) || OutputFileName(path).empty()) {
         error = "the output \"" + path + "\" is a folder";
         return false;
     }
+    // The format was chosen from the final name; only the bytes go to the hidden file.
     int result = avformat_alloc_output_context2(&m_context, settings.format, nullptr, path.c_str());
     if (result < 0 || !m_context) {
         error = "cannot prepare the output: " + ErrorText(result);
         return false;
     }
-    if (!(m_context->oformat->flags & AVFMT_NOFILE)) {
-        // The output is a local file, whatever its name looks like.
-        const std::string url = "file:" + path;
-        result = avio_open(&m_context->pb, url.c_str(), AVIO_FLAG_WRITE);
-        if (result < 0) {
-            error = "cannot create the output \"" + path + "\": " + WriteErrorText(result);
-            return false;
-        }
-        m_opened = true;
+    m_temporaryPath = TemporaryOutputPath(path, static_cast<long>(getpid()));
+    if (const int created = CreateTemporaryFile(m_temporaryPath)) {
+        error = "cannot create the output \"" + path + "\": " + WriteErrorText(AVERROR(created));
+        return false;
+    }
+    m_opened = true;
+    // The output is a local file, whatever its name looks like. The context names the hidden
+    // file, so that a muxer reading its output back (to move the index to the front) reads what
+    // it wrote; it may open nothing else.
+    const std::string url = "file:" + m_temporaryPath;
+    av_freep(&m_context->url);
+    m_context->url = av_strdup(url.c_str());
+    RestrictToOwnFile(m_context);
+    result = m_context->url ? avio_open(&m_context->pb, url.c_str(), AVIO_FLAG_WRITE) : AVERROR(ENOMEM);
+    if (result < 0) {
+        error = "cannot create the output \"" + path + "\": " + WriteErrorText(result);
+        Discard();
+        return false;
     }
     for (const auto& [key, value] : settings.metadata) av_dict_set(&m_context->metadata, key.c_str(), value.c_str(), 0);
     if (settings.bitExact) m_context->flags |= AVFMT_FLAG_BITEXACT;
@@ -84,20 +107,22 @@ int OutputFile::AddSlot() {
     return static_cast<int>(m_slots.size()) - 1;
 }
 
-void OutputFile::Ready(int slot, const AVCodecContext* encoder) {
+void OutputFile::Ready(int slot, const AVCodecContext* encoder, AVRational constantRate) {
     Message message;
     message.slot = slot;
     message.kind = Kind::Ready;
-    message.parameters = avcodec_parameters_alloc();
-    if (message.parameters) avcodec_parameters_from_context(message.parameters, encoder);
+    message.parameters.reset(avcodec_parameters_alloc());
+    if (message.parameters) avcodec_parameters_from_context(message.parameters.get(), encoder);
     message.timeBase = encoder->time_base;
-    if (!m_queue.Push(std::move(message))) avcodec_parameters_free(&message.parameters);
+    message.frameRate = constantRate;
+    m_queue.Push(std::move(message));
 }
 
-void OutputFile::Empty(int slot) {
+void OutputFile::Empty(int slot, const std::string& reason) {
     Message message;
     message.slot = slot;
     message.kind = Kind::Empty;
+    message.reason = reason;
     m_queue.Push(std::move(message));
 }
 
@@ -132,12 +157,14 @@ bool OutputFile::WriteHeader() {
     for (Slot& slot : m_slots) {
         if (slot.state != Slot::State::Ready) continue;
         slot.stream = avformat_new_stream(m_context, nullptr);
-        if (!slot.stream || avcodec_parameters_copy(slot.stream->codecpar, slot.parameters) < 0) {
+        if (!slot.stream || !slot.parameters || avcodec_parameters_copy(slot.stream->codecpar, slot.parameters.get()) < 0) {
             Fail("out of memory");
             return false;
         }
         AVCodecParameters* parameters = slot.stream->codecpar;
-        slot.stream->time_base = slot.encoderTimeBase;
+        slot.stream->time_base = slot.timeBase;
+        if (slot.frameRate.num > 0 && slot.frameRate.den > 0)
+            slot.stream->avg_frame_rate = slot.stream->r_frame_rate = slot.frameRate;
         // Let the muxer pick the tag it knows for the codec, except for HEVC in the QuickTime
         // family, where players want "hvc1".
         parameters->codec_tag = 0;
@@ -154,6 +181,8 @@ bool OutputFile::WriteHeader() {
         Fail("nothing to convert: no picture or sound of the input could be decoded");
         return false;
     }
+    // Streams may lead each other by this much in the file (program streams need a bound).
+    m_context->max_delay = 700000;
     AVDictionary* options = nullptr;
     for (const auto& [key, value] : m_settings->muxerOptions) av_dict_set(&options, key.c_str(), value.c_str(), 0);
     const std::string formatName = m_context->oformat->name;
@@ -176,8 +205,20 @@ bool OutputFile::WriteHeader() {
 bool OutputFile::WritePacket(int index, PacketPtr packet) {
     Slot& slot = m_slots[index];
     if (!slot.stream) return true;
-    av_packet_rescale_ts(packet.get(), slot.encoderTimeBase, slot.stream->time_base);
+    av_packet_rescale_ts(packet.get(), packet->time_base, slot.stream->time_base);
+    packet->time_base = slot.stream->time_base;
     packet->stream_index = slot.stream->index;
+    // Decoding times rise strictly, whatever rounding into the container's time base did; a
+    // muxer refuses anything else.
+    if (packet->dts != AV_NOPTS_VALUE && slot.lastDts != AV_NOPTS_VALUE &&
+        !(m_context->oformat->flags & AVFMT_NOTIMESTAMPS)) {
+        const int64_t least = slot.lastDts + ((m_context->oformat->flags & AVFMT_TS_NONSTRICT) ? 0 : 1);
+        if (packet->dts < least) {
+            if (packet->pts != AV_NOPTS_VALUE && packet->pts >= packet->dts) packet->pts = std::max(packet->pts, least);
+            packet->dts = least;
+        }
+    }
+    if (packet->dts != AV_NOPTS_VALUE) slot.lastDts = packet->dts;
     const int64_t end = packet->pts != AV_NOPTS_VALUE ? packet->pts + packet->duration : packet->dts;
     if (end != AV_NOPTS_VALUE) {
         const double seconds = end * av_q2d(slot.stream->time_base);
@@ -208,14 +249,13 @@ bool OutputFile::Handle(Message& message) {
     switch (message.kind) {
         case Kind::Ready:
             slot.state = Slot::State::Ready;
-            slot.parameters = message.parameters;
-            message.parameters = nullptr;
-            slot.encoderTimeBase = message.timeBase;
+            slot.parameters = std::move(message.parameters);
+            slot.timeBase = message.timeBase;
+            slot.frameRate = message.frameRate;
             break;
         case Kind::Empty:
-            slot.state = Slot::State::Empty;
-            slot.finished = true;
-            break;
+            Fail("nothing to convert: " + message.reason);
+            return false;
         case Kind::Finished:
             slot.finished = true;
             break;
@@ -258,9 +298,7 @@ void OutputFile::Run() {
             if (!m_failed) Fail("the conversion was stopped");
             return;
         }
-        const bool ok = Handle(message);
-        avcodec_parameters_free(&message.parameters);
-        if (!ok) return;
+        if (!Handle(message)) return;
     }
     if (!m_headerWritten) {
         if (!WriteHeader()) return;
@@ -280,18 +318,36 @@ void OutputFile::Run() {
             return;
         }
     }
+    // Only a complete output takes the final name; without -y a file that appeared there
+    // during the conversion is left alone.
+    if (m_opened) {
+        const int moved = MoveIntoPlace(m_temporaryPath, m_settings->output, m_settings->overwrite);
+        if (moved == EEXIST && !m_settings->overwrite) {
+            Fail("output file \"" + m_settings->output +
+                 "\" was created by something else during the conversion; it is kept as it is (give -y to replace it)");
+            return;
+        }
+        if (moved != 0) {
+            Fail("cannot put the output in place as \"" + m_settings->output + "\": " + WriteErrorText(AVERROR(moved)));
+            return;
+        }
+        m_inPlace = true;
+    }
     m_queue.Close();
 }
 
 int64_t OutputFile::BytesWritten() const {
     // Read without the muxer's knowledge: only an estimate for status lines.
+    if (!m_opened && !m_inPlace) return 0;
     struct stat status {};
-    return m_settings && stat(m_settings->output.c_str(), &status) == 0 ? status.st_size : 0;
+    if (!m_inPlace && stat(m_temporaryPath.c_str(), &status) == 0) return status.st_size;
+    return m_inPlace && stat(m_settings->output.c_str(), &status) == 0 ? status.st_size : 0;
 }
 
 void OutputFile::Discard() {
     if (m_context && m_context->pb && !(m_context->oformat->flags & AVFMT_NOFILE)) avio_closep(&m_context->pb);
-    if (m_opened && m_settings) std::remove(m_settings->output.c_str());
+    // Only the hidden file is ours to remove; a file under the final name is never touched.
+    if (m_opened && !m_inPlace) unlink(m_temporaryPath.c_str());
     m_opened = false;
 }
 

@@ -21,15 +21,21 @@ public:
     OutputFile();
     ~OutputFile();
 
-    /// Checks the path (an existing file is replaced only with `overwrite`, and never the input
-    /// itself) and prepares the format. Nothing is written yet.
+    /// Checks the path (a local file; an existing file is replaced only with `overwrite`, and
+    /// never the input itself), prepares the format and creates the hidden file the output is
+    /// written to; Run gives it the final name once it is complete.
     bool Prepare(const Settings& settings, std::string& error);
     int AddSlot();
 
     // Called from encoder threads.
-    void Ready(int slot, const AVCodecContext* encoder);
-    void Empty(int slot);
-    /// False when the output has failed or stopped; the encoder then stops too.
+    /// The slot's encoder is open; `constantRate` (0/1 for none) tells the container the
+    /// pictures' rate.
+    void Ready(int slot, const AVCodecContext* encoder, AVRational constantRate);
+    /// The slot's stream produced nothing; `reason` says why. The conversion then fails: an
+    /// output that lacks a stream the input has is not what was asked for.
+    void Empty(int slot, const std::string& reason);
+    /// A packet timed in its own `time_base`. False when the output has failed or stopped; the
+    /// encoder then stops too.
     bool Send(int slot, PacketPtr packet);
     void Finished(int slot);
 
@@ -43,25 +49,34 @@ public:
     /// Seconds of output written so far, as far as every unfinished stream has got.
     double Progress() const { return m_progress; }
     int64_t BytesWritten() const;
-    /// Removes what was written (after a failure).
+    /// Removes what was written (after a failure): the hidden file only, never a file under
+    /// the final name.
     void Discard();
 
 private:
     enum class Kind { Ready, Packet, Empty, Finished };
+    struct ParametersDeleter {
+        void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
+    };
+    using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersDeleter>;
     struct Message {
         int slot = 0;
         Kind kind = Kind::Packet;
         PacketPtr packet;
-        AVCodecParameters* parameters = nullptr;
-        AVRational timeBase{1, 1};
+        ParametersPtr parameters;
+        AVRational timeBase{1, 1};  ///< the encoder's
+        AVRational frameRate{0, 1};
+        std::string reason;         ///< why an empty slot is empty
     };
     struct Slot {
-        enum class State { Waiting, Ready, Empty } state = State::Waiting;
-        AVCodecParameters* parameters = nullptr;  // muxer thread only
-        AVRational encoderTimeBase{1, 1};
+        enum class State { Waiting, Ready } state = State::Waiting;
+        ParametersPtr parameters;
+        AVRational timeBase{1, 1};  ///< the encoder's; the muxer may choose another for the stream
+        AVRational frameRate{0, 1};
         AVStream* stream = nullptr;
         bool finished = false;
         double lastSeconds = 0;
+        int64_t lastDts = AV_NOPTS_VALUE;  ///< in the stream's time base
     };
 
     bool Handle(Message& message);
@@ -77,7 +92,9 @@ private:
     std::deque<Message> m_early;  // muxer thread only: packets before the header
     size_t m_earlyBytes = 0;      // muxer thread only
     bool m_headerWritten = false; // muxer thread only
-    bool m_opened = false;        // the file was created by us
+    std::atomic<bool> m_opened{false};   // the hidden file was created by us and is still ours
+    std::atomic<bool> m_inPlace{false};  // the finished output has its final name (muxer thread sets it)
+    std::string m_temporaryPath;         // set by Prepare, then only read
     std::atomic<bool> m_failed{false};
     std::atomic<double> m_progress{0};
     std::mutex m_errorLock;

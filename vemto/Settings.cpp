@@ -132,6 +132,17 @@ bool ReadTime(const CommandLine& command, const char* name, double& out, std::st
 
 }  // namespace
 
+bool PictureSizeAllowed(int width, int height, std::string& error) {
+    constexpr int64_t kLargestSide = 16384;
+    constexpr int64_t kLargestArea = int64_t(1) << 28;
+    if (width > 0 && height > 0 && width <= kLargestSide && height <= kLargestSide &&
+        int64_t(width) * height <= kLargestArea)
+        return true;
+    error = "a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+            " is larger than the converter takes (at most 16384 pixels on a side and 268435456 in all)";
+    return false;
+}
+
 bool BuildSettings(const CommandLine& command, AVRational inputFrameRate, Settings& settings, std::string& error) {
     settings = Settings();
     settings.input = command.input;
@@ -155,12 +166,19 @@ bool BuildSettings(const CommandLine& command, AVRational inputFrameRate, Settin
         settings.format = ResolveOutputFormat(command.Get("f"), settings.output, error);
         if (!settings.format) return false;
     }
+    settings.startTogether = std::string(settings.format->name) == "avi";
 
     // Time.
     if (!ReadTime(command, "ss", settings.start, error) || !ReadTime(command, "t", settings.duration, error) ||
         !ReadTime(command, "itsoffset", settings.inputOffset, error))
         return false;
     if (settings.start < 0) settings.start = 0;
+    // Beyond a day the offset can only be a slip of the keyboard, and it would push every
+    // timestamp out of what the containers store.
+    if (settings.inputOffset < 0 || settings.inputOffset > 86400) {
+        error = "the input offset (-itsoffset) must lie between 0 and 86400 seconds";
+        return false;
+    }
     if (settings.duration < 0) {
         error = "the duration (-t) cannot be negative";
         return false;
@@ -212,6 +230,12 @@ bool BuildSettings(const CommandLine& command, AVRational inputFrameRate, Settin
     };
     for (const auto& [name, field] : bands)
         if (!ReadInt(command, name, *field, error, 0, 8192)) return false;
+    // A size asked for is checked before anything is read; a size that comes from the input is
+    // checked when the first picture arrives.
+    if (video.width > 0 && video.height > 0 &&
+        !PictureSizeAllowed(video.width + video.padLeft + video.padRight, video.height + video.padTop + video.padBottom,
+                            error))
+        return false;
     if (command.Has("padcolor") && !IsAuto(command.Get("padcolor"))) {
         const auto colour = Colour(command.Get("padcolor"));
         if (!colour) {
@@ -229,8 +253,8 @@ bool BuildSettings(const CommandLine& command, AVRational inputFrameRate, Settin
     }
     if (command.Has("r") && !IsAuto(command.Get("r"))) {
         video.frameRate = FrameRate(command.Get("r"));
-        if (!video.frameRate) {
-            error = "option -r needs a frame rate such as 25 or 29.97, not '" + command.Get("r") + "'";
+        if (!video.frameRate || av_q2d(*video.frameRate) < 1 || av_q2d(*video.frameRate) > 240) {
+            error = "option -r needs a frame rate from 1 to 240 such as 25 or 29.97, not '" + command.Get("r") + "'";
             return false;
         }
     }

@@ -82,12 +82,19 @@ struct Settings {
     int vsync = -1;
     bool id3v1 = false;
     bool id3v2 = false;
+    /// The output format cannot say that one stream starts later than another (AVI): every
+    /// stream then starts at 0, the picture repeated and the sound preceded by silence.
+    bool startTogether = false;
     std::vector<std::pair<std::string, std::string>> metadata;
     std::vector<std::pair<std::string, std::string>> muxerOptions;
     VideoSettings video;
     AudioSettings audio;
     std::string target;  ///< "vcd", "pal-dvd", ... as given
 };
+
+/// Pictures the converter takes: at most 16384 pixels on a side and 2^28 pixels in all (beyond
+/// that the encoders and the memory give out). False with a message naming the size.
+bool PictureSizeAllowed(int width, int height, std::string& error);
 
 /// Reads the command line into settings; `inputFrameRate` (0/1 when unknown) decides PAL or
 /// NTSC for a target without a prefix. Warnings for options that cannot act are written as

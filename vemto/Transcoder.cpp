@@ -1,13 +1,12 @@
 #include "vemto/Transcoder.h"
 
-#include "vemto/AudioStage.h"
 #include "vemto/CommandLine.h"
 #include "vemto/InputFile.h"
 #include "vemto/OutputFile.h"
 #include "vemto/Pipeline.h"
 #include "vemto/Protocol.h"
 #include "vemto/Settings.h"
-#include "vemto/VideoStage.h"
+#include "vemto/StreamStage.h"
 
 #include <atomic>
 #include <chrono>
@@ -27,9 +26,14 @@ namespace vemto {
 
 namespace {
 
-std::atomic<int> g_stopSignal{0};
+/// The number of stop signals (SIGINT, SIGTERM) received. The first one finishes the output with
+/// what has been converted; a second one abandons it.
+std::atomic<int> g_stopSignals{0};
 
-void OnStopSignal(int signal) { g_stopSignal = signal; }
+void OnStopSignal(int) { g_stopSignals.fetch_add(1); }
+
+/// After a stop signal the output is finished within this time, or abandoned.
+constexpr auto kFinishLimit = std::chrono::seconds(20);
 
 std::atomic<int> g_libraryLogLevel{AV_LOG_ERROR};
 
@@ -110,7 +114,21 @@ int RunConversion(const std::vector<std::string>& arguments) {
                             : "nothing to convert: the output takes none of the input's streams");
         return kExitFailed;
     }
-    if (settings.start > 0) input.SeekTo(input.StartTime() + settings.start);
+    if (input.Duration() > 0 && settings.start >= input.Duration()) {
+        char text[200];
+        std::snprintf(text, sizeof text, "nothing to convert: the start point %.2f s lies beyond the end of the input (%.2f s)",
+                      settings.start, input.Duration());
+        Protocol::Error(text);
+        return kExitFailed;
+    }
+
+    // The output's timeline: the input's beginning (or the start point) becomes 0, delayed by
+    // the input offset.
+    Timeline timeline;
+    timeline.start = input.StartTime() + settings.start;
+    timeline.end = settings.duration > 0 ? timeline.start + settings.duration : -1;
+    timeline.origin = timeline.start - settings.inputOffset;
+    if (settings.start > 0) input.SeekTo(timeline.start, convertVideo);
 
     Pipeline pipeline;
     OutputFile output;
@@ -119,23 +137,19 @@ int RunConversion(const std::vector<std::string>& arguments) {
         return kExitFailed;
     }
     pipeline.OnAbort([&output] { output.Abort(); });
-    std::unique_ptr<VideoStage> video;
-    std::unique_ptr<AudioStage> audio;
-    if (convertVideo) {
-        video = std::make_unique<VideoStage>(settings, input, output, pipeline);
-        if (!video->Prepare(error)) {
+    std::vector<std::unique_ptr<StreamStage>> stages;
+    StreamStage* video = nullptr;
+    StreamStage* audio = nullptr;
+    for (const AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO}) {
+        if (!(type == AVMEDIA_TYPE_VIDEO ? convertVideo : convertAudio)) continue;
+        auto stage = std::make_unique<StreamStage>(type, settings, input, output, pipeline, timeline);
+        if (!stage->Prepare(error)) {
             output.Discard();
             Protocol::Error(error);
             return kExitFailed;
         }
-    }
-    if (convertAudio) {
-        audio = std::make_unique<AudioStage>(settings, input, output, pipeline);
-        if (!audio->Prepare(error)) {
-            output.Discard();
-            Protocol::Error(error);
-            return kExitFailed;
-        }
+        (type == AVMEDIA_TYPE_VIDEO ? video : audio) = stage.get();
+        stages.push_back(std::move(stage));
     }
 
     // What the whole conversion covers, so that the last time line is exactly the whole.
@@ -143,13 +157,13 @@ int RunConversion(const std::vector<std::string>& arguments) {
     double total = settings.duration > 0 ? settings.duration : available;
     if (settings.duration > 0 && available > 0 && available < total) total = available;
     if (total < 0) total = 0;
+    total += settings.inputOffset;
 
     const auto wallStart = std::chrono::steady_clock::now();
-    const double stopAt = settings.duration > 0 ? input.StartTime() + settings.start + settings.duration : -1;
+    std::atomic<bool> finishInput{false};
     std::thread demuxer(&InputFile::Demux, &input, video ? &video->Packets() : nullptr, audio ? &audio->Packets() : nullptr,
-                        stopAt, settings.realTime, std::cref(pipeline.AbortFlag()));
-    if (video) video->Start();
-    if (audio) audio->Start();
+                        timeline.end, settings.realTime, std::cref(pipeline.AbortFlag()), std::cref(finishInput));
+    for (auto& stage : stages) stage->Start();
 
     std::mutex doneLock;
     std::condition_variable doneSignal;
@@ -165,13 +179,25 @@ int RunConversion(const std::vector<std::string>& arguments) {
     // Progress, at least twice a second, while the stages work.
     double lastReported = -1;
     auto lastStatus = wallStart;
+    std::chrono::steady_clock::time_point stopAsked;
+    bool stopping = false;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(doneLock);
             if (doneSignal.wait_for(lock, std::chrono::milliseconds(250), [&] { return muxed; })) break;
         }
-        if (g_stopSignal) pipeline.Fail("the conversion was interrupted");
+        const int signals = g_stopSignals;
+        if (signals > 0 && !stopping) {
+            // Stop reading; what was read goes through, and the output is closed properly.
+            stopping = true;
+            stopAsked = std::chrono::steady_clock::now();
+            finishInput = true;
+        }
+        if (stopping && (signals > 1 || std::chrono::steady_clock::now() - stopAsked > kFinishLimit))
+            pipeline.Fail("the conversion was interrupted");
+        // The input's duration is only an estimate (files joined end to end say less).
         double done = output.Progress();
+        if (done > total + 1.0 && settings.duration <= 0) total = done;
         if (total > 0 && done > total) done = total;
         if (done != lastReported) {
             Protocol::Time(done);
@@ -185,22 +211,32 @@ int RunConversion(const std::vector<std::string>& arguments) {
         }
     }
     muxer.join();
-    if (!pipeline.Failed() && g_stopSignal) pipeline.Fail("the conversion was interrupted");
     if (pipeline.Failed()) {
         // Wake and collect every stage before the output goes.
         pipeline.Fail("stopped");
     }
-    if (video) video->Join();
-    if (audio) audio->Join();
+    for (auto& stage : stages) stage->Join();
     demuxer.join();
     Protocol::FlushSuppressed();
+    const bool stopped = stopping || g_stopSignals > 0;
 
     if (pipeline.Failed()) {
         output.Discard();
-        Protocol::Error(pipeline.ErrorMessage());
-        return g_stopSignal ? kExitInterrupted : kExitFailed;
+        Protocol::Error(stopped && !output.Failed() ? "the conversion was stopped before anything could be kept"
+                                                    : pipeline.ErrorMessage());
+        return stopped ? kExitInterrupted : kExitFailed;
     }
-    Protocol::Time(total > 0 ? total : output.Progress());
+    if (stopped) {
+        // A shorter but whole file: what was converted before the stop.
+        Protocol::Time(output.Progress());
+        Protocol::Status("Stopped: the part converted so far was kept");
+        return kExitInterrupted;
+    }
+    // The last time line is the whole: the trimmed length or the input's, unless the input
+    // turned out to hold much more than it said (files joined end to end); streams differ by a
+    // frame or so at their ends, which is no reason to say more than the whole.
+    const double converted = output.Progress();
+    Protocol::Time(total > 0 && (settings.duration > 0 || converted < total + 1.0) ? total : converted);
     if (settings.benchmark) {
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         char text[128];

@@ -25,6 +25,13 @@ const NamedSize kNamedSizes[] = {
     {"hd1080", 1920, 1080}, {"uhd2160", 3840, 2160},
 };
 
+/// Far beyond any encoder; also keeps every rate well inside an int64_t.
+constexpr double kMostBitsPerSecond = 1e10;
+
+/// Display aspect ratios outside 1:100 .. 100:1 fit no picture.
+constexpr double kFlattestAspect = 0.01;
+constexpr double kTallestAspect = 100;
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 /// Reads digits with an optional fraction at `at`; false without a digit.
@@ -92,8 +99,9 @@ std::optional<int64_t> LeadingInteger(const std::string& value) {
     if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at]))) return std::nullopt;
     int64_t number = 0;
     for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
-        if (number > (std::numeric_limits<int64_t>::max() - 9) / 10) return std::nullopt;
-        number = number * 10 + (text[at] - '0');
+        const int digit = text[at] - '0';
+        if (number > (std::numeric_limits<int64_t>::max() - digit) / 10) return std::nullopt;
+        number = number * 10 + digit;
     }
     return negative ? -number : number;
 }
@@ -103,13 +111,14 @@ std::optional<int64_t> BitRate(const std::string& value) {
     const std::string text = Lower(Trimmed(value));
     size_t at = 0;
     double number = 0;
-    if (!ReadDecimal(text, at, number) || number <= 0 || number > 1e7) return std::nullopt;
+    if (!ReadDecimal(text, at, number)) return std::nullopt;
     while (at < text.size() && IsSpace(text[at])) ++at;
-    if (at < text.size() && text[at] == 'm') return static_cast<int64_t>(std::llround(number * 1e6));
-    if (at < text.size() && text[at] == 'k') return static_cast<int64_t>(std::llround(number * 1e3));
+    const char suffix = at < text.size() ? text[at] : '\0';
     // Plain numbers are kbit/s; only a number too large for that is already in bit/s.
-    if (number >= 100000) return static_cast<int64_t>(std::llround(number));
-    return static_cast<int64_t>(std::llround(number * 1000));
+    const double bitsPerSecond = suffix == 'm' ? number * 1e6 : suffix == 'k' || number < 100000 ? number * 1e3 : number;
+    // The bounds apply to the rate meant, however it was written.
+    if (!(bitsPerSecond >= 1) || bitsPerSecond > kMostBitsPerSecond) return std::nullopt;
+    return static_cast<int64_t>(std::llround(bitsPerSecond));
 }
 
 bool ParseSize(const std::string& value, int& width, int& height) {
@@ -196,15 +205,19 @@ std::optional<double> TimeSeconds(const std::string& value) {
 std::optional<AVRational> AspectRatio(const std::string& value) {
     if (IsAuto(value)) return std::nullopt;
     const std::string text = Trimmed(value);
+    std::optional<double> ratio;
     const size_t separator = text.find_first_of(":/");
     if (separator != std::string::npos) {
         const auto width = LeadingNumber(text.substr(0, separator));
         const auto height = LeadingNumber(text.substr(separator + 1));
         if (!width || !height || *width <= 0 || *height <= 0) return std::nullopt;
-        return av_d2q(*width / *height, 10000);
+        ratio = *width / *height;
+    } else {
+        ratio = LeadingNumber(text);
     }
-    const auto ratio = LeadingNumber(text);
-    if (!ratio || *ratio <= 0 || *ratio > 100) return std::nullopt;
+    // The same bounds for both forms: a ratio beyond them would reach the output clipped to
+    // whatever the libraries can store, or not at all.
+    if (!ratio || !(*ratio >= kFlattestAspect) || *ratio > kTallestAspect) return std::nullopt;
     return av_d2q(*ratio, 10000);
 }
 

@@ -26,7 +26,8 @@ std::optional<double> LeadingNumber(const std::string& value);
 std::optional<int64_t> LeadingInteger(const std::string& value);
 
 /// A bit rate given in kbit/s, in bit/s; "k" and "M" suffixes are understood, a value of
-/// 100000 or more is taken as bit/s already. None for "Auto" or no number.
+/// 100000 or more is taken as bit/s already. None for "Auto", no number, or a rate below
+/// 1 bit/s or above 10 Gbit/s.
 std::optional<int64_t> BitRate(const std::string& value);
 
 /// A frame size: WxH, "WxH (name)" or one of the classic names (ntsc, pal, qcif, cif, hd720,
@@ -41,7 +42,7 @@ std::optional<AVRational> FrameRate(const std::string& value);
 /// no time; "Full" and "Auto" also give none.
 std::optional<double> TimeSeconds(const std::string& value);
 
-/// A display aspect ratio: "16:9", "4/3" or a decimal number.
+/// A display aspect ratio: "16:9", "4/3" or a decimal number, from 1:100 to 100:1.
 std::optional<AVRational> AspectRatio(const std::string& value);
 
 /// A colour as six hexadecimal digits RRGGBB (an optional "#" or "0x" in front); none otherwise.

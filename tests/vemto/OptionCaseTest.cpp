@@ -164,28 +164,40 @@ TEST_F(ConverterOptions, failures_end_with_a_clear_message_and_keep_files) {
         for (int index = 0; index < 200000; ++index) noise.put(static_cast<char>(generator()));
     }
     const std::string file = s_dir->WriteFile("plain file", "x");
+    // The converter's own failure codes: 1 a failed conversion, 2 an unusable command line.
+    // Anything else (a crash, or a sanitizer's finding in a sanitizer build) fails the case.
+    constexpr int kFailed = 1, kBadCommand = 2, kEitherFailure = -1;
     struct Case {
         const char* name;
         std::string arguments;
         const char* message;
+        int exitCode;
     };
     const Case cases[] = {
-        {"missing input", " -@ -y -i " + QuotedPath(Out("missing.mp4")) + " " + QuotedPath(Out("a.mp4")), "cannot open input"},
-        {"input that is no media", " -@ -y -i " + QuotedPath(randomBytes) + " " + QuotedPath(Out("b.mp4")), "cannot open input"},
+        {"missing input", " -@ -y -i " + QuotedPath(Out("missing.mp4")) + " " + QuotedPath(Out("a.mp4")), "cannot open input",
+         kFailed},
+        {"input that is no media", " -@ -y -i " + QuotedPath(randomBytes) + " " + QuotedPath(Out("b.mp4")), "cannot open input",
+         kFailed},
         {"unknown encoder", " -@ -y -vcodec \"nosuchcodec\" -i " + QuotedPath(s_clip) + " " + QuotedPath(Out("c.mp4")),
-         "encoder 'nosuchcodec' is not available"},
+         "encoder 'nosuchcodec' is not available", kEitherFailure},
         {"output folder that cannot be written", " -@ -y -t 1 -i " + QuotedPath(s_clip) + " " + QuotedPath(file + "/d.mp4"),
-         "cannot create the output"},
-        {"existing output without -y", " -@ -t 1 -i " + QuotedPath(s_clip) + " " + QuotedPath(existing), "exists already"},
-        {"output that is the input", " -@ -y -t 1 -i " + QuotedPath(s_clip) + " " + QuotedPath(s_clip), "replace the input"},
-        {"unknown option", " -@ -y -nosuchoption -i " + QuotedPath(s_clip) + " " + QuotedPath(Out("e.mp4")), "unknown option"},
+         "cannot create the output", kFailed},
+        {"existing output without -y", " -@ -t 1 -i " + QuotedPath(s_clip) + " " + QuotedPath(existing), "exists already",
+         kFailed},
+        {"output that is the input", " -@ -y -t 1 -i " + QuotedPath(s_clip) + " " + QuotedPath(s_clip), "replace the input",
+         kFailed},
+        {"unknown option", " -@ -y -nosuchoption -i " + QuotedPath(s_clip) + " " + QuotedPath(Out("e.mp4")), "unknown option",
+         kBadCommand},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ConversionRun run;
         ASSERT_TRUE(run.Run(c.arguments, 60));
-        EXPECT_NE(run.GetExitCode(), 0);
-        EXPECT_NE(run.GetExitCode(), 65535);
+        if (c.exitCode == kEitherFailure) {
+            EXPECT_TRUE(run.GetExitCode() == kFailed || run.GetExitCode() == kBadCommand) << run.GetExitCode();
+        } else {
+            EXPECT_EQ(run.GetExitCode(), c.exitCode);
+        }
         EXPECT_NE(run.ErrorText().find(c.message), std::string::npos) << run.ErrorText();
     }
     EXPECT_EQ(s_dir->ReadFile("existing.mp4"), "keep me");

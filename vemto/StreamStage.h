@@ -1,0 +1,73 @@
+#pragma once
+
+#include "vemto/AvPointers.h"
+#include "vemto/BoundedQueue.h"
+#include "vemto/FilterChain.h"
+#include "vemto/InputFile.h"
+#include "vemto/OutputFile.h"
+#include "vemto/Pipeline.h"
+#include "vemto/Settings.h"
+#include "vemto/StageHooks.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace vemto {
+
+/// One stream's road from the input to the output: a decoding thread, a filtering thread and an
+/// encoding thread, joined by short queues so that each works while the others do. Pictures and
+/// sound take the same road; what differs lives in their `StageHooks`.
+///
+/// Timestamps enter at the decoder in the stream's time base and every frame carries its time
+/// base from there on; they are moved into the encoder's time base in one place (`Retime`).
+/// A change in the source (size, pixel format, sample rate, channels) rebuilds the filter graph,
+/// never the encoder.
+class StreamStage {
+public:
+    StreamStage(AVMediaType type, const Settings& settings, InputFile& input, OutputFile& output, Pipeline& pipeline,
+                const Timeline& timeline);
+    ~StreamStage();
+
+    /// Picks the encoder, opens the decoder and claims the output's slot. False with a message.
+    bool Prepare(std::string& error);
+    void Start();
+    void Join();
+    BoundedQueue<PacketPtr>& Packets() { return m_packets; }
+
+private:
+    void DecodeThread();
+    void FilterThread();
+    void EncodeThread();
+    bool BuildGraph(const AVFrame& frame, std::string& error);
+    /// Takes what the graph has ready; false when the encoder wants no more.
+    bool DrainGraph(bool& ended);
+    bool Encode(AVFrame* frame);
+    void AbortQueues();
+
+    const AVMediaType m_type;
+    const Settings& m_settings;
+    InputFile& m_input;
+    OutputFile& m_output;
+    Pipeline& m_pipeline;
+    const Timeline m_timeline;
+    const int m_streamIndex;
+    int m_slot = -1;
+    std::unique_ptr<StageHooks> m_hooks;
+
+    BoundedQueue<PacketPtr> m_packets;
+    BoundedQueue<FramePtr> m_decoded;
+    BoundedQueue<FramePtr> m_filtered;
+    std::thread m_decodeThread, m_filterThread, m_encodeThread;
+
+    CodecContextPtr m_decoder;            // decoding thread after Prepare
+    std::atomic<int64_t> m_framesDecoded{0};
+    FilterChain m_filters;                // filtering thread
+    /// Opened by the filtering thread with the first graph; the encoding thread takes it over
+    /// with the first filtered frame (the queue orders the two).
+    CodecContextPtr m_encoder;
+    int64_t m_framesEncoded = 0;  // encoding thread
+};
+
+}  // namespace vemto
