@@ -25,12 +25,16 @@ int Aligned(int value, int log2Step) {
 /// The filter that resizes the picture: zimg's bicubic resizer where it takes the picture's
 /// format (it is several times quicker than the general scaler and spreads over the cores),
 /// otherwise the general scaler with the same bicubic kernel.
-std::string Resizer(AVPixelFormat format, int width, int height) {
+std::string Resizer(AVPixelFormat format, int sourceWidth, int sourceHeight, int width, int height) {
     static const bool haveZimg = avfilter_get_by_name("zscale") != nullptr;
     const AVPixelFormat zimgFormats[] = {AV_PIX_FMT_YUV420P,     AV_PIX_FMT_YUV422P,     AV_PIX_FMT_YUV444P,
                                          AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUV422P10LE, AV_PIX_FMT_YUV444P10LE,
                                          AV_PIX_FMT_GRAY8};
-    if (haveZimg && std::find(std::begin(zimgFormats), std::end(zimgFormats), format) != std::end(zimgFormats))
+    // zimg takes only pictures whose sides fit the chroma subsampling (not 317x239 in 4:2:0).
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    const bool whole = descriptor && sourceWidth % (1 << descriptor->log2_chroma_w) == 0 &&
+                       sourceHeight % (1 << descriptor->log2_chroma_h) == 0;
+    if (haveZimg && whole && std::find(std::begin(zimgFormats), std::end(zimgFormats), format) != std::end(zimgFormats))
         return Format("zscale=w=%d:h=%d:filter=bicubic", width, height);
     return Format("scale=%d:%d:flags=bicubic", width, height);
 }
@@ -140,7 +144,7 @@ bool PictureHooks::DescribeGraph(const AVFrame& frame, std::string& source, std:
 
     // A picture that changes size halfway through keeps the size the output began with.
     if (m_scaledWidth != width || m_scaledHeight != height)
-        add(Resizer(static_cast<AVPixelFormat>(frame.format), m_scaledWidth, m_scaledHeight));
+        add(Resizer(static_cast<AVPixelFormat>(frame.format), width, height, m_scaledWidth, m_scaledHeight));
     if (m_outputWidth != m_scaledWidth || m_outputHeight != m_scaledHeight) {
         const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(m_outputFormat);
         const int log2W = descriptor ? descriptor->log2_chroma_w : 0;
@@ -232,6 +236,7 @@ void PictureHooks::Retime(FramePtr frame, const AVCodecContext& encoder, std::ve
         if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts) return;
         m_lastPts = pts;
         frame->pts = pts;
+        frame->pkt_duration = frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, frame->time_base, timeBase) : 0;
         frame->time_base = timeBase;
         frame->pict_type = AV_PICTURE_TYPE_NONE;
         out.push_back(std::move(frame));

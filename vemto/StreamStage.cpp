@@ -189,8 +189,13 @@ void StreamStage::EncodeThread() {
                 enough = true;
                 break;
             }
+            // Frames reach the encoder timed in its time base; sound lasts its samples, a picture
+            // its duration.
+            const int64_t length = each->nb_samples > 0 ? each->nb_samples : std::max<int64_t>(each->pkt_duration, 0);
+            const double end = (each->pts + length) * av_q2d(m_encoder->time_base);
             if (!Encode(each.get())) return false;
             ++m_framesEncoded;
+            if (end > m_convertedEnd) m_convertedEnd = end;
         }
         ready.clear();
         return true;
