@@ -159,6 +159,14 @@ int ChooseSampleRate(const AVCodec* encoder, int wanted, bool requested) {
 void ChooseChannelLayout(const AVCodec* encoder, const AVChannelLayout& source, int wanted, AVChannelLayout& chosen) {
     const int count = wanted > 0 ? wanted : source.nb_channels;
     av_channel_layout_uninit(&chosen);
+    if (std::string(encoder->name) == "libopus" && count > 2) {
+        // Opus carries surround sound in the Vorbis channel order only, up to 7.1.
+        const AVChannelLayout vorbisLayouts[] = {AV_CHANNEL_LAYOUT_SURROUND,      AV_CHANNEL_LAYOUT_QUAD,
+                                                 AV_CHANNEL_LAYOUT_5POINT0_BACK,  AV_CHANNEL_LAYOUT_5POINT1_BACK,
+                                                 AV_CHANNEL_LAYOUT_6POINT1,       AV_CHANNEL_LAYOUT_7POINT1};
+        av_channel_layout_copy(&chosen, &vorbisLayouts[std::min(count, 8) - 3]);
+        return;
+    }
     if (!encoder->ch_layouts) {
         if (wanted <= 0 && source.order != AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_copy(&chosen, &source);
@@ -337,6 +345,8 @@ bool ConfigureAudioEncoder(AVCodecContext* encoder, const Settings& settings, st
         if (name == "libmp3lame") encoder->bit_rate = std::min<int64_t>(encoder->bit_rate, 320000);
     }
     if (name == "aac" || name == "libvorbis" || name == "libopus") encoder->strict_std_compliance = FF_COMPLIANCE_NORMAL;
+    // Surround sound in Opus needs the channel mapping made for it.
+    if (name == "libopus" && channels > 2) av_opt_set(encoder, "mapping_family", "1", AV_OPT_SEARCH_CHILDREN);
     (void)error;
     return true;
 }

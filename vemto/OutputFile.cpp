@@ -5,6 +5,7 @@
 #include "vemto/Protocol.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,7 +108,7 @@ int OutputFile::AddSlot() {
     return static_cast<int>(m_slots.size()) - 1;
 }
 
-void OutputFile::Ready(int slot, const AVCodecContext* encoder, AVRational constantRate) {
+void OutputFile::Ready(int slot, const AVCodecContext* encoder, AVRational constantRate, double startShift) {
     Message message;
     message.slot = slot;
     message.kind = Kind::Ready;
@@ -115,6 +116,7 @@ void OutputFile::Ready(int slot, const AVCodecContext* encoder, AVRational const
     if (message.parameters) avcodec_parameters_from_context(message.parameters.get(), encoder);
     message.timeBase = encoder->time_base;
     message.frameRate = constantRate;
+    message.startShift = startShift;
     m_queue.Push(std::move(message));
 }
 
@@ -208,6 +210,20 @@ bool OutputFile::WritePacket(int index, PacketPtr packet) {
     av_packet_rescale_ts(packet.get(), packet->time_base, slot.stream->time_base);
     packet->time_base = slot.stream->time_base;
     packet->stream_index = slot.stream->index;
+    if (slot.shift == AV_NOPTS_VALUE) {
+        slot.shift = llrint(slot.startShift / av_q2d(slot.stream->time_base));
+        // Where streams start together, the lead-in an encoder puts before the sound (its
+        // priming, timed below 0) is not carried over: moving every stream to make room for it
+        // would start the picture late.
+        const int64_t first = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (m_settings->startTogether && slot.stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+            first != AV_NOPTS_VALUE && first < 0)
+            slot.shift -= first;
+    }
+    if (slot.shift) {
+        if (packet->pts != AV_NOPTS_VALUE) packet->pts += slot.shift;
+        if (packet->dts != AV_NOPTS_VALUE) packet->dts += slot.shift;
+    }
     // Decoding times rise strictly, whatever rounding into the container's time base did; a
     // muxer refuses anything else.
     if (packet->dts != AV_NOPTS_VALUE && slot.lastDts != AV_NOPTS_VALUE &&
@@ -252,6 +268,7 @@ bool OutputFile::Handle(Message& message) {
             slot.parameters = std::move(message.parameters);
             slot.timeBase = message.timeBase;
             slot.frameRate = message.frameRate;
+            slot.startShift = message.startShift;
             break;
         case Kind::Empty:
             Fail("nothing to convert: " + message.reason);

@@ -30,7 +30,8 @@ public:
     // Called from encoder threads.
     /// The slot's encoder is open; `constantRate` (0/1 for none) tells the container the
     /// pictures' rate.
-    void Ready(int slot, const AVCodecContext* encoder, AVRational constantRate);
+    /// `startShift` (seconds) moves every packet of the slot.
+    void Ready(int slot, const AVCodecContext* encoder, AVRational constantRate, double startShift);
     /// The slot's stream produced nothing; `reason` says why. The conversion then fails: an
     /// output that lacks a stream the input has is not what was asked for.
     void Empty(int slot, const std::string& reason);
@@ -66,6 +67,7 @@ private:
         ParametersPtr parameters;
         AVRational timeBase{1, 1};  ///< the encoder's
         AVRational frameRate{0, 1};
+        double startShift = 0;
         std::string reason;         ///< why an empty slot is empty
     };
     struct Slot {
@@ -77,6 +79,8 @@ private:
         bool finished = false;
         double lastSeconds = 0;
         int64_t lastDts = AV_NOPTS_VALUE;  ///< in the stream's time base
+        double startShift = 0;             ///< seconds every packet is moved by
+        int64_t shift = AV_NOPTS_VALUE;    ///< the same in the stream's time base, once known
     };
 
     bool Handle(Message& message);

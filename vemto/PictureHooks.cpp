@@ -25,12 +25,18 @@ int Aligned(int value, int log2Step) {
 /// The filter that resizes the picture: zimg's bicubic resizer where it takes the picture's
 /// format (it is several times quicker than the general scaler and spreads over the cores),
 /// otherwise the general scaler with the same bicubic kernel.
-std::string Resizer(AVPixelFormat format, int width, int height) {
+std::string Resizer(AVPixelFormat format, int sourceWidth, int sourceHeight, int width, int height) {
     static const bool haveZimg = avfilter_get_by_name("zscale") != nullptr;
     const AVPixelFormat zimgFormats[] = {AV_PIX_FMT_YUV420P,     AV_PIX_FMT_YUV422P,     AV_PIX_FMT_YUV444P,
                                          AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUV422P10LE, AV_PIX_FMT_YUV444P10LE,
                                          AV_PIX_FMT_GRAY8};
-    if (haveZimg && std::find(std::begin(zimgFormats), std::end(zimgFormats), format) != std::end(zimgFormats))
+    // zimg takes only pictures whose sides fit the chroma subsampling (not 317x239 in 4:2:0).
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    auto fits = [descriptor](int width, int height) {
+        return descriptor && width % (1 << descriptor->log2_chroma_w) == 0 && height % (1 << descriptor->log2_chroma_h) == 0;
+    };
+    const bool whole = fits(sourceWidth, sourceHeight) && fits(width, height);
+    if (haveZimg && whole && std::find(std::begin(zimgFormats), std::end(zimgFormats), format) != std::end(zimgFormats))
         return Format("zscale=w=%d:h=%d:filter=bicubic", width, height);
     return Format("scale=%d:%d:flags=bicubic", width, height);
 }
@@ -44,6 +50,16 @@ bool IsH263Size(int width, int height) {
 }
 
 bool ValidRate(AVRational rate) { return rate.num > 0 && rate.den > 0; }
+
+/// Seconds of pictures read past the end of a range (see DescribeGraph).
+constexpr double kEndMargin = 0.5;
+
+/// Encoders that refuse a picture whose sides do not fit its chroma subsampling (317x239 in
+/// 4:2:0); the others pad such pictures themselves and keep the size.
+bool NeedsWholeChroma(const AVCodec* codec) {
+    const std::string name = codec->name;
+    return name == "libx264" || name == "libx264rgb" || name == "libx265";
+}
 
 }  // namespace
 
@@ -76,8 +92,11 @@ bool PictureHooks::FixOutput(const AVFrame& frame, int croppedWidth, int cropped
     const VideoSettings& video = m_settings.video;
     m_outputFormat = ChoosePixelFormat(m_codec, static_cast<AVPixelFormat>(frame.format), video.pixelFormat);
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(m_outputFormat);
-    const int log2W = descriptor ? descriptor->log2_chroma_w : 0;
-    const int log2H = descriptor ? descriptor->log2_chroma_h : 0;
+    const bool padded = video.padTop || video.padBottom || video.padLeft || video.padRight;
+    // The padding filter works in whole chroma samples too.
+    const bool whole = NeedsWholeChroma(m_codec) || padded;
+    const int log2W = descriptor && whole ? descriptor->log2_chroma_w : 0;
+    const int log2H = descriptor && whole ? descriptor->log2_chroma_h : 0;
 
     const int targetWidth = video.width > 0 ? video.width : croppedWidth;
     const int targetHeight = video.height > 0 ? video.height : croppedHeight;
@@ -88,7 +107,7 @@ bool PictureHooks::FixOutput(const AVFrame& frame, int croppedWidth, int cropped
                                  targetHeight, m_scaledWidth, m_scaledHeight, m_codec->name));
     m_outputWidth = m_scaledWidth;
     m_outputHeight = m_scaledHeight;
-    if (video.padTop || video.padBottom || video.padLeft || video.padRight) {
+    if (padded) {
         m_outputWidth = Aligned(m_scaledWidth + video.padLeft + video.padRight, log2W);
         m_outputHeight = Aligned(m_scaledHeight + video.padTop + video.padBottom, log2H);
     }
@@ -115,9 +134,12 @@ bool PictureHooks::DescribeGraph(const AVFrame& frame, std::string& source, std:
     auto add = [&chain](const std::string& filter) { chain += (chain.empty() ? "" : ",") + filter; };
     // The exact start point (the input was only moved to the key frame before it), the end of the
     // range, and the output's timeline.
+    // The end is left a little later: the picture that follows the range tells how long the
+    // last one in it lasts (pictures of a variable rate last until the next); the encoding side
+    // cuts at the exact end.
     std::string trim;
     if (m_settings.start > 0) trim = Format("start=%.6f", m_timeline.start);
-    if (m_timeline.end >= 0) trim += Format("%send=%.6f", trim.empty() ? "" : ":", m_timeline.end);
+    if (m_timeline.end >= 0) trim += Format("%send=%.6f", trim.empty() ? "" : ":", m_timeline.end + kEndMargin);
     if (!trim.empty()) add("trim=" + trim);
     add(Format("setpts=PTS-%.6f/TB", m_timeline.origin));
     if (video.deinterlace) add("yadif=mode=0:parity=-1:deint=0");
@@ -140,7 +162,7 @@ bool PictureHooks::DescribeGraph(const AVFrame& frame, std::string& source, std:
 
     // A picture that changes size halfway through keeps the size the output began with.
     if (m_scaledWidth != width || m_scaledHeight != height)
-        add(Resizer(static_cast<AVPixelFormat>(frame.format), m_scaledWidth, m_scaledHeight));
+        add(Resizer(static_cast<AVPixelFormat>(frame.format), width, height, m_scaledWidth, m_scaledHeight));
     if (m_outputWidth != m_scaledWidth || m_outputHeight != m_scaledHeight) {
         const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(m_outputFormat);
         const int log2W = descriptor ? descriptor->log2_chroma_w : 0;
@@ -228,10 +250,12 @@ void PictureHooks::Retime(FramePtr frame, const AVCodecContext& encoder, std::ve
     if (!m_constantRate) {
         // The source's own timing; a picture at the same time as the one before is dropped.
         if (!frame || frame->pts == AV_NOPTS_VALUE) return;
+        if (m_timeline.end >= 0 && frame->pts * av_q2d(frame->time_base) >= m_timeline.end - m_timeline.origin) return;
         const int64_t pts = av_rescale_q(frame->pts, frame->time_base, timeBase);
         if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts) return;
         m_lastPts = pts;
         frame->pts = pts;
+        frame->pkt_duration = frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, frame->time_base, timeBase) : 0;
         frame->time_base = timeBase;
         frame->pict_type = AV_PICTURE_TYPE_NONE;
         out.push_back(std::move(frame));
@@ -253,9 +277,12 @@ void PictureHooks::Retime(FramePtr frame, const AVCodecContext& encoder, std::ve
                                                         static_cast<AVRounding>(rounding))
                                      : slot + 1;
     if (!m_waiting) {
-        // The picture begins where the source's does (or at 0, repeated, where the container
-        // cannot say that it begins later).
+        // The picture begins where the source's does: the grid of slots is moved by the part of
+        // a frame that rounding to a slot lost (or it begins at 0, the first picture repeated,
+        // where the container cannot say that it begins later).
         m_nextSlot = m_settings.startTogether ? 0 : slot;
+        if (!m_settings.startTogether)
+            m_startShift = frame->pts * av_q2d(frame->time_base) - slot * av_q2d(timeBase);
     } else {
         Repeat(m_nextSlot, slot, timeBase, out);
         m_nextSlot = std::max(m_nextSlot, slot);

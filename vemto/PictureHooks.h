@@ -18,6 +18,7 @@ public:
 
     const char* What() const override { return "picture"; }
     AVRational ConstantRate() const override { return m_constantRate ? m_frameRate : AVRational{0, 1}; }
+    double StartShift() const override { return m_startShift; }
     void Decoded(AVFrame& frame) override;
     bool SourceChanged(const AVFrame& frame) const override;
     bool DescribeGraph(const AVFrame& frame, std::string& source, std::string& chain, std::string& error) override;
@@ -60,6 +61,7 @@ private:
     int64_t m_waitingEnd = 0;     ///< the slot where the waiting picture's own duration ends
     int64_t m_nextSlot = 0;       ///< the next frame slot (encoder time base) to fill
     int64_t m_lastPts = AV_NOPTS_VALUE;
+    double m_startShift = 0;      ///< seconds between the first slot and the first picture
     FILE* m_passLog = nullptr;    ///< first pass statistics, for encoders that do not write their own
 };
 

@@ -36,6 +36,11 @@ public:
     /// The constant frame rate the encoder is given, for the container; 0/1 for none.
     virtual AVRational ConstantRate() const { return AVRational{0, 1}; }
 
+    /// Seconds the container moves every packet by, known after the first `Retime`: pictures at
+    /// a constant rate sit on a grid of whole frames, which this moves to where the first
+    /// picture really began.
+    virtual double StartShift() const { return 0; }
+
     /// A decoded frame whose timestamp is in `frame.time_base` (may be missing); makes it ready
     /// for the filters (fills a missing timestamp, normalises the channel layout...).
     virtual void Decoded(AVFrame& frame) = 0;

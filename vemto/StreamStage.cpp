@@ -189,19 +189,24 @@ void StreamStage::EncodeThread() {
                 enough = true;
                 break;
             }
+            // Frames reach the encoder timed in its time base; sound lasts its samples, a picture
+            // its duration.
+            const int64_t length = each->nb_samples > 0 ? each->nb_samples : std::max<int64_t>(each->pkt_duration, 0);
+            const double end = (each->pts + length) * av_q2d(m_encoder->time_base) + m_hooks->StartShift();
             if (!Encode(each.get())) return false;
             ++m_framesEncoded;
+            if (end > m_convertedEnd) m_convertedEnd = end;
         }
         ready.clear();
         return true;
     };
     FramePtr frame;
     while (!enough && m_filtered.Pop(frame)) {
+        m_hooks->Retime(std::move(frame), *m_encoder, ready);
         if (!announced) {
-            m_output.Ready(m_slot, m_encoder.get(), m_hooks->ConstantRate());
+            m_output.Ready(m_slot, m_encoder.get(), m_hooks->ConstantRate(), m_hooks->StartShift());
             announced = true;
         }
-        m_hooks->Retime(std::move(frame), *m_encoder, ready);
         if (!encodeReady()) return;
     }
     // Enough frames, or the end: whatever runs before this stage may stop.

@@ -35,6 +35,9 @@ public:
     void Start();
     void Join();
     BoundedQueue<PacketPtr>& Packets() { return m_packets; }
+    /// Where the last frame given to the encoder ends, in seconds of the output's timeline: how
+    /// much of the input this stream has converted (padding an encoder adds is not counted).
+    double ConvertedEnd() const { return m_convertedEnd; }
 
 private:
     void DecodeThread();
@@ -68,6 +71,7 @@ private:
     /// with the first filtered frame (the queue orders the two).
     CodecContextPtr m_encoder;
     int64_t m_framesEncoded = 0;  // encoding thread
+    std::atomic<double> m_convertedEnd{0};  // written by the encoding thread
 };
 
 }  // namespace vemto

@@ -232,11 +232,12 @@ int RunConversion(const std::vector<std::string>& arguments) {
         Protocol::Status("Stopped: the part converted so far was kept");
         return kExitInterrupted;
     }
-    // The last time line is the whole: the trimmed length or the input's, unless the input
-    // turned out to hold much more than it said (files joined end to end); streams differ by a
-    // frame or so at their ends, which is no reason to say more than the whole.
-    const double converted = output.Progress();
-    Protocol::Time(total > 0 && (settings.duration > 0 || converted < total + 1.0) ? total : converted);
+    // The last time line is the whole: what the streams really hold from the output's start
+    // (the input's own estimate may be off: files joined end to end, sound with padding), never
+    // more than the trimmed length.
+    double converted = 0;
+    for (const auto& stage : stages) converted = std::max(converted, stage->ConvertedEnd());
+    Protocol::Time(settings.duration > 0 && total > 0 ? std::min(total, converted) : converted);
     if (settings.benchmark) {
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         char text[128];

@@ -92,7 +92,9 @@ TEST_F(ProfileConversion, every_shipped_profile_converts_a_clip) {
         const std::vector<double> times = run.Times();
         ASSERT_FALSE(times.empty());
         EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
-        EXPECT_NEAR(times.back(), kClipSeconds, 0.01) << "progress ends at the whole duration";
+        // The whole duration, as far as the streams reach: the sound's last frame may end a
+        // little after the picture's.
+        EXPECT_NEAR(times.back(), kClipSeconds, 0.03) << "progress ends at the whole duration";
 
         const OutputFacts facts = ReadOutput(target);
         ASSERT_TRUE(facts.opened) << target;
