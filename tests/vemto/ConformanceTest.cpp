@@ -285,8 +285,9 @@ Expectation Expect(const Target& target, const MediaTimeline& source) {
     expect.videoLength = source.video.length;
     expect.audioLength = source.audio.length;
     expect.offset = source.audio.onset - source.video.first;
-    // Seconds of input: from the source's earliest start to the end of what the output keeps.
-    expect.time = expect.picture ? source.Extent() : source.audio.first + source.audio.length - source.start;
+    // Seconds of input converted: from the earliest start of the streams the output keeps to the
+    // latest end; sound alone is measured from its own start.
+    expect.time = expect.picture ? source.Extent() : source.audio.length;
     return expect;
 }
 
