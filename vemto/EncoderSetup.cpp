@@ -161,10 +161,9 @@ void ChooseChannelLayout(const AVCodec* encoder, const AVChannelLayout& source, 
     av_channel_layout_uninit(&chosen);
     if (std::string(encoder->name) == "libopus" && count > 2) {
         // Opus carries surround sound in the Vorbis channel order only, up to 7.1.
-        const AVChannelLayout vorbisLayouts[] = {AV_CHANNEL_LAYOUT_SURROUND,      AV_CHANNEL_LAYOUT_QUAD,
-                                                 AV_CHANNEL_LAYOUT_5POINT0_BACK,  AV_CHANNEL_LAYOUT_5POINT1_BACK,
-                                                 AV_CHANNEL_LAYOUT_6POINT1,       AV_CHANNEL_LAYOUT_7POINT1};
-        av_channel_layout_copy(&chosen, &vorbisLayouts[std::min(count, 8) - 3]);
+        const uint64_t vorbisLayouts[] = {AV_CH_LAYOUT_SURROUND,     AV_CH_LAYOUT_QUAD,    AV_CH_LAYOUT_5POINT0_BACK,
+                                          AV_CH_LAYOUT_5POINT1_BACK, AV_CH_LAYOUT_6POINT1, AV_CH_LAYOUT_7POINT1};
+        av_channel_layout_from_mask(&chosen, vorbisLayouts[std::min(count, 8) - 3]);
         return;
     }
     if (!encoder->ch_layouts) {

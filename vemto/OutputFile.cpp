@@ -219,6 +219,15 @@ bool OutputFile::WritePacket(int index, PacketPtr packet) {
         if (m_settings->startTogether && slot.stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
             first != AV_NOPTS_VALUE && first < 0)
             slot.shift -= first;
+        // Opus in Matroska and WebM comes back from the container earlier by the encoder's
+        // lead-in (written as the track's codec delay, then taken off the timestamps again on
+        // reading): the sound is moved later by as much, so that it plays with its picture.
+        const AVCodecParameters* parameters = slot.stream->codecpar;
+        const std::string container = m_context->oformat->name;
+        if (parameters->codec_id == AV_CODEC_ID_OPUS && parameters->initial_padding > 0 && parameters->sample_rate > 0 &&
+            (container == "matroska" || container == "webm"))
+            slot.shift += av_rescale_q(parameters->initial_padding, AVRational{1, parameters->sample_rate},
+                                       slot.stream->time_base);
     }
     if (slot.shift) {
         if (packet->pts != AV_NOPTS_VALUE) packet->pts += slot.shift;

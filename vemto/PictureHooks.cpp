@@ -58,7 +58,8 @@ constexpr double kEndMargin = 0.5;
 /// 4:2:0); the others pad such pictures themselves and keep the size.
 bool NeedsWholeChroma(const AVCodec* codec) {
     const std::string name = codec->name;
-    return name == "libx264" || name == "libx264rgb" || name == "libx265";
+    return name == "libx264" || name == "libx264rgb" || name == "libx265" || name == "wmv1" || name == "wmv2" ||
+           name == "msmpeg4" || name == "msmpeg4v2";
 }
 
 }  // namespace

@@ -197,7 +197,8 @@ int RunConversion(const std::vector<std::string>& arguments) {
             pipeline.Fail("the conversion was interrupted");
         // The input's duration is only an estimate (files joined end to end say less).
         double done = output.Progress();
-        if (done > total + 1.0 && settings.duration <= 0) total = done;
+        if (settings.duration > 0 && done > total) total = std::min(settings.duration + settings.inputOffset, done);
+        else if (done > total + 1.0) total = done;
         if (total > 0 && done > total) done = total;
         if (done != lastReported) {
             Protocol::Time(done);
@@ -237,7 +238,7 @@ int RunConversion(const std::vector<std::string>& arguments) {
     // more than the trimmed length.
     double converted = 0;
     for (const auto& stage : stages) converted = std::max(converted, stage->ConvertedEnd());
-    Protocol::Time(settings.duration > 0 && total > 0 ? std::min(total, converted) : converted);
+    Protocol::Time(settings.duration > 0 ? std::min(settings.duration + settings.inputOffset, converted) : converted);
     if (settings.benchmark) {
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         char text[128];

@@ -3,8 +3,11 @@
 // the same job beside it with equivalent options. Each output is checked for the same things:
 // it was written, it decodes cleanly, it is what was asked for, its streams start together as
 // the source's did and last as long, its times rise, and the progress lines rise to the
-// converted length. A row fails when the converter fails a check; what ffmpeg makes of the same
-// job is shown beside it, so that a check nobody can meet stands out.
+// converted length. The converter must do at least as well as ffmpeg: a row fails when the
+// converter's output is missing, broken, not what was asked for or out of order, or when it
+// misses a timing check (start, length, progress) that ffmpeg meets on the same job. Timing
+// checks both miss are the codecs' own (MP3's lead-in in AVI, WMA's swallowed first frame, AAC
+// priming Matroska cannot mark); they stay in the table, beside ffmpeg's numbers.
 //
 // The table is printed at the end of the run. One row: --gtest_filter='*<source>_to_<target>'.
 // QM_CONFORMANCE_KEEP=<folder> keeps the outputs there; QM_CONFORMANCE_LONG=1 runs the table on
@@ -175,6 +178,10 @@ constexpr double kStartTolerance = 0.005;
 /// Containers that count whole milliseconds round each stream's times, and so its length.
 constexpr double kRounding = 0.002;
 
+bool CountsWholeMilliseconds(const std::string& container) {
+    return container == "matroska" || container == "webm" || container == "flv" || container == "asf";
+}
+
 enum Check { kExit, kDecode, kFormat, kStart, kLength, kOrder, kTimes, kCheckCount };
 const char* const kCheckNames[kCheckCount] = {"exit", "decode", "format", "start", "length", "order", "times"};
 enum class Verdict { Pass, Fail, NotApplicable };
@@ -291,6 +298,14 @@ Expectation Expect(const Target& target, const MediaTimeline& source) {
     return expect;
 }
 
+/// Where a row fails: the converter misses a check that matters whatever ffmpeg does, or a
+/// timing check that ffmpeg meets on the same job.
+bool WorseThanFfmpeg(const Outcome& vemto, const Outcome& ffmpeg, int check) {
+    if (vemto.verdicts[check] != Verdict::Fail) return false;
+    const bool timing = check == kStart || check == kLength || check == kTimes;
+    return !timing || ffmpeg.verdicts[check] != Verdict::Fail;
+}
+
 bool SizeMatches(int asked, int got, bool evenOnly) {
     return got == asked || (evenOnly && asked % 2 == 1 && got % 2 == 0 && std::abs(got - asked) == 1);
 }
@@ -347,7 +362,9 @@ void Judge(Outcome& out, const Expectation& expect, bool outputExists, const std
         set(kStart, start.empty(), start);
     } else if (!expect.trim && hasPicture && hasSound) {
         const double offset = got.audio.onset - got.video.first;
-        set(kStart, got.audio.onset >= 0 && std::abs(offset - expect.offset) <= kStartTolerance,
+        // A container that counts milliseconds rounds both streams' starts.
+        const double tolerance = kStartTolerance + (CountsWholeMilliseconds(got.container) ? kRounding : 0);
+        set(kStart, got.audio.onset >= 0 && std::abs(offset - expect.offset) <= tolerance,
             got.audio.onset < 0 ? "no sound heard"
                                 : "sound starts " + Number("%+.3f", offset) + " s from the picture (source " +
                                       Number("%+.3f", expect.offset) + ")");
@@ -423,9 +440,13 @@ void PrintTable() {
                       Cells(row.vemto).c_str(), Lengths(row.vemto.timeline).c_str(), Cells(row.ffmpeg).c_str(),
                       Lengths(row.ffmpeg.timeline).c_str());
         out << Padded(row.source, 34) << " " << line;
-        if (!row.vemto.AllPass()) ++failed;
+        for (int check = 0; check < kCheckCount; ++check)
+            if (WorseThanFfmpeg(row.vemto, row.ffmpeg, check)) {
+                ++failed;
+                break;
+            }
     }
-    out << "\n" << failed << " of " << g_reports.size() << " rows fail.\n";
+    out << "\n" << failed << " of " << g_reports.size() << " rows fail (the converter does worse than ffmpeg).\n";
     for (const char* who : {"vemto", "ffmpeg"}) {
         out << "\nWhat " << who << " missed:\n";
         for (const RowReport& row : g_reports) {
@@ -541,7 +562,7 @@ TEST_P(ConformanceRow, converts_at_least_as_well_as_ffmpeg) {
     }
 
     for (int check = 0; check < kCheckCount; ++check) {
-        if (report.vemto.verdicts[check] != Verdict::Fail || report.vemto.why[check].empty()) continue;
+        if (!WorseThanFfmpeg(report.vemto, report.ffmpeg, check) || report.vemto.why[check].empty()) continue;
         ADD_FAILURE() << row.source->file << " -> " << target.id << ": " << kCheckNames[check] << ": " << report.vemto.why[check]
                       << "\n  ffmpeg: "
                       << (report.ffmpeg.verdicts[check] == Verdict::Fail ? "fails too: " + report.ffmpeg.why[check]
