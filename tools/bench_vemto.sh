@@ -3,7 +3,7 @@
 # equivalent options on a generated 1080p H.264 + AAC clip, and prints the median of several
 # runs and their ratio (vemto / ffmpeg; below 1 means vemto is faster). For each job it also
 # prints the pipeline's limit, the longer of decoding alone and encoding alone, and how close
-# vemto comes to it.
+# vemto comes to it, and the processor time (user + system, median) of both programs and its ratio.
 #
 # Usage: tools/bench_vemto.sh [build folder] [runs]   (defaults: build, 5)
 set -euo pipefail
@@ -28,13 +28,26 @@ if [[ ! -f "$source" ]]; then
     -t 20 -c:v libx264 -preset veryfast -crf 23 -g 50 -c:a aac -b:a 192k "$source"
 fi
 
-# Seconds of one run of a command, as a decimal number.
+# Seconds of one run of a command, as a decimal number; the processor seconds it used (user and
+# system, children included) go to $cpu_log when that is set.
 seconds() {
-  local start end
+  local start end before
   start=$(date +%s.%N)
+  cpu_now; before=$cpu_value
   "$@" >/dev/null 2>&1 || { echo "bench_vemto: failed: $*" >&2; exit 1; }
+  cpu_now
   end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }' 
+  [[ -z "${cpu_log:-}" ]] || awk -v a="$before" -v b="$cpu_value" 'BEGIN { printf "%.3f\n", b - a }' >>"$cpu_log"
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
+}
+
+# Sets cpu_value to the processor seconds used so far by this shell's finished children (the
+# shell's own "times", read without starting a subshell that would have children of its own).
+cpu_now() {
+  times >"$work/times"
+  cpu_value=$(awk 'END { s = 0
+    for (i = 1; i <= NF; i++) { split($i, p, "m"); sub("s", "", p[2]); s += p[1] * 60 + p[2] }
+    printf "%.3f", s }' "$work/times")
 }
 
 median() {
@@ -57,14 +70,21 @@ raw_video() {  # size -> path
 raw_audio="$work/raw-audio.pcm"
 [[ -f "$raw_audio" ]] || ff -i "$source" -vn -f s16le -ac 2 -ar 48000 "$raw_audio"
 
-printf '%-34s %9s %9s %7s %9s %9s\n' "job" "vemto s" "ffmpeg s" "ratio" "limit s" "vemto/limit"
+printf '%-34s %9s %9s %7s %9s %9s %9s %9s %7s\n' "job" "vemto s" "ffmpeg s" "ratio" "limit s" "vemto/limit" \
+  "vemto cpu" "ffmpeg cpu" "ratio"
 job() {
   local name=$1 size=$2 vemto_options=$3 ffmpeg_options=$4 encode_options=$5 extension=$6
   local out_v="$work/out-vemto.$extension" out_f="$work/out-ffmpeg.$extension" out_e="$work/out-encode.$extension"
   # shellcheck disable=SC2086
   local t_vemto t_ffmpeg t_decode t_encode
+  local c_vemto c_ffmpeg
+  cpu_log="$work/cpu-vemto"; : >"$cpu_log"
   t_vemto=$(time_median "$vemto" -y $vemto_options -t 0 -i "$source" "$out_v")
+  c_vemto=$(median <"$cpu_log")
+  cpu_log="$work/cpu-ffmpeg"; : >"$cpu_log"
   t_ffmpeg=$(time_median ff -i "$source" $ffmpeg_options "$out_f")
+  c_ffmpeg=$(median <"$cpu_log")
+  cpu_log=
   if [[ "$size" == "audio" ]]; then
     t_decode=$(time_median ff -i "$source" -vn -f null -)
     t_encode=$(time_median ff -f s16le -ar 48000 -ac 2 -i "$raw_audio" $encode_options "$out_e")
@@ -75,9 +95,10 @@ job() {
     t_encode=$(time_median ff -f rawvideo -pix_fmt yuv420p -s "$size" -r 25 -i "$raw" \
       -f s16le -ar 48000 -ac 2 -i "$raw_audio" $encode_options "$out_e")
   fi
-  awk -v name="$name" -v v="$t_vemto" -v f="$t_ffmpeg" -v d="$t_decode" -v e="$t_encode" 'BEGIN {
+  awk -v name="$name" -v v="$t_vemto" -v f="$t_ffmpeg" -v d="$t_decode" -v e="$t_encode" -v cv="$c_vemto" \
+    -v cf="$c_ffmpeg" 'BEGIN {
     limit = d > e ? d : e
-    printf "%-34s %9.2f %9.2f %7.3f %9.2f %9.3f\n", name, v, f, v / f, limit, v / limit }' 
+    printf "%-34s %9.2f %9.2f %7.3f %9.2f %9.3f %9.2f %9.2f %7.3f\n", name, v, f, v / f, limit, v / limit, cv, cf, cv / cf }'
 }
 
 job "MPEG-4 640x480 768k + AAC 128k" 640x480 \
