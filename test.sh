@@ -25,6 +25,9 @@ export NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
 # Every run below goes ahead even when an earlier one failed, so that one pass shows every
 # failure; the script's exit code is that of the worst.
 failed=0
+# The layers: no folder cycle, each folder uses only the folders below it, and the window-free
+# libraries neither include window headers nor link window libraries.
+python3 tools/check_layers.py build || failed=1
 # The "long" tests (the converter table on long clips) run only when asked for: ctest -L long.
 ctest --test-dir build --output-on-failure -j"$(nproc)" -LE long "$@" || failed=1
 

@@ -1,8 +1,8 @@
 #include "app/AppStartup.h"
 
-#include "app/AppPref.h"
-#include "app/BundleInfo.h"
-#include "app/WxText.h"
+#include "settings/AppPref.h"
+#include "settings/BundleInfo.h"
+#include "text/WxText.h"
 #include "lang/ZemLanguage.h"
 
 #include <wx/intl.h>

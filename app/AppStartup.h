@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppInfo.h"
+#include "settings/AppInfo.h"
 
 #include <iosfwd>
 #include <string>

@@ -1,12 +1,12 @@
 #include "app/MainApp.h"
 
-#include "app/AppPref.h"
+#include "settings/AppPref.h"
 #include "app/AppStartup.h"
-#include "app/BundleInfo.h"
-#include "app/BundleLocation.h"
+#include "settings/BundleInfo.h"
+#include "settings/BundleLocation.h"
 #include "app/MainFrame.h"
 #include "joblist/MediaListWnd.h"
-#include "app/WxText.h"
+#include "text/WxText.h"
 #include "lang/ZemLanguage.h"
 #include "skin/SkinMgr.h"
 

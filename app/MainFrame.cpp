@@ -1,15 +1,15 @@
 #include "app/MainFrame.h"
 
-#include "app/AppPref.h"
-#include "app/CommandIds.h"
+#include "settings/AppPref.h"
+#include "lang/CommandIds.h"
 #include "app/ReservedPanel.h"
-#include "app/WxText.h"
+#include "text/WxText.h"
 #include "joblist/FileInfoDescription.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
 #include "lang/LangText.h"
-#include "profile/AdvPropCtrl.h"
-#include "profile/PropfileSet.h"
+#include "profile/windows/AdvPropCtrl.h"
+#include "profile/windows/PropfileSet.h"
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "ui/InfoDlg.h"
@@ -334,6 +334,22 @@ void CMainFrame::OnLogButton(wxCommandEvent&) {
 void CMainFrame::OnShowInformation(wxCommandEvent&) {
     m_infoDlg->Show();
     m_infoDlg->Raise();
+}
+
+ZemLogSink* CMainFrame::GetLogSink() { return m_logWnd; }
+
+void CMainFrame::ShowLog() {
+    if (m_logWnd) m_logWnd->ShowLog();
+}
+
+ZemStatusSink* CMainFrame::AttachStatusSink() {
+    if (!m_statusBar) return nullptr;
+    m_statusBar->NewAttachment();
+    return m_statusBar;
+}
+
+void CMainFrame::WriteStatusText(const std::string& text) {
+    if (m_statusBar) m_statusBar->WriteText(text);
 }
 
 void CMainFrame::ShowFileInfo(const MediaItemData* job) {

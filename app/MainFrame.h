@@ -38,9 +38,14 @@ public:
     CPropfileSet* GetProfilePanel() const { return m_profilePanel; }
     CInfoDlg* GetInfoDlg() const { return m_infoDlg; }
 
+    CLogWnd* GetLogWnd() const { return m_logWnd; }
+    CStatusBarWnd* GetStatusWnd() const { return m_statusBar; }
+
     // CJobListCompanions
-    CLogWnd* GetLogWnd() override { return m_logWnd; }
-    CStatusBarWnd* GetStatusWnd() override { return m_statusBar; }
+    ZemLogSink* GetLogSink() override;
+    void ShowLog() override;
+    ZemStatusSink* AttachStatusSink() override;
+    void WriteStatusText(const std::string& text) override;
     void ShowFileInfo(const MediaItemData* job) override;
     void ShowProgress(bool shown, int value) override;
     void SelectedProfilesChanged(const ProfileList& profiles) override;

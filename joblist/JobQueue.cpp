@@ -1,7 +1,7 @@
 #include "joblist/JobQueue.h"
 
-#include "app/AppPref.h"
 #include "joblist/ConvertCommand.h"
+#include "settings/OutputFolder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -201,17 +201,14 @@ void CJobQueue::StartNewConvertProcess(const JobList& jobs, MediaItemData& job) 
     job.converter = std::make_unique<ZemRedir>();
     job.status = JOB_CONVERTING;
 
-    const char* home = std::getenv("HOME");
-    const std::string folder = g_pref.GetString("OutputDir", "Preferences",
-                                                std::string(home ? home : "") + "/Movies/" + g_pref.GetAppName());
-    std::error_code error;
-    fs::create_directories(folder, error);  // a folder that cannot be made fails the converter, which says why
+    const std::string folder = m_host.GetOutputFolder();
+    CreateOutputDir(folder);  // a folder that cannot be made fails the converter, which says why
 
     job.targetPath = FreeOutputName(jobs, job, folder, job.profile->GetOutputName(), job.profile->GetDefExt());
-    const std::string converter = m_converterPath.empty() ? g_pref.GetAppRunDir() + "/vemto" : m_converterPath;
+    const std::string& converter = m_converterPath;
     double start = 0;
     const std::string arguments = BuildConvertArguments(*job.profile, job.fileInfo, job.sourcePath, job.targetPath, &start);
-    const std::string architecture = g_pref.GetString("RunArch", "ARCH", "ppc");
+    const std::string& architecture = m_architecture;
 
     if (job.profile->GetFormatString() == "psp") {
         // The player shows this picture for the clip; a thumbnail that takes too long is given up.

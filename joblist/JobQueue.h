@@ -17,6 +17,9 @@ public:
     virtual void ShowPauseFailed() = 0;
     /// Conversions started (true) or all ended (false).
     virtual void EncodingStateChanged(bool active) = 0;
+    /// The folder a job's output goes to, asked at each start: the user may choose another
+    /// folder while jobs wait.
+    virtual std::string GetOutputFolder() = 0;
 };
 
 using JobList = std::vector<MediaItemData*>;
@@ -36,8 +39,10 @@ public:
     void ResetRunningCount() { m_running = 0; }
     void SetOverwrite(bool overwrite) { m_overwrite = overwrite; }
     bool GetOverwrite() const { return m_overwrite; }
-    /// The converter to start; by default the one in the bundle's executables folder.
+    /// The converter to start (the one in the bundle's executables folder).
     void SetConverterPath(const std::string& path) { m_converterPath = path; }
+    /// The architecture the converter is started for.
+    void SetArchitecture(const std::string& architecture) { m_architecture = architecture; }
     /// The pause after each start (it staggers the converters' start-up).
     void SetStartPause(std::chrono::milliseconds pause) { m_startPause = pause; }
 
@@ -84,5 +89,6 @@ private:
     int m_configuredMaximum = 2;
     bool m_overwrite = false;
     std::string m_converterPath;
+    std::string m_architecture;
     std::chrono::milliseconds m_startPause{500};
 };

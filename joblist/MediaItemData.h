@@ -3,7 +3,7 @@
 #include "joblist/ZemFileInfo.h"
 #include "process/ZemRedir.h"
 #include "profile/Profile.h"
-#include "ui/ColumnTreeModel.h"
+#include "columntree/ColumnTreeModel.h"
 
 #include <memory>
 #include <string>

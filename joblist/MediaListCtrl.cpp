@@ -1,6 +1,6 @@
 #include "joblist/MediaListCtrl.h"
 
-#include "app/WxText.h"
+#include "text/WxText.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListWnd.h"
 #include "skin/SkinMgr.h"

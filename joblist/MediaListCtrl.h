@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ColumnTreeCtrl.h"
+#include "columntree/ColumnTreeCtrl.h"
 
 #include <wx/dnd.h>
 

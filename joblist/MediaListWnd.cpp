@@ -1,20 +1,21 @@
 #include "joblist/MediaListWnd.h"
 
-#include "app/AppPref.h"
-#include "app/TextCase.h"
-#include "app/CommandIds.h"
+#include "settings/AppPref.h"
+#include "settings/OutputFolder.h"
+#include "text/TextCase.h"
+#include "lang/CommandIds.h"
 #include "joblist/FileNames.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaProbe.h"
 #include "lang/LangText.h"
-#include "profile/TrimStateEvent.h"
+#include "joblist/TrimStateEvent.h"
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
-#include "ui/ColumnTreeEvent.h"
-#include "ui/LogWnd.h"
-#include "ui/StatusBarWnd.h"
+#include "columntree/ColumnTreeEvent.h"
+#include "process/ZemLogSink.h"
+#include "process/ZemStatusSink.h"
 
 #include <wx/dc.h>
 #include <wx/filedlg.h>
@@ -80,6 +81,8 @@ CMediaListWnd::CMediaListWnd(wxWindow* parent, CJobListCompanions* companions)
     const int maximum = std::max(1, std::atoi(g_pref.GetString("ProgressNum", "Preferences", "2").c_str()));
     m_queue.SetMaxProgressNum(maximum);
     m_queue.SetOverwrite(g_pref.GetInt("Overwrite", "Preferences", 0) != 0);
+    m_queue.SetConverterPath(g_pref.GetAppRunDir() + "/vemto");
+    m_queue.SetArchitecture(g_pref.GetString("RunArch", "ARCH", "ppc"));
     m_leftMargin = m_skinInfo.GetInt("LeftMargin", "MediaList");
     m_rightMargin = m_skinInfo.GetInt("RightMargin", "MediaList");
     m_buttonSpacing = m_skinInfo.GetInt("ButtonSpacing", "MediaList");
@@ -268,7 +271,7 @@ void CMediaListWnd::OnBnClickedRemove(wxCommandEvent&) {
     if (!CanRemove()) return;
     for (const CColumnTreeItem& row : m_list->GetSelections()) m_list->DeleteItem(row);
     MediaListItemChangedHandler(CColumnTreeItem());
-    if (GetItemCount() == 0 && m_companions && m_companions->GetStatusWnd()) m_companions->GetStatusWnd()->WriteText("");
+    if (GetItemCount() == 0 && m_companions) m_companions->WriteStatusText("");
 }
 
 void CMediaListWnd::OnBnClickedClear(wxCommandEvent&) {
@@ -276,7 +279,7 @@ void CMediaListWnd::OnBnClickedClear(wxCommandEvent&) {
     m_queue.ResetRunningCount();
     m_list->DeleteAllItems();
     MediaListItemChangedHandler(CColumnTreeItem());
-    if (m_companions && m_companions->GetStatusWnd()) m_companions->GetStatusWnd()->WriteText("");
+    if (m_companions) m_companions->WriteStatusText("");
 }
 
 void CMediaListWnd::OnTrimStateChanged(wxCommandEvent&) {
@@ -354,7 +357,7 @@ void CMediaListWnd::Tick() {
         return;
     }
     m_companions->ShowProgress(false, 0);
-    if (m_companions->GetStatusWnd()) m_companions->GetStatusWnd()->WriteText("");
+    m_companions->WriteStatusText("");
     m_timer.Stop();
 }
 
@@ -409,7 +412,7 @@ void CMediaListWnd::MediaListItemChangedHandler(const CColumnTreeItem& row) {
 void CMediaListWnd::RefreshListItemLog(const CColumnTreeItem& row) {
     MediaItemData* job = row.IsOk() ? m_list->GetRecord(row) : nullptr;
     if (m_companions) m_companions->ShowFileInfo(job);
-    CLogWnd* log = m_companions ? m_companions->GetLogWnd() : nullptr;
+    ZemLogSink* log = m_companions ? m_companions->GetLogSink() : nullptr;
     if (!log || !job) return;
     for (MediaItemData* each : GetJobs())
         if (each->converter) each->converter->SetLogWnd(nullptr);
@@ -418,20 +421,20 @@ void CMediaListWnd::RefreshListItemLog(const CColumnTreeItem& row) {
         job->converter->SetLogWnd(log);
         job->converter->PrintLog();
     }
-    log->ShowLog();
+    m_companions->ShowLog();
 }
 
 void CMediaListWnd::RefreshListItemStatus(const CColumnTreeItem& row) {
     MediaItemData* job = row.IsOk() ? m_list->GetRecord(row) : nullptr;
-    CStatusBarWnd* status = m_companions ? m_companions->GetStatusWnd() : nullptr;
-    if (!status || !job) return;
+    if (!m_companions || !job) return;
     for (MediaItemData* each : GetJobs())
         if (each->converter) each->converter->SetStatusWnd(nullptr);
-    status->NewAttachment();  // lines posted for the previous job are dropped
+    ZemStatusSink* status = m_companions->AttachStatusSink();  // texts posted for the previous job are dropped
+    if (!status) return;
     if (job->converter && job->status != JOB_READY && job->status != JOB_WAITING && job->status != JOB_UNUSABLE)
         job->converter->SetStatusWnd(status);
     else
-        status->WriteText("");
+        m_companions->WriteStatusText("");
 }
 
 void CMediaListWnd::OnContextMenu(CColumnTreeEvent& event) {
@@ -534,6 +537,8 @@ bool CMediaListWnd::AskStopAll() {
 void CMediaListWnd::ShowPauseFailed() { wxMessageBox(LangString(128), "Message", wxOK, this); }
 
 void CMediaListWnd::EncodingStateChanged(bool active) { SetButtonStateImage(active); }
+
+std::string CMediaListWnd::GetOutputFolder() { return LoadOutputDir(); }
 
 void CMediaListWnd::SetButtonStateImage(bool active) {
     if (m_companions) m_companions->EncodingStateChanged(active);

@@ -2,7 +2,7 @@
 
 #include "joblist/JobQueue.h"
 #include "skin/SkinPanel.h"
-#include "ui/ColumnTreeModel.h"
+#include "columntree/ColumnTreeModel.h"
 
 #include <wx/timer.h>
 
@@ -11,18 +11,25 @@
 
 class AButton;
 class CColumnTreeEvent;
-class CLogWnd;
 class CMediaListCtrl;
 class CProfile;
-class CStatusBarWnd;
 class MediaItemData;
+class ZemLogSink;
+class ZemStatusSink;
 
 /// The windows the job list keeps in step with the selected job, and the overall progress.
 class CJobListCompanions {
 public:
     virtual ~CJobListCompanions() = default;
-    virtual CLogWnd* GetLogWnd() = 0;
-    virtual CStatusBarWnd* GetStatusWnd() = 0;
+    /// The log window, where the selected job's converter writes (null when there is none).
+    virtual ZemLogSink* GetLogSink() = 0;
+    /// Brings the log window's text up to date after the selected job's lines were written to it.
+    virtual void ShowLog() = 0;
+    /// The status bar for the selected job's converter (null when there is none). Each call
+    /// begins a new attachment: texts posted for the previously selected job are dropped.
+    virtual ZemStatusSink* AttachStatusSink() = 0;
+    /// Shows `text` in the status bar at once (the empty text clears it).
+    virtual void WriteStatusText(const std::string& text) = 0;
     /// Shows the file description of the selected job (nothing for null).
     virtual void ShowFileInfo(const MediaItemData* job) = 0;
     /// The overall progress gauge: shown with a value, or hidden.
@@ -108,6 +115,7 @@ public:
     bool AskStopAll() override;
     void ShowPauseFailed() override;
     void EncodingStateChanged(bool active) override;
+    std::string GetOutputFolder() override;
 
 private:
     /// Adds every path as a job, with a busy cursor and, when it takes a while, a progress

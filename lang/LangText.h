@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WxText.h"
+#include "text/WxText.h"
 #include "lang/ZemLanguage.h"
 
 #include <wx/string.h>

@@ -1,7 +1,7 @@
 #include "process/ZemExecute.h"
 
-#include "app/BundleInfo.h"
-#include "app/WxText.h"
+#include "settings/BundleInfo.h"
+#include "text/WxText.h"
 #include "process/ZemRedirectProcess.h"
 
 #include <wx/log.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ColumnTreeModel.h"
+#include "columntree/ColumnTreeModel.h"
 
 #include <memory>
 #include <string>

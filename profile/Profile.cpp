@@ -1,7 +1,7 @@
 #include "profile/Profile.h"
 
-#include "app/TextCase.h"
-#include "player/Utils.h"
+#include "text/TextCase.h"
+#include "text/Utils.h"
 #include "profile/ArgOption.h"
 
 #include <algorithm>

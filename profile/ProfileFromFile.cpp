@@ -1,7 +1,7 @@
 #include "profile/ProfileFromFile.h"
 
-#include "app/TextCase.h"
-#include "app/WxText.h"
+#include "text/TextCase.h"
+#include "text/WxText.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ArgOption.h"
 #include "profile/QStringParser.h"

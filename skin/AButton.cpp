@@ -1,6 +1,6 @@
 #include "skin/AButton.h"
 
-#include "app/WxText.h"
+#include "text/WxText.h"
 #include "skin/SkinMgr.h"
 
 #include <wx/dcbuffer.h>

@@ -1,6 +1,6 @@
 #include "skin/SkinInfo.h"
 
-#include "app/WxText.h"
+#include "text/WxText.h"
 #include "lang/ZemLanguage.h"
 
 #include <wx/fileconf.h>

@@ -1,6 +1,6 @@
 #include "skin/SkinItem.h"
 
-#include "app/WxText.h"
+#include "text/WxText.h"
 
 #include <wx/bitmap.h>
 #include <wx/image.h>

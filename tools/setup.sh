@@ -10,7 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
   libsdl2-dev libdvdread-dev
   libgtest-dev libgmock-dev xvfb xauth x11-utils ffmpeg imagemagick
-  librsvg2-bin python3-pil
+  librsvg2-bin python3 python3-pil
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #include "ui/GeneralPanel.h"
 
-#include "app/AppPref.h"
-#include "app/WxText.h"
+#include "settings/AppPref.h"
+#include "text/WxText.h"
 #include "lang/LangText.h"
 
 #include <wx/combobox.h>

@@ -1,10 +1,10 @@
 #include "ui/OutputPanel.h"
 
-#include "app/WxText.h"
+#include "text/WxText.h"
 #include "lang/LangText.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
-#include "ui/OutputFolder.h"
+#include "settings/OutputFolder.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>

@@ -1,8 +1,8 @@
 #include "ui/PropertyDlg.h"
 
-#include "app/WxText.h"
+#include "text/WxText.h"
 #include "lang/LangText.h"
-#include "profile/AdvancePanel.h"
+#include "profile/windows/AdvancePanel.h"
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "ui/GeneralPanel.h"

@@ -1,9 +1,9 @@
 #include "ui/SnapPanel.h"
 
-#include "app/AppPref.h"
-#include "app/WxText.h"
+#include "settings/AppPref.h"
+#include "text/WxText.h"
 #include "lang/LangText.h"
-#include "ui/SnapFolder.h"
+#include "settings/SnapFolder.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>

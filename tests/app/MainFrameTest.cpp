@@ -1,7 +1,7 @@
-#include "app/AppPref.h"
-#include "app/CommandIds.h"
+#include "settings/AppPref.h"
+#include "lang/CommandIds.h"
 #include "app/MainFrame.h"
-#include "app/WxText.h"
+#include "text/WxText.h"
 #include "lang/ZemLanguage.h"
 #include "tests/support/TempDir.h"
 

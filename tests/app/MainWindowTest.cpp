@@ -1,5 +1,5 @@
 // The main window converting real files with the real converter, in a bundle of the test's own.
-#include "app/AppPref.h"
+#include "settings/AppPref.h"
 #include "app/MainFrame.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"

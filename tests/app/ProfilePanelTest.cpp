@@ -1,11 +1,11 @@
 // The profile panel in the main window of a bundle of the test's own.
-#include "app/AppPref.h"
+#include "settings/AppPref.h"
 #include "app/MainFrame.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaListWnd.h"
 #include "lang/ZemLanguage.h"
-#include "profile/PropfileSet.h"
+#include "profile/windows/PropfileSet.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TestBundle.h"
 

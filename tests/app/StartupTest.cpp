@@ -1,7 +1,7 @@
-#include "app/AppPref.h"
+#include "settings/AppPref.h"
 #include "app/AppStartup.h"
-#include "app/BundleInfo.h"
-#include "app/BundleLocation.h"
+#include "settings/BundleInfo.h"
+#include "settings/BundleLocation.h"
 #include "lang/ZemLanguage.h"
 #include "tests/support/TempDir.h"
 

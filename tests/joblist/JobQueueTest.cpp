@@ -1,6 +1,6 @@
 // The scheduler with a stand-in converter: a script that writes time lines, creates its output
 // and ends with the exit code its source file names, after the time it names.
-#include "app/AppPref.h"
+#include "settings/AppPref.h"
 #include "joblist/JobQueue.h"
 #include "profile/ProfileFromFile.h"
 #include "tests/support/TempDir.h"
@@ -25,12 +25,14 @@ public:
     bool AskStopAll() override { ++questions; return stopAnswer; }
     void ShowPauseFailed() override { ++pauseFailures; }
     void EncodingStateChanged(bool active) override { states.push_back(active); }
+    std::string GetOutputFolder() override { return outputFolder; }
 
     bool redoAnswer = false;
     bool stopAnswer = true;
     int questions = 0;
     int pauseFailures = 0;
     std::vector<bool> states;
+    std::string outputFolder;
 };
 
 /// A test bundle with the stand-in converter and an output folder.
@@ -51,6 +53,7 @@ protected:
         m_profilePath = m_dir.WriteFile("p.pf", "[Main]\nName=Test\nFormat=mp4\nExtName=mp4\n[Parameter]\nt=,Full,Full\n");
         g_pref.SetAppName("Quillmark");
         m_output = m_dir.Path() + "/Movies/Quillmark";
+        m_host.outputFolder = m_output;
         m_queue.SetConverterPath(m_converter);
         m_queue.SetStartPause(std::chrono::milliseconds(0));
     }

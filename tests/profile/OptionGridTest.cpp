@@ -1,16 +1,16 @@
 // The option grid on screen: rows from real profiles, editors opened, typed into and picked
 // from, the custom entry answered in place of the user, the trim event and the editing lock.
-#include "app/AppPref.h"
-#include "app/WxText.h"
+#include "settings/AppPref.h"
+#include "text/WxText.h"
 #include "lang/ZemLanguage.h"
-#include "profile/AdvPropCtrl.h"
+#include "profile/windows/AdvPropCtrl.h"
 #include "profile/ArgOption.h"
-#include "profile/CommentCtrl.h"
-#include "profile/DRMListCtrl.h"
-#include "profile/InputDialog.h"
+#include "profile/windows/CommentCtrl.h"
+#include "profile/windows/DRMListCtrl.h"
+#include "profile/windows/InputDialog.h"
 #include "profile/OptionGridRules.h"
 #include "profile/ProfileFromFile.h"
-#include "profile/TrimStateEvent.h"
+#include "joblist/TrimStateEvent.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/TestBundle.h"
 
-#include "app/AppPref.h"
+#include "settings/AppPref.h"
 #include "lang/ZemLanguage.h"
 #include "skin/SkinMgr.h"
 

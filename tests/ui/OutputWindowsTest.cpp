@@ -1,6 +1,6 @@
 // The output panel, log window, status bar and file information window, on screen.
-#include "app/AppPref.h"
-#include "app/WxText.h"
+#include "settings/AppPref.h"
+#include "text/WxText.h"
 #include "joblist/FileInfoDescription.h"
 #include "joblist/MediaProbe.h"
 #include "lang/ZemLanguage.h"

@@ -1,9 +1,9 @@
 // The preferences dialog and its pages, on screen.
-#include "app/AppPref.h"
-#include "app/WxText.h"
+#include "settings/AppPref.h"
+#include "text/WxText.h"
 #include "lang/LangText.h"
 #include "lang/ZemLanguage.h"
-#include "profile/AdvancePanel.h"
+#include "profile/windows/AdvancePanel.h"
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TempDir.h"

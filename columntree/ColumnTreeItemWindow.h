@@ -1,0 +1,53 @@
+#pragma once
+
+#include "columntree/ColumnTreeModel.h"
+
+#include <wx/scrolwin.h>
+
+class CColumnTreeCtrl;
+
+/// The rows of a column tree: paints the rows that meet the area being repainted, scrolls by
+/// whole rows, and turns mouse and keyboard use into selection, expanding and the tree's events.
+class CColumnTreeItemWindow : public wxScrolledCanvas {
+public:
+    explicit CColumnTreeItemWindow(CColumnTreeCtrl* owner);
+
+    /// The rows or columns changed: the scroll range is brought up to date when idle (or at
+    /// the next scroll), and everything is repainted.
+    void RowsChanged();
+    /// Brings the scroll range up to date now if it is out of date.
+    void UpdateLayout();
+    /// True from a change of rows until the next UpdateLayout; the whole window is due for
+    /// repainting meanwhile.
+    bool IsLayoutStale() const { return m_layoutStale; }
+    /// Scrolls as little as needed to show the row entirely.
+    void ScrollToRow(int row);
+    /// Draws one row: background, expand button, texts, marker image, focus.
+    void PaintRow(wxDC& dc, const CColumnTreeItem& item, const wxRect& rowRect);
+
+    void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
+    void OnInternalIdle() override;
+
+private:
+    /// Width of one level of indentation, which is also the room of an expand button.
+    int IndentWidth() const;
+    bool HasButtons() const;
+    bool IsOnButton(const CColumnTreeItem& item, const wxPoint& point) const;
+    void DrawButton(wxDC& dc, const CColumnTreeItem& item, const wxRect& area, bool selected);
+    void DrawCellText(wxDC& dc, const wxString& text, int left, int right, int top, int alignment);
+    int RowsPerPage() const;
+
+    void ToggleExpanded(const CColumnTreeItem& item);
+    void SelectionChangedByUser(bool changed, const CColumnTreeItem& item, int column, const wxPoint& point);
+    void MoveToRow(int row, const wxKeyEvent& event);
+
+    void OnPaint(wxPaintEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftDoubleClick(wxMouseEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnFocusChange(wxFocusEvent& event);
+
+    CColumnTreeCtrl* m_owner;
+    bool m_layoutStale = true;
+};

@@ -1,0 +1,3 @@
+#include "joblist/TrimStateEvent.h"
+
+wxDEFINE_EVENT(wxEVT_TRIM_STATE_CHANGED, wxCommandEvent);

@@ -1,3 +1,0 @@
-#include "profile/TrimStateEvent.h"
-
-wxDEFINE_EVENT(wxEVT_TRIM_STATE_CHANGED, wxCommandEvent);

@@ -1,0 +1,307 @@
+#include "profile/windows/DRMListCtrl.h"
+
+#include "text/WxText.h"
+#include "lang/ZemLanguage.h"
+#include "profile/windows/InputDialog.h"
+#include "profile/OptionGridRules.h"
+#include "joblist/TrimStateEvent.h"
+#include "skin/SkinMgr.h"
+
+#include <wx/choice.h>
+#include <wx/imaglist.h>
+#include <wx/log.h>
+#include <wx/settings.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+CDRMListCtrl::CDRMListCtrl(wxWindow* parent, wxWindowID id, long style) : CColumnTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize, style) {
+    m_textEditor = new wxTextCtrl(GetItemWindow(), ID_TEXT_EDITOR, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                  wxTE_PROCESS_ENTER | wxBORDER_SIMPLE);
+    m_choiceEditor = new wxChoice(GetItemWindow(), ID_CHOICE_EDITOR);
+    m_textEditor->Hide();
+    m_choiceEditor->Hide();
+    LoadButtonImages();
+
+    m_textEditor->Bind(wxEVT_TEXT, &CDRMListCtrl::OnChildTextEnter, this);
+    m_textEditor->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { CommitEdit(); });
+    m_choiceEditor->Bind(wxEVT_CHOICE, &CDRMListCtrl::OnChildComboxChange, this);
+    m_textEditor->Bind(wxEVT_CHAR_HOOK, &CDRMListCtrl::OnEditorKey, this);
+    m_choiceEditor->Bind(wxEVT_CHAR_HOOK, &CDRMListCtrl::OnEditorKey, this);
+    Bind(wxEVT_SIZE, &CDRMListCtrl::OnSize, this);
+}
+
+void CDRMListCtrl::LoadButtonImages() {
+    const std::string folder = g_skinMgr.GetSkinPath();
+    wxLogNull quiet;
+    wxImage plus(ToWx(folder + "/plus.png"), wxBITMAP_TYPE_PNG);
+    wxImage minus(ToWx(folder + "/minus.png"), wxBITMAP_TYPE_PNG);
+    if (!plus.IsOk() || !minus.IsOk()) return;
+    if (plus.GetWidth() != 9 || plus.GetHeight() != 9) plus.Rescale(9, 9);
+    if (minus.GetWidth() != 9 || minus.GetHeight() != 9) minus.Rescale(9, 9);
+    auto* images = new wxImageList(9, 9, true, 4);
+    images->Add(wxBitmap(plus));
+    images->Add(wxBitmap(plus));
+    images->Add(wxBitmap(minus));
+    images->Add(wxBitmap(minus));
+    AssignButtonsImageList(images);
+}
+
+wxDRMItemData* CDRMListCtrl::RowData(const CColumnTreeItem& row) const {
+    return row.IsOk() ? dynamic_cast<wxDRMItemData*>(GetItemData(row)) : nullptr;
+}
+
+void CDRMListCtrl::SetDummyProfile(CProfile* profile) {
+    m_shown = profile;
+    m_profiles.clear();
+    if (profile) m_profiles.push_back(profile);
+    if (m_shown) Populate();
+}
+
+void CDRMListCtrl::RefreshProfileList(const ProfileList& list) {
+    if (!list.empty()) {
+        m_profiles.clear();
+        for (CProfile* profile : list) {
+            if (!profile) break;
+            m_profiles.push_back(profile);
+        }
+        m_shown = m_profiles.empty() ? nullptr : m_profiles.front();
+    } else {
+        m_profiles.clear();
+        if (m_shown) m_profiles.push_back(m_shown);
+    }
+    if (m_shown) Populate();
+}
+
+void CDRMListCtrl::Populate() {
+    HideEditors();
+    m_editing = CColumnTreeItem();
+    CColumnTreeItem root = GetRootItem();
+    if (!root.IsOk()) root = AddRoot("");
+    DeleteChildren(root);
+
+    for (int index = 0; index < OPTION_CATEGORY_COUNT; ++index) {
+        const auto category = static_cast<OptionCategory>(index);
+        auto* data = new wxDRMItemData(g_language.GetString(GetCategoryCommentId(category)), "");
+        data->SetCtrl(wxCTRL_NONE, "", "");
+        m_categories[index] = AppendItem(root, g_language.GetString(GetCategoryTitleId(category)), data);
+        SetItemBackgroundColour(m_categories[index], wxColour(240, 245, 246));
+    }
+    if (m_shown) {
+        for (auto& row : BuildOptionRows(m_profiles, *m_shown)) {
+            const std::string shown = row.data->GetEditValue();
+            const CColumnTreeItem item = AppendItem(m_categories[static_cast<int>(row.category)], row.title, row.data.release());
+            SetItemText(item, 1, shown);
+        }
+    }
+    for (auto& category : m_categories) {
+        if (GetChildrenCount(category) == 0) {
+            Delete(category);
+            category = CColumnTreeItem();
+        }
+    }
+    ExpandAll();
+}
+
+void CDRMListCtrl::HideEditors() {
+    m_textEditor->Hide();
+    m_choiceEditor->Hide();
+}
+
+void CDRMListCtrl::OnBeginEdit(const CColumnTreeItem& row) {
+    if (!row.IsOk()) return;
+    m_editing = row;
+    m_editChanged = false;
+    m_valuesBeforeEdit.clear();
+    HideEditors();
+    wxDRMItemData* data = RowData(row);
+    if (!data || m_editLock) return;
+    m_editValueBefore = data->GetEditValue();
+    m_displayValueBefore = data->GetDisplayValue();
+    for (CProfile* profile : m_profiles) m_valuesBeforeEdit.emplace_back(profile, profile->GetVal(data->GetOptionName()));
+
+    if (data->GetKind() == wxCTRL_TEXT) {
+        // ChangeValue sends no text event: opening an editor changes no profile, only typing does.
+        m_textEditor->ChangeValue(ToWx(data->GetEditValue()));
+        m_textEditor->SetInsertionPointEnd();
+        PlaceEditor();
+        m_textEditor->Show();
+        m_textEditor->SetFocus();
+    } else if ((data->GetKind() == wxCTRL_COMBO || data->GetKind() == wxCTRL_EDITCOMBO) && data->GetChoices() &&
+               data->GetChoices()->GetCount() > 0) {
+        m_choiceEditor->Clear();
+        for (const auto& name : data->GetChoices()->GetNameArray()) m_choiceEditor->Append(ToWx(name));
+        if (!m_choiceEditor->SetStringSelection(ToWx(data->GetDisplayValue()))) m_choiceEditor->SetSelection(wxNOT_FOUND);
+        PlaceEditor();
+        m_choiceEditor->Show();
+        m_choiceEditor->SetFocus();
+    }
+}
+
+void CDRMListCtrl::PlaceEditor() {
+    wxRect cell;
+    if (!m_editing.IsOk() || !GetCellRect(m_editing, 1, cell)) return;
+    m_textEditor->SetSize(cell.x, cell.y, cell.width, cell.height + 5);
+    const int x = static_cast<int>(cell.x - 0.3 * cell.width);
+    const int width = static_cast<int>(1.3 * cell.width);
+    m_choiceEditor->SetSize(x, cell.y, width, wxDefaultCoord);
+}
+
+void CDRMListCtrl::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    // After the tree has laid out its own windows.
+    CallAfter([this] {
+        FitColumns();
+        if (m_textEditor->IsShown() || m_choiceEditor->IsShown()) PlaceEditor();
+        Refresh();
+    });
+}
+
+void CDRMListCtrl::FitColumns() {
+    if (GetColumnCount() < 2) return;
+    // The columns keep their starting widths at least and share whatever the grid has beyond
+    // them, so that no empty third area is left at the right and long titles show in full.
+    const int width = GetItemWindow()->GetClientSize().x;
+    const int nameWidth = std::max(110, width * 11 / 20);
+    SetColumnWidth(0, nameWidth);
+    SetColumnWidth(1, std::max(90, width - nameWidth));
+}
+
+void CDRMListCtrl::OnChildTextEnter(wxCommandEvent& event) {
+    if (!m_editing.IsOk()) return;
+    const std::string text = FromWx(event.GetString());
+    OnRenameAccept(m_editing, text, text);
+}
+
+void CDRMListCtrl::OnChildComboxChange(wxCommandEvent& event) {
+    wxDRMItemData* data = RowData(m_editing);
+    if (!data || !data->GetChoices()) return;
+    const int index = event.GetSelection();
+    wxEditComboBoxItemData* choice = data->GetChoices()->GetItem(index < 0 ? data->GetChoices()->GetCount() : static_cast<size_t>(index));
+    if (!choice) return;
+    std::string display = choice->GetName();
+    std::string value = display;
+    if (data->GetKind() == wxCTRL_EDITCOMBO && choice->GetKind() == ITEM_CUSTOM) {
+        m_choiceEditor->Hide();
+        wxInputDialog dialog(this, GetItemText(m_editing, 0), choice->GetValue(), data->GetComment());
+        if (dialog.ShowModal() != wxInputDialog::ID_OK_BUTTON || dialog.GetValue().empty()) return;
+        value = dialog.GetValue();
+        m_choiceEditor->Show();
+        choice->SetName(RenameCustomEntry(choice->GetName(), value));
+        choice->SetValue(value);
+        display = choice->GetName();
+        data->SetCtrl(data->GetKind(), data->GetEditValue(), display);
+        m_choiceEditor->Clear();
+        for (const auto& name : data->GetChoices()->GetNameArray()) m_choiceEditor->Append(ToWx(name));
+        m_choiceEditor->SetStringSelection(ToWx(display));
+    }
+    OnRenameAccept(m_editing, display, value);
+}
+
+void CDRMListCtrl::OnRenameAccept(const CColumnTreeItem& row, const std::string& display, const std::string& value) {
+    wxDRMItemData* data = RowData(row);
+    if (!data || m_profiles.empty() || data->IsCategory()) return;
+    const _RowEditResult result = ApplyRowEdit(m_profiles, *data, display, value);
+    if (!result.written) return;
+    if (row == m_editing) m_editChanged = true;
+    SetItemText(row, 1, result.shown);
+    if (result.trimChanged && m_trimListener) {
+        wxCommandEvent trim(wxEVT_TRIM_STATE_CHANGED, 0);
+        wxPostEvent(m_trimListener, trim);
+    }
+}
+
+void CDRMListCtrl::SetEditDefault(const CColumnTreeItem& row, const std::string& value) {
+    wxDRMItemData* data = RowData(row);
+    if (!data) return;
+    data->SetCtrl(data->GetKind(), value, value);
+    SetItemText(row, 1, value);
+}
+
+void CDRMListCtrl::SetComboxDefault(const CColumnTreeItem& row, const std::string& value, const std::string& display) {
+    wxDRMItemData* data = RowData(row);
+    if (!data) return;
+    data->SetCtrl(data->GetKind(), value, display);
+    SetItemText(row, 1, data->GetKind() == wxCTRL_EDITCOMBO ? value : data->GetDisplayValue());
+}
+
+void CDRMListCtrl::CommitEdit() {
+    HideEditors();
+    GetItemWindow()->SetFocus();
+}
+
+void CDRMListCtrl::CancelEdit() {
+    wxDRMItemData* data = RowData(m_editing);
+    if (data && m_editChanged) {
+        bool trimChanged = false;
+        for (const auto& [profile, before] : m_valuesBeforeEdit) {
+            if (profile->GetVal(data->GetOptionName()) == before) continue;
+            profile->SetVal(data->GetOptionName(), before);
+            trimChanged = trimChanged || data->GetOptionName() == "ss" || data->GetOptionName() == "t";
+        }
+        data->SetCtrl(data->GetKind(), m_editValueBefore, m_displayValueBefore);
+        SetItemText(m_editing, 1, data->GetKind() == wxCTRL_COMBO ? m_displayValueBefore : m_editValueBefore);
+        if (trimChanged && m_trimListener) {
+            wxCommandEvent trim(wxEVT_TRIM_STATE_CHANGED, 0);
+            wxPostEvent(m_trimListener, trim);
+        }
+    }
+    m_editChanged = false;
+    HideEditors();
+    GetItemWindow()->SetFocus();
+}
+
+void CDRMListCtrl::OnEditorKey(wxKeyEvent& event) {
+    switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+        CancelEdit();
+        return;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        CommitEdit();
+        return;
+    case WXK_UP:
+    case WXK_DOWN:
+        // A one-line text box has no use for them: they move in the grid as they do there.
+        if (event.GetEventObject() == m_textEditor) {
+            MoveSelection(event.GetKeyCode() == WXK_UP ? -1 : 1);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    event.Skip();
+}
+
+void CDRMListCtrl::MoveSelection(int step) {
+    const int row = GetItemRow(m_editing.IsOk() ? m_editing : GetSelection());
+    const int target = row + step;
+    if (row < 0 || target < 0 || target >= static_cast<int>(GetRowCount())) return;
+    const CColumnTreeItem item = GetRowItem(static_cast<size_t>(target));
+    HideEditors();
+    UnselectAll();
+    SelectItem(item);
+    EnsureVisible(item);
+    GetItemWindow()->SetFocus();
+    CColumnTreeEvent event(wxEVT_COLUMNTREE_SEL_CHANGED, GetId());
+    event.SetEventObject(this);
+    event.SetItem(item);
+    ProcessWindowEvent(event);
+}
+
+void CDRMListCtrl::SetEditLock(bool locked) {
+    m_editLock = locked;
+    if (locked) HideEditors();
+    GetItemWindow()->SetBackgroundColour(
+        wxSystemSettings::GetColour(locked ? wxSYS_COLOUR_BTNFACE : wxSYS_COLOUR_LISTBOX));
+    GetItemWindow()->Refresh();
+}
+
+CColumnTreeItem CDRMListCtrl::FindOptionRow(const std::string& optionName) const {
+    for (CColumnTreeItem item = GetFirstChild(GetRootItem()); item.IsOk(); item = GetNext(item)) {
+        const auto* data = RowData(item);
+        if (data && data->GetOptionName() == optionName) return item;
+    }
+    return CColumnTreeItem();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "profile/DRMItemData.h"
+#include "profile/Profile.h"
+#include "columntree/ColumnTreeCtrl.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class wxChoice;
+class wxTextCtrl;
+class wxKeyEvent;
+
+/// The option grid: one row per converter option of the profiles it shows, under four category
+/// rows, the value in the second column. Selecting a row opens an editor over its value cell;
+/// what the user types or picks is written at once into every shown profile.
+class CDRMListCtrl : public CColumnTreeCtrl {
+public:
+    static constexpr int ID_GRID = 1066;
+    static constexpr int ID_TEXT_EDITOR = 1068;
+    static constexpr int ID_CHOICE_EDITOR = 1069;
+
+    CDRMListCtrl(wxWindow* parent, wxWindowID id, long style);
+
+    /// Shows one profile (null: none).
+    void SetDummyProfile(CProfile* profile);
+    /// Shows the profiles of `list` (up to the first null), values from the first; an empty list
+    /// falls back to the profile shown last. Without any shown profile the rows stay as they are.
+    void RefreshProfileList(const ProfileList& list);
+    /// Rebuilds every row; ends any edit.
+    void Populate();
+
+    /// Opens the row's editor (none for category and read-only rows, or while locked).
+    void OnBeginEdit(const CColumnTreeItem& row);
+    /// Writes a value into every shown profile and the row.
+    void OnRenameAccept(const CColumnTreeItem& row, const std::string& display, const std::string& value);
+    void SetEditDefault(const CColumnTreeItem& row, const std::string& value);
+    void SetComboxDefault(const CColumnTreeItem& row, const std::string& value, const std::string& display);
+
+    /// Keeps what was edited and closes the editor (Enter).
+    void CommitEdit();
+    /// Puts back every shown profile's value from before the editor opened, and closes it
+    /// (Escape).
+    void CancelEdit();
+
+    /// While set (conversions run), no editor opens and the grid looks disabled.
+    void SetEditLock(bool locked);
+    bool IsEditLocked() const { return m_editLock; }
+
+    /// Where the trim event goes when a start time or duration is edited.
+    void SetTrimListener(wxEvtHandler* listener) { m_trimListener = listener; }
+
+    const ProfileList& GetProfiles() const { return m_profiles; }
+    CColumnTreeItem GetEditingItem() const { return m_editing; }
+    /// The row of an option, or no item.
+    CColumnTreeItem FindOptionRow(const std::string& optionName) const;
+    wxTextCtrl* GetTextEditor() const { return m_textEditor; }
+    wxChoice* GetChoiceEditor() const { return m_choiceEditor; }
+
+private:
+    wxDRMItemData* RowData(const CColumnTreeItem& row) const;
+    void HideEditors();
+    void PlaceEditor();
+    void OnSize(wxSizeEvent& event);
+    void FitColumns();
+    void OnChildTextEnter(wxCommandEvent& event);
+    void OnChildComboxChange(wxCommandEvent& event);
+    void OnEditorKey(wxKeyEvent& event);
+    /// Moves the selection one row up or down and reports it as the user's doing.
+    void MoveSelection(int step);
+    void LoadButtonImages();
+
+    CColumnTreeItem m_categories[4];
+    ProfileList m_profiles;
+    CProfile* m_shown = nullptr;
+    CColumnTreeItem m_editing;
+    /// Each shown profile's value of the edited option from when its editor opened.
+    std::vector<std::pair<CProfile*, std::string>> m_valuesBeforeEdit;
+    std::string m_editValueBefore;
+    std::string m_displayValueBefore;
+    bool m_editChanged = false;
+    wxTextCtrl* m_textEditor = nullptr;
+    wxChoice* m_choiceEditor = nullptr;
+    bool m_editLock = false;
+    wxEvtHandler* m_trimListener = nullptr;
+};
