@@ -1,9 +1,9 @@
 #include "app/AppStartup.h"
 
+#include "lang/ZemLanguage.h"
 #include "settings/AppPref.h"
 #include "settings/BundleInfo.h"
 #include "text/WxText.h"
-#include "lang/ZemLanguage.h"
 
 #include <wx/intl.h>
 
@@ -26,8 +26,8 @@ int GetProductInfo(const CBundleInfo& bundle, _AppInfo& record, std::ostream& di
     if (!packages) return 0;
 
     // A field the package lacks reads as empty; three of them are worth a word on stdout.
-    auto take = [&diagnostics](const CBundleInfo::Dictionary& package, const char* key,
-                               std::string& field, const char* complaint) {
+    auto take = [&diagnostics](const CBundleInfo::Dictionary& package, const char* key, std::string& field,
+                               const char* complaint) {
         const auto found = package.find(key);
         field = found == package.end() ? std::string() : found->second;
         if (found == package.end() && complaint) diagnostics << "\n" << complaint << "\n";

@@ -1,14 +1,14 @@
 #include "app/MainApp.h"
 
-#include "settings/AppPref.h"
 #include "app/AppStartup.h"
-#include "settings/BundleInfo.h"
-#include "settings/BundleLocation.h"
 #include "app/MainFrame.h"
 #include "joblist/MediaListWnd.h"
-#include "text/WxText.h"
 #include "lang/ZemLanguage.h"
+#include "settings/AppPref.h"
+#include "settings/BundleInfo.h"
+#include "settings/BundleLocation.h"
 #include "skin/SkinMgr.h"
+#include "text/WxText.h"
 
 #include <wx/image.h>
 

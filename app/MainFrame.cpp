@@ -1,17 +1,17 @@
 #include "app/MainFrame.h"
 
-#include "settings/AppPref.h"
-#include "lang/CommandIds.h"
 #include "app/ReservedPanel.h"
-#include "text/WxText.h"
 #include "joblist/FileInfoDescription.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
+#include "lang/CommandIds.h"
 #include "lang/LangText.h"
 #include "profile/windows/AdvPropCtrl.h"
 #include "profile/windows/PropfileSet.h"
+#include "settings/AppPref.h"
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
+#include "text/WxText.h"
 #include "ui/InfoDlg.h"
 #include "ui/LogWnd.h"
 #include "ui/OutputPanel.h"
@@ -115,7 +115,6 @@ void CMainFrame::CreateChildren() {
     m_logWnd = new CLogWnd(this);
     m_infoDlg = new CInfoDlg(this);
     m_logButton = new AButton(this, kLogButtonId, wxDefaultPosition, wxSize(37, 20));
-
 }
 
 void CMainFrame::LoadBackdrop() {
@@ -157,12 +156,13 @@ void CMainFrame::PlaceChildren() {
     m_titleBar->SetSize(0, 0, W, m.top);
     m_mediaList->SetSize(m.border, m.top, left, std::max(0, H - m.output - m.bottom - m.status - progress - m.top));
     m_outputPanel->SetSize(m.border, H - m.output - m.bottom - m.status - progress, left, m.output);
-    m_gauge->SetSize(m.border, H + m.middleY - m.bottom - m.status - m.progress, left, std::max(0, m.progress - m.middleY));
+    m_gauge->SetSize(m.border, H + m.middleY - m.bottom - m.status - m.progress, left,
+                     std::max(0, m.progress - m.middleY));
     m_statusBar->SetSize(m.border, H + m.middleY - m.bottom - m.status,
                          std::max(0, W - m.border - m.playerWidth - logWidth - m.middleX - 23), m.status);
     m_logButton->Move(W - m.playerWidth - m.border - m.middleX - logWidth, H + m.middleY - m.bottom - m.status);
     m_profilePanel->SetSize(W - m.playerWidth - m.border, m.top, m.playerWidth,
-                       std::max(0, H - m.playerHeight - m.middleY - m.bottom - m.top));
+                            std::max(0, H - m.playerHeight - m.middleY - m.bottom - m.top));
     m_player->SetSize(W - m.playerWidth - m.border, H - m.playerHeight - m.bottom, m.playerWidth, m.playerHeight);
 }
 
@@ -233,19 +233,18 @@ void CMainFrame::BuildMenuBar() {
 
 wxMenu* CMainFrame::BuildLanguageMenu() {
     wxMenu* menu = new wxMenu;
-    const size_t count = std::min<size_t>(g_language.GetLanguageCount(),
-                                          ID_LANGUAGE_LAST - ID_LANGUAGE_FIRST + 1);
+    const size_t count = std::min<size_t>(g_language.GetLanguageCount(), ID_LANGUAGE_LAST - ID_LANGUAGE_FIRST + 1);
     for (size_t index = 0; index < count; ++index) {
         const std::string name = g_language.GetLanguageString(index);
-        wxMenuItem* item =
-            menu->AppendRadioItem(MenuCommand(ID_LANGUAGE_FIRST + static_cast<int>(index)), ToWx(name));
+        wxMenuItem* item = menu->AppendRadioItem(MenuCommand(ID_LANGUAGE_FIRST + static_cast<int>(index)), ToWx(name));
         if (name == g_language.GetLanguage()) item->Check(true);
     }
     return menu;
 }
 
 void CMainFrame::RefreshLanguage() {
-    for (CSkinPanel* panel : std::initializer_list<CSkinPanel*>{m_mediaList, m_outputPanel, m_profilePanel, m_statusBar})
+    for (CSkinPanel* panel :
+         std::initializer_list<CSkinPanel*>{m_mediaList, m_outputPanel, m_profilePanel, m_statusBar})
         if (panel) panel->RefreshLanguage();
     m_logButton->Show();
     m_skinInfo.Load(g_skinMgr.GetSkinPath());
@@ -380,36 +379,36 @@ void CMainFrame::EncodingStateChanged(bool active) {
 void CMainFrame::OnJobCommand(wxCommandEvent& event) {
     wxCommandEvent forwarded(event);
     switch (MenuTextNumber(event.GetId())) {
-        case ID_ADD: m_mediaList->OnBnClickedAdd(forwarded); break;
-        case ID_REMOVE: m_mediaList->OnBnClickedRemove(forwarded); break;
-        case ID_CLEAR: m_mediaList->OnBnClickedClear(forwarded); break;
-        case ID_ENCODE: m_mediaList->OnBnClickedEncode(forwarded); break;
-        case ID_STOP: m_mediaList->OnBnClickedStop(forwarded); break;
-        case ID_TRIM: m_mediaList->OnBnClickedTrim(forwarded); break;
-        case ID_ENCODE_SELECTED: m_mediaList->OnFileEncodeSelected(forwarded); break;
-        case ID_PAUSE_SELECTED: m_mediaList->OnFilePauseSelected(forwarded); break;
-        case ID_STOP_SELECTED: m_mediaList->OnFileStopSelected(forwarded); break;
-        default: break;
+    case ID_ADD: m_mediaList->OnBnClickedAdd(forwarded); break;
+    case ID_REMOVE: m_mediaList->OnBnClickedRemove(forwarded); break;
+    case ID_CLEAR: m_mediaList->OnBnClickedClear(forwarded); break;
+    case ID_ENCODE: m_mediaList->OnBnClickedEncode(forwarded); break;
+    case ID_STOP: m_mediaList->OnBnClickedStop(forwarded); break;
+    case ID_TRIM: m_mediaList->OnBnClickedTrim(forwarded); break;
+    case ID_ENCODE_SELECTED: m_mediaList->OnFileEncodeSelected(forwarded); break;
+    case ID_PAUSE_SELECTED: m_mediaList->OnFilePauseSelected(forwarded); break;
+    case ID_STOP_SELECTED: m_mediaList->OnFileStopSelected(forwarded); break;
+    default: break;
     }
 }
 
 void CMainFrame::OnUpdateJobCommand(wxUpdateUIEvent& event) {
     const CMediaListWnd* list = m_mediaList;
     switch (MenuTextNumber(event.GetId())) {
-        case ID_ADD: event.Enable(list->CanAdd()); break;
-        case ID_REMOVE: event.Enable(list->CanRemove()); break;
-        case ID_CLEAR: event.Enable(list->CanClear()); break;
-        case ID_ENCODE:
-            event.Enable(list->CanEncode());
-            event.SetText(LangMenu(list->IsEncoding(true) ? ID_PAUSE_ALL_LABEL : ID_ENCODE));
-            break;
-        case ID_STOP: event.Enable(list->CanStop()); break;
-        case ID_TRIM: event.Enable(list->CanTrim()); break;
-        case ID_ENCODE_SELECTED: event.Enable(list->CanEncodeSelected()); break;
-        case ID_PAUSE_SELECTED:
-        case ID_STOP_SELECTED: event.Enable(list->CanPauseOrStopSelected()); break;
-        case ID_PROPERTIES: event.Enable(false); break;
-        default: event.Enable(false); break;
+    case ID_ADD: event.Enable(list->CanAdd()); break;
+    case ID_REMOVE: event.Enable(list->CanRemove()); break;
+    case ID_CLEAR: event.Enable(list->CanClear()); break;
+    case ID_ENCODE:
+        event.Enable(list->CanEncode());
+        event.SetText(LangMenu(list->IsEncoding(true) ? ID_PAUSE_ALL_LABEL : ID_ENCODE));
+        break;
+    case ID_STOP: event.Enable(list->CanStop()); break;
+    case ID_TRIM: event.Enable(list->CanTrim()); break;
+    case ID_ENCODE_SELECTED: event.Enable(list->CanEncodeSelected()); break;
+    case ID_PAUSE_SELECTED:
+    case ID_STOP_SELECTED: event.Enable(list->CanPauseOrStopSelected()); break;
+    case ID_PROPERTIES: event.Enable(false); break;
+    default: event.Enable(false); break;
     }
 }
 

@@ -19,7 +19,8 @@ void CReservedPanel::DrawBackGround(wxDC* dc) {
 
 void CReservedPanel::PlaceChildren() {
     const wxSize client = GetClientSize();
-    m_text->SetSize(m_spacing.left + 10, m_spacing.top + 10, std::max(0, client.x - m_spacing.left - m_spacing.right - 20), -1);
+    m_text->SetSize(m_spacing.left + 10, m_spacing.top + 10,
+                    std::max(0, client.x - m_spacing.left - m_spacing.right - 20), -1);
 }
 
 void CReservedPanel::SetText(const wxString& text) {

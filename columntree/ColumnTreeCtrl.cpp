@@ -142,7 +142,8 @@ void CColumnTreeCtrl::SetItemImageFlag(const CColumnTreeItem& item, int flag) {
 
 void CColumnTreeCtrl::SetItemBackgroundColour(const CColumnTreeItem& item, const wxColour& colour) {
     if (colour.IsOk()) {
-        m_model.SetItemBackground(item, (uint32_t(colour.Red()) << 16) | (uint32_t(colour.Green()) << 8) | colour.Blue());
+        m_model.SetItemBackground(item,
+                                  (uint32_t(colour.Red()) << 16) | (uint32_t(colour.Green()) << 8) | colour.Blue());
     } else {
         m_model.ClearItemBackground(item);
     }
@@ -279,7 +280,8 @@ void CColumnTreeCtrl::UpdateRowHeight() {
     int height = m_itemWindow->GetCharHeight() + 8;
     int imageWidth = 0;
     int imageHeight = 0;
-    if (m_images && m_images->GetImageCount() > MARKER_IMAGE && m_images->GetSize(MARKER_IMAGE, imageWidth, imageHeight))
+    if (m_images && m_images->GetImageCount() > MARKER_IMAGE &&
+        m_images->GetSize(MARKER_IMAGE, imageWidth, imageHeight))
         height = std::max(height, imageHeight + 2);
     if (m_buttonImages && m_buttonImages->GetImageCount() >= 4 && m_buttonImages->GetSize(0, imageWidth, imageHeight))
         height = std::max(height, imageHeight + 4);

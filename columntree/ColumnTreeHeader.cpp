@@ -1,8 +1,8 @@
 #include "columntree/ColumnTreeHeader.h"
 
-#include "text/WxText.h"
 #include "columntree/ColumnTreeCtrl.h"
 #include "columntree/ColumnTreeItemWindow.h"
+#include "text/WxText.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/renderer.h>

@@ -1,8 +1,8 @@
 #include "columntree/ColumnTreeItemWindow.h"
 
-#include "text/WxText.h"
 #include "columntree/ColumnTreeCtrl.h"
 #include "columntree/ColumnTreeHeader.h"
+#include "text/WxText.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/imaglist.h>
@@ -64,9 +64,7 @@ void CColumnTreeItemWindow::ScrollWindow(int dx, int dy, const wxRect* rect) {
     if (dx != 0) m_owner->m_header->Refresh();
 }
 
-int CColumnTreeItemWindow::RowsPerPage() const {
-    return std::max(1, GetClientSize().y / m_owner->m_rowHeight);
-}
+int CColumnTreeItemWindow::RowsPerPage() const { return std::max(1, GetClientSize().y / m_owner->m_rowHeight); }
 
 void CColumnTreeItemWindow::ScrollToRow(int row) {
     if (row < 0) return;
@@ -110,7 +108,8 @@ void CColumnTreeItemWindow::OnPaint(wxPaintEvent&) {
     const int rowWidth = std::max(m_owner->GetColumnsWidth(), GetClientSize().x);
     const int lastRow = std::min(rowCount - 1, (bottom - 1) / rowHeight);
     for (int row = std::max(0, top / rowHeight); row <= lastRow; ++row)
-        m_owner->DrawRow(dc, model.GetRowItem(static_cast<size_t>(row)), wxRect(0, row * rowHeight, rowWidth, rowHeight));
+        m_owner->DrawRow(dc, model.GetRowItem(static_cast<size_t>(row)),
+                         wxRect(0, row * rowHeight, rowWidth, rowHeight));
 }
 
 void CColumnTreeItemWindow::PaintRow(wxDC& dc, const CColumnTreeItem& item, const wxRect& rowRect) {
@@ -123,7 +122,8 @@ void CColumnTreeItemWindow::PaintRow(wxDC& dc, const CColumnTreeItem& item, cons
     wxRect backgroundRect = rowRect;
     if (mac) backgroundRect.width -= kMacSelectionInset;
     if (selected) {
-        renderer.DrawItemSelectionRect(this, dc, backgroundRect, focused ? wxCONTROL_SELECTED | wxCONTROL_FOCUSED : int(wxCONTROL_SELECTED));
+        renderer.DrawItemSelectionRect(this, dc, backgroundRect,
+                                       focused ? wxCONTROL_SELECTED | wxCONTROL_FOCUSED : int(wxCONTROL_SELECTED));
     } else if (!mac) {
         const wxColour own = m_owner->GetItemBackgroundColour(item);
         if (own.IsOk()) {
@@ -146,7 +146,8 @@ void CColumnTreeItemWindow::PaintRow(wxDC& dc, const CColumnTreeItem& item, cons
             const int indent = IndentWidth();
             left = x + model.GetItemLevel(item) * indent;
             if (HasButtons()) {
-                if (model.ItemHasChildren(item)) DrawButton(dc, item, wxRect(left, rowRect.y, indent, rowRect.height), selected);
+                if (model.ItemHasChildren(item))
+                    DrawButton(dc, item, wxRect(left, rowRect.y, indent, rowRect.height), selected);
                 left += indent;
             }
             left += kCellPadding;
@@ -340,7 +341,8 @@ void CColumnTreeItemWindow::OnKeyDown(wxKeyEvent& event) {
         }
         return;
     case WXK_SPACE:
-        if (currentRow >= 0) SelectionChangedByUser(model.ClickItem(current, event.CmdDown(), false), current, -1, wxDefaultPosition);
+        if (currentRow >= 0)
+            SelectionChangedByUser(model.ClickItem(current, event.CmdDown(), false), current, -1, wxDefaultPosition);
         return;
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER:
@@ -352,8 +354,7 @@ void CColumnTreeItemWindow::OnKeyDown(wxKeyEvent& event) {
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     event.Skip();
 }

@@ -416,7 +416,8 @@ std::vector<CColumnTreeItem> CColumnTreeModel::GetSelections() const {
     std::vector<CColumnTreeItem> selections;
     if (m_selectedCount == 0) return selections;
     selections.reserve(m_selectedCount);
-    for (CColumnTreeItem item = GetRootItem(); item.IsOk() && selections.size() < m_selectedCount; item = GetNext(item)) {
+    for (CColumnTreeItem item = GetRootItem(); item.IsOk() && selections.size() < m_selectedCount;
+         item = GetNext(item)) {
         if (Resolve(item)->selected) selections.push_back(item);
     }
     return selections;
@@ -446,8 +447,7 @@ bool CColumnTreeModel::SelectRows(int fromRow, int toRow, bool keepOthers) {
         while (!pending.empty()) {
             CColumnTreeNode* node = pending.back();
             pending.pop_back();
-            const bool inRange =
-                node->rowGeneration == m_rowsGeneration && node->row >= fromRow && node->row <= toRow;
+            const bool inRange = node->rowGeneration == m_rowsGeneration && node->row >= fromRow && node->row <= toRow;
             if (!inRange) changed |= SetSelectedFlag(node, false);
             for (const auto& child : node->children) pending.push_back(child.get());
         }

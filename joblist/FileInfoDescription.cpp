@@ -64,10 +64,10 @@ std::string FolderOf(const std::string& path) {
 
 std::string ChannelText(int channels, const ZemLanguage& language) {
     switch (channels) {
-        case 1: return language.GetString(ID_MONO) + "\n";
-        case 2: return language.GetString(ID_STEREO) + "\n";
-        case 6: return language.GetString(ID_SURROUND_5_1) + "\n";
-        default: return Format("%d ", channels) + language.GetString(ID_CHANNELS_WORD) + "\n";
+    case 1: return language.GetString(ID_MONO) + "\n";
+    case 2: return language.GetString(ID_STEREO) + "\n";
+    case 6: return language.GetString(ID_SURROUND_5_1) + "\n";
+    default: return Format("%d ", channels) + language.GetString(ID_CHANNELS_WORD) + "\n";
     }
 }
 

@@ -59,7 +59,8 @@ void CJobQueue::Pause(MediaItemData& job) {
 
 void CJobQueue::Queue(const JobList& jobs, bool redoFinished) {
     for (MediaItemData* job : jobs) {
-        if (!job || InStatus(*job, {JOB_CONVERTING, JOB_UNUSABLE}) || (job->status == JOB_DONE && !redoFinished)) continue;
+        if (!job || InStatus(*job, {JOB_CONVERTING, JOB_UNUSABLE}) || (job->status == JOB_DONE && !redoFinished))
+            continue;
         job->status = job->status == JOB_PAUSED ? JOB_RESUMING : JOB_WAITING;
     }
 }
@@ -82,7 +83,8 @@ bool CJobQueue::Encode(const JobList& jobs) {
 
 bool CJobQueue::EncodeSelected(const JobList& selected) {
     bool redoFinished = false;
-    if (std::any_of(selected.begin(), selected.end(), [](const MediaItemData* job) { return job && job->status == JOB_DONE; }))
+    if (std::any_of(selected.begin(), selected.end(),
+                    [](const MediaItemData* job) { return job && job->status == JOB_DONE; }))
         redoFinished = m_host.AskConvertFinishedAgain();
     Queue(selected, redoFinished);
     m_host.EncodingStateChanged(true);
@@ -143,8 +145,9 @@ void CJobQueue::EndHandling(const JobList& jobs, MediaItemData& job) {
 void CJobQueue::FailForLostSource(MediaItemData& job) {
     // Whatever the converter still writes would be a copy of a file that is gone half-way.
     if (job.converter && job.converter->IsChildRunning()) job.converter->TerminateChildProcess();
-    if (job.converter) job.converter->OnChildStdErrWrite("|Error>>> The source file \"" + job.sourcePath +
-                                                         "\" was removed during the conversion.");
+    if (job.converter)
+        job.converter->OnChildStdErrWrite("|Error>>> The source file \"" + job.sourcePath +
+                                          "\" was removed during the conversion.");
     job.status = JOB_FAILED;
     RemoveFile(job.targetPath);
     m_running = std::max(0, m_running - 1);
@@ -154,23 +157,22 @@ bool CJobQueue::Tick(const JobList& jobs) {
     for (MediaItemData* job : jobs) {
         if (!job) continue;
         switch (job->status) {
-            case JOB_WAITING:
-                if (Exists(job->sourcePath)) StartNewConvertProcess(jobs, *job);
-                break;
-            case JOB_RESUMING:
-                if (job->converter && job->converter->ResumeChildProcess()) job->status = JOB_CONVERTING;
-                break;
-            case JOB_CONVERTING:
-            case JOB_PAUSED:
-                if (!Exists(job->sourcePath)) {
-                    FailForLostSource(*job);
-                    if (m_running <= 0 && !IsEncoding(jobs, true)) m_host.EncodingStateChanged(false);
-                } else if (!job->converter || !job->converter->IsChildRunning()) {
-                    EndHandling(jobs, *job);
-                }
-                break;
-            default:
-                break;
+        case JOB_WAITING:
+            if (Exists(job->sourcePath)) StartNewConvertProcess(jobs, *job);
+            break;
+        case JOB_RESUMING:
+            if (job->converter && job->converter->ResumeChildProcess()) job->status = JOB_CONVERTING;
+            break;
+        case JOB_CONVERTING:
+        case JOB_PAUSED:
+            if (!Exists(job->sourcePath)) {
+                FailForLostSource(*job);
+                if (m_running <= 0 && !IsEncoding(jobs, true)) m_host.EncodingStateChanged(false);
+            } else if (!job->converter || !job->converter->IsChildRunning()) {
+                EndHandling(jobs, *job);
+            }
+            break;
+        default: break;
         }
     }
     return IsEncoding(jobs, true);
@@ -207,13 +209,15 @@ void CJobQueue::StartNewConvertProcess(const JobList& jobs, MediaItemData& job) 
     job.targetPath = FreeOutputName(jobs, job, folder, job.profile->GetOutputName(), job.profile->GetDefExt());
     const std::string& converter = m_converterPath;
     double start = 0;
-    const std::string arguments = BuildConvertArguments(*job.profile, job.fileInfo, job.sourcePath, job.targetPath, &start);
+    const std::string arguments =
+        BuildConvertArguments(*job.profile, job.fileInfo, job.sourcePath, job.targetPath, &start);
     const std::string& architecture = m_architecture;
 
     if (job.profile->GetFormatString() == "psp") {
         // The player shows this picture for the clip; a thumbnail that takes too long is given up.
         ZemRedir thumbnail;
-        thumbnail.StartChildProcess(converter + BuildThumbnailArguments(start, job.sourcePath, job.targetPath), architecture);
+        thumbnail.StartChildProcess(converter + BuildThumbnailArguments(start, job.sourcePath, job.targetPath),
+                                    architecture);
         for (int wait = 0; thumbnail.IsChildRunning(); ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             if (wait >= 11) thumbnail.TerminateChildProcess();

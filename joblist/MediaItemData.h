@@ -1,23 +1,23 @@
 #pragma once
 
+#include "columntree/ColumnTreeModel.h"
 #include "joblist/ZemFileInfo.h"
 #include "process/ZemRedir.h"
 #include "profile/Profile.h"
-#include "columntree/ColumnTreeModel.h"
 
 #include <memory>
 #include <string>
 
 /// Status codes of a job.
 enum JobStatus : int {
-    JOB_READY = 0,       ///< not queued
+    JOB_READY = 0,  ///< not queued
     JOB_CONVERTING = 1,
-    JOB_WAITING = 2,     ///< for a free conversion slot
-    JOB_PAUSED = 3,      ///< converter stopped with SIGSTOP
-    JOB_RESUMING = 4,    ///< the next tick sends SIGCONT
+    JOB_WAITING = 2,   ///< for a free conversion slot
+    JOB_PAUSED = 3,    ///< converter stopped with SIGSTOP
+    JOB_RESUMING = 4,  ///< the next tick sends SIGCONT
     JOB_DONE = 5,
-    JOB_STOPPED = 6,     ///< by the user
-    JOB_UNUSABLE = 7,    ///< the probe failed or the duration is zero
+    JOB_STOPPED = 6,   ///< by the user
+    JOB_UNUSABLE = 7,  ///< the probe failed or the duration is zero
     JOB_FAILED = -1,
 };
 

@@ -1,9 +1,9 @@
 #include "joblist/MediaListCtrl.h"
 
-#include "text/WxText.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListWnd.h"
 #include "skin/SkinMgr.h"
+#include "text/WxText.h"
 
 #include <wx/imaglist.h>
 #include <wx/log.h>
@@ -33,8 +33,8 @@ void CMediaListCtrl::LoadImages() {
         bitmap.LoadFile(folder + name, wxBITMAP_TYPE_PNG);
         return bitmap;
     };
-    const char* rowImages[] = {"/unchecked.png", "/checked.png", "/unchecked_dis.png", "/checked_dis.png",
-                               "/trimed.png", "/trimed.png"};
+    const char* rowImages[] = {"/unchecked.png",   "/checked.png", "/unchecked_dis.png",
+                               "/checked_dis.png", "/trimed.png",  "/trimed.png"};
     wxBitmap first = load(rowImages[4]);
     const wxSize rowSize = first.IsOk() ? first.GetSize() : wxSize(16, 16);
     auto* images = new wxImageList(rowSize.x, rowSize.y, true);

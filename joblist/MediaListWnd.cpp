@@ -1,21 +1,21 @@
 #include "joblist/MediaListWnd.h"
 
-#include "settings/AppPref.h"
-#include "settings/OutputFolder.h"
-#include "text/TextCase.h"
-#include "lang/CommandIds.h"
+#include "columntree/ColumnTreeEvent.h"
 #include "joblist/FileNames.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaProbe.h"
-#include "lang/LangText.h"
 #include "joblist/TrimStateEvent.h"
+#include "lang/CommandIds.h"
+#include "lang/LangText.h"
+#include "process/ZemLogSink.h"
+#include "process/ZemStatusSink.h"
+#include "settings/AppPref.h"
+#include "settings/OutputFolder.h"
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
-#include "columntree/ColumnTreeEvent.h"
-#include "process/ZemLogSink.h"
-#include "process/ZemStatusSink.h"
+#include "text/TextCase.h"
 
 #include <wx/dc.h>
 #include <wx/filedlg.h>
@@ -43,17 +43,29 @@ enum ControlId {
 };
 
 /// The files the open dialog offers, as the toolkit's filter text.
+// clang-format off
 const char* const kOpenFilter =
-    "Supported Files|*.wav;*.au;*.mp1;*.mp2;*.mp3;*.mp4;*.m4a;*m4v;*.avi;*.mpg;*.mpa;*.dat;*.mpeg;*.mpa;*.mjpg;*.mjpeg;*."
-    "vob;*.ac3;*.yuv;*.mov;*.qt;*.3gp;*.3g2;*.ogg;*.aac;*.wma;*.wmv;*.asf|3GPP Files(*.3gp)|*.3gp|3GPP2 Files(*.3g2)|*."
-    "3g2|AVI Files(*.avi)|*.avi|QuickTime Files(*.mov;*.qt)|*.mov;*.qt|MP2 Files(*.mp2)|*.mp2|MP3 Files(*.mp3)|*.mp3|AAC "
-    "Files(*.aac)|*.aac|MPEG-4 Audio Files(*.m4a;*.mp4)|*.m4a;*.mp4|MPEG-4 Files(*.mp4)|*.mp4|Raw AC3 Files(*.ac3)|*.ac3|"
-    "Raw MPEG4 Video Files(*.m4v)|*.m4v|Raw Video Files(*.yuv)|*.yuv|WAV Files(*.wav;*.au)|*.wav;*.au|Windows Media "
-    "Files(*.wma;*.wmv;*.asf)|*.wma;*.wmv;*.asf|MPEG Files(*.mpg;*.mpeg;*.mpa;*.dat;*.vob)|*.mpg;*.mpeg;*.mpa;*.dat;*."
-    "vob|All Files(*.*)|*.*";
+    "Supported Files|*.wav;*.au;*.mp1;*.mp2;*.mp3;*.mp4;*.m4a;*m4v;*.avi;*.mpg;*.mpa;*.dat;*.mpeg;*.mpa;*.mjpg;"
+    "*.mjpeg;*.vob;*.ac3;*.yuv;*.mov;*.qt;*.3gp;*.3g2;*.ogg;*.aac;*.wma;*.wmv;*.asf|"
+    "3GPP Files(*.3gp)|*.3gp|"
+    "3GPP2 Files(*.3g2)|*.3g2|"
+    "AVI Files(*.avi)|*.avi|"
+    "QuickTime Files(*.mov;*.qt)|*.mov;*.qt|"
+    "MP2 Files(*.mp2)|*.mp2|"
+    "MP3 Files(*.mp3)|*.mp3|"
+    "AAC Files(*.aac)|*.aac|"
+    "MPEG-4 Audio Files(*.m4a;*.mp4)|*.m4a;*.mp4|"
+    "MPEG-4 Files(*.mp4)|*.mp4|"
+    "Raw AC3 Files(*.ac3)|*.ac3|"
+    "Raw MPEG4 Video Files(*.m4v)|*.m4v|"
+    "Raw Video Files(*.yuv)|*.yuv|"
+    "WAV Files(*.wav;*.au)|*.wav;*.au|"
+    "Windows Media Files(*.wma;*.wmv;*.asf)|*.wma;*.wmv;*.asf|"
+    "MPEG Files(*.mpg;*.mpeg;*.mpa;*.dat;*.vob)|*.mpg;*.mpeg;*.mpa;*.dat;*.vob|"
+    "All Files(*.*)|*.*";
+// clang-format on
 
 constexpr int kLabelAlignment = AButton::ALIGN_CENTRE_H | AButton::ALIGN_BOTTOM | AButton::ALIGN_CENTRE_V;
-
 
 }  // namespace
 
@@ -108,8 +120,7 @@ void CMediaListWnd::CreateChildren() {
     m_stop = button(ID_STOP_BUTTON);
     m_list = new CMediaListCtrl(this, ID_LIST, wxPoint(1, 78), wxSize(100, 100));
     const int widths[] = {210, 80, 80, 80, 90};
-    for (int column = 0; column < 5; ++column)
-        m_list->AddColumn(g_language.GetString(106 + column), widths[column]);
+    for (int column = 0; column < 5; ++column) m_list->AddColumn(g_language.GetString(106 + column), widths[column]);
     m_list->AddRoot("");
     m_list->SetDropOwner(this);
     m_list->Bind(wxEVT_COLUMNTREE_SEL_CHANGED, &CMediaListWnd::OnSelectionChanged, this);
@@ -153,9 +164,9 @@ bool CMediaListWnd::LoadSkin(const std::string& skinFolder) {
 void CMediaListWnd::RefreshLanguage() {
     for (int column = 0; column < 5; ++column) m_list->SetColumnText(column, g_language.GetString(106 + column));
     const std::pair<AButton*, wxString> labels[] = {
-        {m_add, LangDialog(1002)},   {m_remove, LangDialog(1003)}, {m_clear, LangDialog(1004)},
-        {m_encode, m_encodeShowsPause ? LangDialog(1009) : LangDialog(1034)}, {m_stop, LangDialog(1012)},
-        {m_trim, LangString(700)},
+        {m_add, LangDialog(1002)},   {m_remove, LangDialog(1003)},
+        {m_clear, LangDialog(1004)}, {m_encode, m_encodeShowsPause ? LangDialog(1009) : LangDialog(1034)},
+        {m_stop, LangDialog(1012)},  {m_trim, LangString(700)},
     };
     for (const auto& [button, label] : labels) {
         button->m_label = label;
@@ -254,7 +265,8 @@ void CMediaListWnd::OnBnClickedAdd(wxCommandEvent&) {
     if (title.empty()) title = "Open";
     // The dialog opens where the user last took files from.
     const wxString folder = ToWx(g_pref.GetString("last_openpath", "Preferences", ""));
-    wxFileDialog dialog(this, title, folder, wxEmptyString, kOpenFilter, wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(this, title, folder, wxEmptyString, kOpenFilter,
+                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return;
     wxArrayString chosen;
     dialog.GetPaths(chosen);
@@ -366,20 +378,18 @@ void CMediaListWnd::Tick() {
 std::string CMediaListWnd::StatusText(const MediaItemData& job) {
     char percent[32];
     switch (job.status) {
-        case JOB_READY: return "-";
-        case JOB_CONVERTING:
-            std::snprintf(percent, sizeof percent, "%d%%", CJobQueue::Percentage(job));
-            return percent;
-        case JOB_WAITING: return g_language.GetString(104);
-        case JOB_PAUSED: return g_language.GetString(105);
-        case JOB_RESUMING:
-            if (!job.converter) return g_language.GetString(121);
-            std::snprintf(percent, sizeof percent, "%d%%", CJobQueue::Percentage(job));
-            return percent;
-        case JOB_DONE: return g_language.GetString(122);
-        case JOB_STOPPED: return g_language.GetString(124);
-        case JOB_UNUSABLE: return g_language.GetString(125);
-        default: return g_language.GetString(123);
+    case JOB_READY: return "-";
+    case JOB_CONVERTING: std::snprintf(percent, sizeof percent, "%d%%", CJobQueue::Percentage(job)); return percent;
+    case JOB_WAITING: return g_language.GetString(104);
+    case JOB_PAUSED: return g_language.GetString(105);
+    case JOB_RESUMING:
+        if (!job.converter) return g_language.GetString(121);
+        std::snprintf(percent, sizeof percent, "%d%%", CJobQueue::Percentage(job));
+        return percent;
+    case JOB_DONE: return g_language.GetString(122);
+    case JOB_STOPPED: return g_language.GetString(124);
+    case JOB_UNUSABLE: return g_language.GetString(125);
+    default: return g_language.GetString(123);
     }
 }
 
@@ -514,13 +524,13 @@ bool CMediaListWnd::CanPauseOrStopSelected() const { return IsSelectedEncoding(t
 
 void CMediaListWnd::OnUpdateButton(wxUpdateUIEvent& event) {
     switch (event.GetId()) {
-        case ID_ADD_BUTTON: event.Enable(CanAdd()); break;
-        case ID_REMOVE_BUTTON: event.Enable(CanRemove()); break;
-        case ID_CLEAR_BUTTON: event.Enable(CanClear()); break;
-        case ID_ENCODE_BUTTON: event.Enable(CanEncode()); break;
-        case ID_STOP_BUTTON: event.Enable(CanStop()); break;
-        case ID_TRIM_BUTTON: event.Enable(CanTrim()); break;
-        default: event.Skip(); break;
+    case ID_ADD_BUTTON: event.Enable(CanAdd()); break;
+    case ID_REMOVE_BUTTON: event.Enable(CanRemove()); break;
+    case ID_CLEAR_BUTTON: event.Enable(CanClear()); break;
+    case ID_ENCODE_BUTTON: event.Enable(CanEncode()); break;
+    case ID_STOP_BUTTON: event.Enable(CanStop()); break;
+    case ID_TRIM_BUTTON: event.Enable(CanTrim()); break;
+    default: event.Skip(); break;
     }
 }
 
@@ -543,7 +553,8 @@ std::string CMediaListWnd::GetOutputFolder() { return LoadOutputDir(); }
 void CMediaListWnd::SetButtonStateImage(bool active) {
     if (m_companions) m_companions->EncodingStateChanged(active);
     m_encodeShowsPause = active;
-    m_encode->LoadButtonSkin(active ? "pause" : "encode", false, wxSize(m_skinInfo.GetInt("BtnExtraWidth", "MediaList"), 0));
+    m_encode->LoadButtonSkin(active ? "pause" : "encode", false,
+                             wxSize(m_skinInfo.GetInt("BtnExtraWidth", "MediaList"), 0));
     m_encode->m_label = active ? LangDialog(1009) : LangDialog(1034);
     m_encode->m_labelAlignment = kLabelAlignment;
     m_encode->Refresh(false);

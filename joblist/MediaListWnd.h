@@ -1,8 +1,8 @@
 #pragma once
 
+#include "columntree/ColumnTreeModel.h"
 #include "joblist/JobQueue.h"
 #include "skin/SkinPanel.h"
-#include "columntree/ColumnTreeModel.h"
 
 #include <wx/timer.h>
 

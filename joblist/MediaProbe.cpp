@@ -4,12 +4,11 @@
 #include "joblist/StreamFacts.h"
 #include "vemto/LocalInput.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 extern "C" {
@@ -129,29 +128,26 @@ void AddStream(const AVStream& stream, int mpegAudioLayer, _ZemFileInfo& info) {
     const AVCodecParameters& parameters = *stream.codecpar;
     const std::string codecText = StreamFacts::CodecText(parameters, mpegAudioLayer);
     switch (parameters.codec_type) {
-        case AVMEDIA_TYPE_VIDEO:
-            info.video_streams.Add(DescribeVideoStream(stream, codecText));
-            break;
-        case AVMEDIA_TYPE_AUDIO: {
-            _AudioStreamInfo audio;
-            audio.codec = codecText;
-            audio.channels = parameters.ch_layout.nb_channels;
-            audio.bit_rate = StreamFacts::AudioBitRate(parameters);
-            audio.sample_rate = parameters.sample_rate;
-            info.audio_streams.Add(audio);
-            break;
-        }
-        // Subtitles count as data streams: the file information lists them there.
-        case AVMEDIA_TYPE_DATA:
-        case AVMEDIA_TYPE_SUBTITLE: {
-            _DataStreamInfo data;
-            data.codec = codecText;
-            data.bit_rate = StreamFacts::ClampToInt(parameters.bit_rate);
-            info.data_streams.Add(data);
-            break;
-        }
-        default:
-            break;
+    case AVMEDIA_TYPE_VIDEO: info.video_streams.Add(DescribeVideoStream(stream, codecText)); break;
+    case AVMEDIA_TYPE_AUDIO: {
+        _AudioStreamInfo audio;
+        audio.codec = codecText;
+        audio.channels = parameters.ch_layout.nb_channels;
+        audio.bit_rate = StreamFacts::AudioBitRate(parameters);
+        audio.sample_rate = parameters.sample_rate;
+        info.audio_streams.Add(audio);
+        break;
+    }
+    // Subtitles count as data streams: the file information lists them there.
+    case AVMEDIA_TYPE_DATA:
+    case AVMEDIA_TYPE_SUBTITLE: {
+        _DataStreamInfo data;
+        data.codec = codecText;
+        data.bit_rate = StreamFacts::ClampToInt(parameters.bit_rate);
+        info.data_streams.Add(data);
+        break;
+    }
+    default: break;
     }
 }
 

@@ -46,8 +46,8 @@ public:
         std::vector<std::unique_ptr<T>> made;
         made.reserve(copies);
         for (size_t n = 0; n < copies; ++n) made.push_back(std::make_unique<T>(record));
-        m_records.insert(m_records.begin() + static_cast<std::ptrdiff_t>(index),
-                         std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+        m_records.insert(m_records.begin() + static_cast<std::ptrdiff_t>(index), std::make_move_iterator(made.begin()),
+                         std::make_move_iterator(made.end()));
         return true;
     }
 

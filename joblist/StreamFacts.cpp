@@ -53,8 +53,7 @@ int MpegAudioLayer(const uint8_t* data, int size) {
     return layerBits == 0 ? 0 : 4 - layerBits;
 }
 
-std::string DecorateVideoCodecText(std::string codecText, const AVCodecParameters& parameters,
-                                   int macroblockDecision) {
+std::string DecorateVideoCodecText(std::string codecText, const AVCodecParameters& parameters, int macroblockDecision) {
     if (macroblockDecision != 0) codecText += " (hq)";
     if (parameters.codec_id == AV_CODEC_ID_RAWVIDEO) {
         const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(parameters.format));
@@ -67,18 +66,15 @@ std::string DecorateVideoCodecText(std::string codecText, const AVCodecParameter
 int AudioBitRate(const AVCodecParameters& parameters) {
     const int64_t frameRate = static_cast<int64_t>(parameters.sample_rate) * parameters.ch_layout.nb_channels;
     switch (parameters.codec_id) {
-        case AV_CODEC_ID_PCM_S16LE:
-        case AV_CODEC_ID_PCM_S16BE:
-        case AV_CODEC_ID_PCM_U16LE:
-        case AV_CODEC_ID_PCM_U16BE:
-            return ClampToInt(frameRate * 16);
-        case AV_CODEC_ID_PCM_S8:
-        case AV_CODEC_ID_PCM_U8:
-        case AV_CODEC_ID_PCM_MULAW:
-        case AV_CODEC_ID_PCM_ALAW:
-            return ClampToInt(frameRate * 8);
-        default:
-            return ClampToInt(parameters.bit_rate);
+    case AV_CODEC_ID_PCM_S16LE:
+    case AV_CODEC_ID_PCM_S16BE:
+    case AV_CODEC_ID_PCM_U16LE:
+    case AV_CODEC_ID_PCM_U16BE: return ClampToInt(frameRate * 16);
+    case AV_CODEC_ID_PCM_S8:
+    case AV_CODEC_ID_PCM_U8:
+    case AV_CODEC_ID_PCM_MULAW:
+    case AV_CODEC_ID_PCM_ALAW: return ClampToInt(frameRate * 8);
+    default: return ClampToInt(parameters.bit_rate);
     }
 }
 

@@ -34,8 +34,7 @@ int MpegAudioLayer(const uint8_t* data, int size);
 /// Adds to a video stream's codec text " (hq)" when `macroblockDecision` (the codec context's
 /// macroblock decision mode) is not 0, and for raw video ", " and the pixel format's name
 /// ("none" when the stream names no known format).
-std::string DecorateVideoCodecText(std::string codecText, const AVCodecParameters& parameters,
-                                   int macroblockDecision);
+std::string DecorateVideoCodecText(std::string codecText, const AVCodecParameters& parameters, int macroblockDecision);
 
 /// Bits per second of an audio stream: sample rate × channels × 16 for 16-bit PCM, × 8 for 8-bit
 /// PCM (µ-law and A-law included), the stream's own bit rate otherwise. Held within int range.

@@ -15,7 +15,7 @@ struct _VideoStreamInfo {
 
 /// One audio stream of a probed file.
 struct _AudioStreamInfo {
-    std::string codec;    ///< codec text, as GetAVFileInfo forms it
+    std::string codec;  ///< codec text, as GetAVFileInfo forms it
     int channels = 0;
     int bit_rate = 0;     ///< bits per second
     int sample_rate = 0;  ///< Hz
@@ -34,12 +34,12 @@ using DataStreamInfoArray = OwningArray<_DataStreamInfo>;
 /// What the media probe learnt about one file; kept by value in each job. Every number is 0 and
 /// every array empty until a probe fills them, and after a probe that could not open the file.
 struct _ZemFileInfo {
-    std::string path;      ///< the probed file, as given to the probe
-    int hours = 0;         ///< whole hours of the duration
-    int minutes = 0;       ///< minutes within the hour, 0 to 59
-    int seconds = 0;       ///< seconds within the minute, 0 to 59
-    int microseconds = 0;  ///< the part of the duration below one second
-    int bit_rate = 0;      ///< overall bits per second; -1 when the container does not know it
+    std::string path;                    ///< the probed file, as given to the probe
+    int hours = 0;                       ///< whole hours of the duration
+    int minutes = 0;                     ///< minutes within the hour, 0 to 59
+    int seconds = 0;                     ///< seconds within the minute, 0 to 59
+    int microseconds = 0;                ///< the part of the duration below one second
+    int bit_rate = 0;                    ///< overall bits per second; -1 when the container does not know it
     VideoStreamInfoArray video_streams;  ///< in stream order
     AudioStreamInfoArray audio_streams;  ///< in stream order
     DataStreamInfoArray data_streams;    ///< in stream order

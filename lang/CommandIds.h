@@ -27,7 +27,7 @@ enum CommandId : int {
     ID_EXIT = 32785,
     ID_PAUSE_ALL_LABEL = 32787,  ///< label of ID_ENCODE while jobs convert or wait
     ID_HELP_CONTENTS = 32900,
-    ID_ABOUT_LABEL = 32903,      ///< followed by the display name
+    ID_ABOUT_LABEL = 32903,  ///< followed by the display name
     ID_FEEDBACK = 32906,
     ID_PREFERENCES_LABEL = 33003,
     ID_LANGUAGE_MENU = 33006,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "text/WxText.h"
 #include "lang/ZemLanguage.h"
+#include "text/WxText.h"
 
 #include <wx/string.h>
 

@@ -53,8 +53,7 @@ void ZemLanguage::SearchLanguageFiles() {
     namespace fs = std::filesystem;
     const std::string extension = m_strLangFileExt;
     std::error_code error;
-    for (fs::directory_iterator it(m_folder + "/lang", error), end; !error && it != end;
-         it.increment(error)) {
+    for (fs::directory_iterator it(m_folder + "/lang", error), end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
         const std::string name = it->path().filename().string();
@@ -78,8 +77,7 @@ std::string ZemLanguage::AutoSelectLang(const std::string& name) const {
 bool ZemLanguage::SetLanguage(const std::string& name) {
     m_language = DEFAULT_LANG_SELECTION;
     for (const std::string& language : m_languages) {
-        if (language == name || language.find(name) != std::string::npos ||
-            name.find(language) != std::string::npos) {
+        if (language == name || language.find(name) != std::string::npos || name.find(language) != std::string::npos) {
             m_language = language;
             break;
         }
@@ -151,9 +149,8 @@ void ZemLanguage::ParseLine(std::string line) {
     const size_t firstQuote = line.find('"');
     const size_t lastQuote = line.rfind('"');
     if (firstQuote == std::string::npos || lastQuote <= 2) return;
-    std::string text = firstQuote == lastQuote
-                           ? line.substr(firstQuote + 1)
-                           : line.substr(firstQuote + 1, lastQuote - firstQuote - 1);
+    std::string text =
+        firstQuote == lastQuote ? line.substr(firstQuote + 1) : line.substr(firstQuote + 1, lastQuote - firstQuote - 1);
     table->emplace_back(static_cast<uint32_t>(id), std::move(text));
 }
 

@@ -1,8 +1,7 @@
 // Menu relabelling lives apart from the table itself so that the table needs no GUI library.
-#include "lang/ZemLanguage.h"
-
-#include "text/WxText.h"
 #include "lang/MenuCommand.h"
+#include "lang/ZemLanguage.h"
+#include "text/WxText.h"
 
 #include <wx/menu.h>
 

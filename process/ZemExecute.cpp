@@ -1,8 +1,8 @@
 #include "process/ZemExecute.h"
 
+#include "process/ZemRedirectProcess.h"
 #include "settings/BundleInfo.h"
 #include "text/WxText.h"
-#include "process/ZemRedirectProcess.h"
 
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -22,9 +22,7 @@ namespace {
 const char kConverterName[] = "/vemto";
 const char kSystemVersionFile[] = "/System/Library/CoreServices/SystemVersion.plist";
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 void CloseAll(std::initializer_list<int> fds) {
     for (int fd : fds)
@@ -37,8 +35,8 @@ void CloseAll(std::initializer_list<int> fds) {
 /// so SIGSTOP, SIGCONT and SIGKILL sent to its process id reach all of it, and an interrupt from
 /// the terminal still ends it together with the application. Returns 0 or an errno value; glibc
 /// reports a failed exec here too.
-int Spawn(const std::string& executable, const std::vector<std::string>& arguments, int stdinFd,
-          int stdoutFd, int stderrFd, pid_t& pid) {
+int Spawn(const std::string& executable, const std::vector<std::string>& arguments, int stdinFd, int stdoutFd,
+          int stderrFd, pid_t& pid) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(executable.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -59,8 +57,7 @@ int Spawn(const std::string& executable, const std::vector<std::string>& argumen
     if (!error) error = posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
     if (!error) error = posix_spawnattr_setsigmask(&attributes, &noSignals);
     if (!error) error = posix_spawnattr_setsigdefault(&attributes, &allSignals);
-    if (!error)
-        error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (!error) error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     if (!error) error = posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
@@ -69,8 +66,7 @@ int Spawn(const std::string& executable, const std::vector<std::string>& argumen
 
 }  // namespace
 
-bool SplitCommandLine(const std::string& commandLine, std::string& executable,
-                      std::vector<std::string>& arguments) {
+bool SplitCommandLine(const std::string& commandLine, std::string& executable, std::vector<std::string>& arguments) {
     // The converter's own name ends at a blank or at the end of the line, so a folder whose
     // name merely begins with "vemto" does not cut the path short.
     const size_t length = sizeof kConverterName - 1;

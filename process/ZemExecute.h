@@ -9,8 +9,7 @@ class ZemRedirectProcess;
 /// with "/vemto" appended (so the folder part may contain blanks without quoting), and the text
 /// after that "/vemto" is split by SplitArgumentText. False, with nothing filled, when the line
 /// holds no "/vemto".
-bool SplitCommandLine(const std::string& commandLine, std::string& executable,
-                      std::vector<std::string>& arguments);
+bool SplitCommandLine(const std::string& commandLine, std::string& executable, std::vector<std::string>& arguments);
 
 /// Splits argument text the way converter command lines are written:
 /// - white space separates arguments;

@@ -68,8 +68,8 @@ private:
     void PrintStdOutLocked(const std::string& line);
     void PrintStdErrLocked(const std::string& line);
 
-    mutable std::mutex m_lock;           // guards every field below except m_convertedTime
-    ZemLogSink* m_logWnd = nullptr;      // not owned; set only while this job is selected
+    mutable std::mutex m_lock;             // guards every field below except m_convertedTime
+    ZemLogSink* m_logWnd = nullptr;        // not owned; set only while this job is selected
     ZemStatusSink* m_statusWnd = nullptr;  // not owned; set only while this job is selected
     std::vector<std::string> m_errorLines;
     std::string m_lastStatusLine;

@@ -42,8 +42,7 @@ int ExitCodeForStartError(int error) {
 }
 
 /// One read from a pipe that poll reported; false once the pipe has reached its end.
-bool ReadPipe(int fd, std::vector<char>& buffer, ZemLineBuffer& lines,
-              const ZemLineBuffer::LineHandler& handler) {
+bool ReadPipe(int fd, std::vector<char>& buffer, ZemLineBuffer& lines, const ZemLineBuffer::LineHandler& handler) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got > 0) {
         lines.Append(buffer.data(), static_cast<size_t>(got), handler);
@@ -99,8 +98,7 @@ int ZemRedirect::StartChildProcess(const std::string& commandLine, const std::st
             m_process->Reap(status);  // at once: the child is already dying
         }
         CloseReaderPipes();
-        if (decided)
-            EndFailedStart(CannotStartMessage(m_process->GetLaunchPath(), error), CANNOT_START_EXIT_CODE);
+        if (decided) EndFailedStart(CannotStartMessage(m_process->GetLaunchPath(), error), CANNOT_START_EXIT_CODE);
         return 0;
     };
     // Lets an end report go ahead without the reader, which is not coming.
@@ -122,16 +120,14 @@ int ZemRedirect::StartChildProcess(const std::string& commandLine, const std::st
         m_readerDone = false;
     }
 
-    std::unique_ptr<ZemTerminateThread, ZemTerminateThreadDeleter> waiter(
-        new ZemTerminateThread(m_process, pid));
+    std::unique_ptr<ZemTerminateThread, ZemTerminateThreadDeleter> waiter(new ZemTerminateThread(m_process, pid));
     if (!waiter->Run()) {
         noReader();
         return abandon(false, EAGAIN);
     }
     waiter.release();  // it deletes itself
 
-    std::unique_ptr<ZemStdThread, ZemStdThreadDeleter> reader(
-        new ZemStdThread(&ZemRedirect::ReadChildOutput, this));
+    std::unique_ptr<ZemStdThread, ZemStdThreadDeleter> reader(new ZemStdThread(&ZemRedirect::ReadChildOutput, this));
     if (!reader->Run()) {
         noReader();
         return abandon(true, EAGAIN);

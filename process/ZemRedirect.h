@@ -90,7 +90,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_condition;  // broadcast when m_readerDone or m_childRunning change
     bool m_readerDone = true;             // guarded by m_mutex
-    int m_wakeFd = -1;  // guarded by m_mutex: written to wake the reader, closed by it on leaving
+    int m_wakeFd = -1;                    // guarded by m_mutex: written to wake the reader, closed by it on leaving
 
     // Main thread only; shared with the child's waiter thread, which holds its own reference.
     std::shared_ptr<ZemRedirectProcess> m_process;

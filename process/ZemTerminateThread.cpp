@@ -10,9 +10,7 @@ std::mutex g_mutex;
 ZemTerminateThread::ZemTerminateThread(std::shared_ptr<ZemRedirectProcess> process, long pid)
     : m_process(std::move(process)), m_pid(pid) {}
 
-bool ZemTerminateThread::Run() {
-    return StartSelfDeletingThread(this);
-}
+bool ZemTerminateThread::Run() { return StartSelfDeletingThread(this); }
 
 int ZemTerminateThread::ExitCodeFromStatus(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);

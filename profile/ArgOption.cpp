@@ -8,53 +8,59 @@ namespace {
 const char* const kNoValues[] = {nullptr};
 
 const char* const kVcodecValues[] = {
-    "mpeg4", "msmpeg4", "msmpeg4v1", "msmpeg4v2", "mpeg1video", "mpeg2video", "wmv1", "wmv2",
-    "h263", "h263p", "rawvideo", "rv10", "dvvideo", "huffyuv", "ljpeg", "mjpeg", "svq1", "zlib",
-    nullptr,
+    "mpeg4",    "msmpeg4", "msmpeg4v1", "msmpeg4v2", "mpeg1video", "mpeg2video", "wmv1", "wmv2", "h263",  "h263p",
+    "rawvideo", "rv10",    "dvvideo",   "huffyuv",   "ljpeg",      "mjpeg",      "svq1", "zlib", nullptr,
 };
 
+// clang-format off
 const char* const kStandardValues[] = {
     "Auto", "NTSC", "PAL", nullptr,
 };
+// clang-format on
 
 const char* const kSValues[] = {
-    "Auto", "128x96 (sqcif)", "176x144 (qcif)", "352x288 (cif)", "704x576 (4cif)", "352x240",
-    "640x480", "480x272", "320x240", nullptr,
+    "Auto",    "128x96 (sqcif)", "176x144 (qcif)", "352x288 (cif)", "704x576 (4cif)",
+    "352x240", "640x480",        "480x272",        "320x240",       nullptr,
 };
 
 const char* const kBValues[] = {
-    "Auto", nullptr,
+    "Auto",
+    nullptr,
 };
 
 const char* const kRValues[] = {
-    "Auto", nullptr,
+    "Auto",
+    nullptr,
 };
 
 const char* const kAspectValues[] = {
-    "Auto", nullptr,
+    "Auto",
+    nullptr,
 };
 
 const char* const kAcodecValues[] = {
-    "ac3", "mp2", "g726", "pcm_alaw", "pcm_mulaw", "pcm_s16be", "pcm_s16le", "pcm_s8", "pcm_u16be",
-    "pcm_u16le", "pcm_u8", nullptr,
+    "ac3",       "mp2",    "g726",      "pcm_alaw",  "pcm_mulaw", "pcm_s16be",
+    "pcm_s16le", "pcm_s8", "pcm_u16be", "pcm_u16le", "pcm_u8",    nullptr,
 };
 
 const char* const kAbValues[] = {
-    "Auto", "32", "40", "48", "56", "64", "80", "96", "112", "128", "160", "192", "224", "256",
-    "320", "448", nullptr,
+    "Auto", "32", "40", "48", "56", "64", "80", "96", "112", "128", "160", "192", "224", "256", "320", "448", nullptr,
 };
 
 const char* const kArValues[] = {
     "8000", "48000", "44100", "32000", "22050", nullptr,
 };
 
+// clang-format off
 const char* const kAcValues[] = {
     "1 (Mono)", "2 (Stereo)", nullptr,
 };
+// clang-format on
 
 // Genre numbers 0 to 125, ten to a line, in number order. The name is what is stored and
 // passed on, never the number, so the spellings (67 "Psychadelic", 85 "Bebob", 123 "A capella")
 // must stay exactly as the genre table has them.
+// clang-format off
 const char* const kGenreValues[] = {
     /*   0 */ "Blues", "Classic Rock", "Country", "Dance", "Disco",
               "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal",
@@ -83,11 +89,13 @@ const char* const kGenreValues[] = {
     /* 120 */ "Duet", "Punk Rock", "Drum Solo", "A capella", "Euro-House", "Dance Hall",
     nullptr,
 };
+// clang-format on
 
 }  // namespace
 
 // Columns: name, flags, title ID, comment ID, default, list. Rows 120 and 121 have no comment
 // (ID 0); both are expert options the grid never shows.
+// clang-format off
 const _ArgOption arg_opt[ARG_OPTION_COUNT + 1] = {
     /*   0 */ {"t",            ARG_TIME,                             300, 500, "Full",     kNoValues},
     /*   1 */ {"ss",           ARG_TIME,                             301, 501, "00:00:00", kNoValues},
@@ -228,6 +236,7 @@ const _ArgOption arg_opt[ARG_OPTION_COUNT + 1] = {
     /* 136 */ {"pred",         ARG_VIDEO | ARG_EXPERT | ARG_INTEGER, 430, 630, nullptr,    kNoValues},
     /* end */ {nullptr,        0,                                    0,   0,   nullptr,    kNoValues},
 };
+// clang-format on
 
 const _ArgOption* CArgOption::GetArgOption(int index) {
     if (index < 0 || index >= ARG_OPTION_COUNT) {

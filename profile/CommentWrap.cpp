@@ -8,11 +8,16 @@ bool SplitCharacters(const std::string& text, std::vector<std::string>& characte
     while (at < text.size()) {
         const unsigned char lead = static_cast<unsigned char>(text[at]);
         size_t length = 0;
-        if (lead < 0x80) length = 1;
-        else if ((lead & 0xE0) == 0xC0 && lead >= 0xC2) length = 2;
-        else if ((lead & 0xF0) == 0xE0) length = 3;
-        else if ((lead & 0xF8) == 0xF0 && lead <= 0xF4) length = 4;
-        else return false;
+        if (lead < 0x80)
+            length = 1;
+        else if ((lead & 0xE0) == 0xC0 && lead >= 0xC2)
+            length = 2;
+        else if ((lead & 0xF0) == 0xE0)
+            length = 3;
+        else if ((lead & 0xF8) == 0xF0 && lead <= 0xF4)
+            length = 4;
+        else
+            return false;
         if (at + length > text.size()) return false;
         for (size_t k = 1; k < length; ++k) {
             if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return false;

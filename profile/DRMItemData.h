@@ -11,10 +11,10 @@
 
 /// Which editor a grid row opens.
 enum wxCtrlStyle {
-    wxCTRL_NONE = -1,     ///< no editor (category rows, read-only options)
-    wxCTRL_TEXT = 0,      ///< a text box
-    wxCTRL_COMBO = 1,     ///< a fixed list
-    wxCTRL_EDITCOMBO = 2, ///< a list whose last entry asks for a value of the user's own
+    wxCTRL_NONE = -1,      ///< no editor (category rows, read-only options)
+    wxCTRL_TEXT = 0,       ///< a text box
+    wxCTRL_COMBO = 1,      ///< a fixed list
+    wxCTRL_EDITCOMBO = 2,  ///< a list whose last entry asks for a value of the user's own
 };
 
 /// Kinds of a drop-down choice.

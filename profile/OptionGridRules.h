@@ -47,9 +47,9 @@ bool IsTrimEdit(const std::string& name, const std::string& value);
 
 /// What an edit did.
 struct _RowEditResult {
-    bool written = false;     ///< false: nothing was changed (category row, no profiles)
-    bool trimChanged = false; ///< the job list must hear of a new trim range
-    std::string shown;        ///< the text the value column shows now
+    bool written = false;      ///< false: nothing was changed (category row, no profiles)
+    bool trimChanged = false;  ///< the job list must hear of a new trim range
+    std::string shown;         ///< the text the value column shows now
 };
 
 /// Writes `value` into every profile and stores it in the row; `display` is the text a list row

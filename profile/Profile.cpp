@@ -1,14 +1,13 @@
 #include "profile/Profile.h"
 
+#include "profile/ArgOption.h"
 #include "text/TextCase.h"
 #include "text/Utils.h"
-#include "profile/ArgOption.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
-
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -16,7 +15,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 double LeadingNumber(const std::string& text) {
     double number = 0;
     size_t at = 0;
-    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) number = number * 10 + (text[at] - '0');
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+        number = number * 10 + (text[at] - '0');
     if (at < text.size() && text[at] == '.') {
         double scale = 0.1;
         for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at, scale /= 10)
@@ -125,8 +125,8 @@ std::string CProfile::GetOptionString() {
                     m_frameRate = LeadingNumber(record.value);
                     written = false;
                 }
-                const bool differs = keepCase ? record.value != record.defVal
-                                              : !EqualsIgnoringAsciiCase(record.value, record.defVal);
+                const bool differs =
+                    keepCase ? record.value != record.defVal : !EqualsIgnoringAsciiCase(record.value, record.defVal);
                 if (written && !derived && differs) {
                     while (!record.value.empty() && IsBlank(record.value.back())) record.value.pop_back();
                     text += "-" + name + " \"" + QuotedValueText(record.value, keepCase) + "\" ";
@@ -176,7 +176,8 @@ void CProfile::InitVals(const std::vector<_ArgOptionVal>& table) {
         if (!record.defVal.empty() && record.value.empty()) record.value = record.defVal;
         if (record.listVals.empty()) {
             if (const char* const* list = CArgOption::GetListVal(record.name))
-                for (int index = 0; index < ARG_LIST_SLOTS && list[index]; ++index) record.listVals.emplace_back(list[index]);
+                for (int index = 0; index < ARG_LIST_SLOTS && list[index]; ++index)
+                    record.listVals.emplace_back(list[index]);
         }
         m_values.push_back(std::move(record));
     }

@@ -8,9 +8,9 @@
 
 /// One option value of a profile.
 struct _ArgOptionVal {
-    std::string name;   ///< catalogue option name
-    uint32_t flags = 0; ///< the profile's own flags for the option: 0 or ARG_READONLY
-    std::string defVal; ///< the value that counts as "not set": equal to it, the option is not passed on
+    std::string name;    ///< catalogue option name
+    uint32_t flags = 0;  ///< the profile's own flags for the option: 0 or ARG_READONLY
+    std::string defVal;  ///< the value that counts as "not set": equal to it, the option is not passed on
     std::string value;
     /// Allowed values. Empty means "no list of its own"; a list part "{}" in a profile file
     /// gives one empty value, which is a list of its own that offers nothing.

@@ -1,10 +1,10 @@
 #include "profile/ProfileFromFile.h"
 
-#include "text/TextCase.h"
-#include "text/WxText.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ArgOption.h"
 #include "profile/QStringParser.h"
+#include "text/TextCase.h"
+#include "text/WxText.h"
 
 #include <wx/fileconf.h>
 #include <wx/log.h>
@@ -27,7 +27,6 @@ std::string Trim(std::string text) {
     while (first < text.size() && IsBlank(text[first])) ++first;
     return text.substr(first);
 }
-
 
 }  // namespace
 

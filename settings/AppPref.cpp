@@ -6,8 +6,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -24,9 +24,8 @@ namespace {
 class ConfigFile {
 public:
     explicit ConfigFile(const std::string& path, const std::string& section) {
-        m_config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, ToWx(path),
-                                                  wxEmptyString, wxCONFIG_USE_LOCAL_FILE,
-                                                  wxConvUTF8);
+        m_config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, ToWx(path), wxEmptyString,
+                                                  wxCONFIG_USE_LOCAL_FILE, wxConvUTF8);
         // Expansion is ours to do, so that defaults are expanded as well.
         m_config->SetExpandEnvVars(false);
         m_config->SetPath("/" + ToWx(section));
@@ -54,8 +53,7 @@ bool ParseWhole(const std::string& text, Number& out) {
     if (errno != 0 || end == text.c_str() || *end != '\0') return false;
     if (!std::isdigit(static_cast<unsigned char>(text.back()))) return false;
     if (text[0] == ' ' || text[0] == '\t') return false;
-    if (value < std::numeric_limits<Number>::min() || value > std::numeric_limits<Number>::max())
-        return false;
+    if (value < std::numeric_limits<Number>::min() || value > std::numeric_limits<Number>::max()) return false;
     out = static_cast<Number>(value);
     return true;
 }
@@ -88,8 +86,7 @@ std::string CAppPref::GetAppProfileDir() const { return GetAppBuddleDir() + "/pr
 std::string CAppPref::GetAppLangDir() const { return GetAppBuddleDir() + "/lang"; }
 std::string CAppPref::GetConfigPath() const { return GetAppBuddleDir() + "/config.ini"; }
 
-bool CAppPref::ReadRaw(const std::string& key, const std::string& section,
-                       std::string& value) const {
+bool CAppPref::ReadRaw(const std::string& key, const std::string& section, std::string& value) const {
     ConfigFile config(GetConfigPath(), section);
     wxString stored;
     if (!config->Read(ToWx(key), &stored) || stored.empty()) return false;
@@ -97,8 +94,7 @@ bool CAppPref::ReadRaw(const std::string& key, const std::string& section,
     return true;
 }
 
-bool CAppPref::WriteRaw(const std::string& key, const std::string& value,
-                        const std::string& section) {
+bool CAppPref::WriteRaw(const std::string& key, const std::string& value, const std::string& section) {
     ConfigFile config(GetConfigPath(), section);
     if (!config->Write(ToWx(key), ToWx(value))) return false;
     return config->Flush();
@@ -119,16 +115,14 @@ int CAppPref::GetInt(const std::string& key, const std::string& section, int def
     return defaultValue;
 }
 
-long CAppPref::GetDWord(const std::string& key, const std::string& section,
-                        long defaultValue) const {
+long CAppPref::GetDWord(const std::string& key, const std::string& section, long defaultValue) const {
     std::string text;
     long value = defaultValue;
     if (ReadRaw(key, section, text) && ParseWhole(text, value)) return value;
     return defaultValue;
 }
 
-double CAppPref::GetDouble(const std::string& key, const std::string& section,
-                           double defaultValue) const {
+double CAppPref::GetDouble(const std::string& key, const std::string& section, double defaultValue) const {
     std::string text;
     if (!ReadRaw(key, section, text)) return defaultValue;
     double value = 0;
@@ -138,8 +132,7 @@ double CAppPref::GetDouble(const std::string& key, const std::string& section,
     return value;
 }
 
-bool CAppPref::PutString(const std::string& key, const std::string& value,
-                         const std::string& section) {
+bool CAppPref::PutString(const std::string& key, const std::string& value, const std::string& section) {
     return WriteRaw(key, value, section);
 }
 

@@ -14,9 +14,7 @@ const wxXmlNode* NextElement(const wxXmlNode* node) {
     return node;
 }
 
-const wxXmlNode* FirstElementChild(const wxXmlNode* node) {
-    return node ? NextElement(node->GetChildren()) : nullptr;
-}
+const wxXmlNode* FirstElementChild(const wxXmlNode* node) { return node ? NextElement(node->GetChildren()) : nullptr; }
 
 /// The key/string pairs of a <dict> element; values of other kinds are left out.
 CBundleInfo::Dictionary ReadStrings(const wxXmlNode* dict) {
@@ -51,8 +49,7 @@ bool CBundleInfo::Load(const std::string& path) {
         if (!value) break;
         if (key->GetName() == "key" && value->GetName() == "array") {
             std::vector<Dictionary>& entries = m_arrays[FromWx(key->GetNodeContent())];
-            for (const wxXmlNode* entry = FirstElementChild(value); entry;
-                 entry = NextElement(entry->GetNext()))
+            for (const wxXmlNode* entry = FirstElementChild(value); entry; entry = NextElement(entry->GetNext()))
                 if (entry->GetName() == "dict") entries.push_back(ReadStrings(entry));
         }
         key = NextElement(value->GetNext());
@@ -66,8 +63,7 @@ std::optional<std::string> CBundleInfo::GetString(const std::string& key) const 
     return found->second;
 }
 
-std::optional<std::vector<CBundleInfo::Dictionary>> CBundleInfo::GetDictionaryArray(
-    const std::string& key) const {
+std::optional<std::vector<CBundleInfo::Dictionary>> CBundleInfo::GetDictionaryArray(const std::string& key) const {
     const auto found = m_arrays.find(key);
     if (found == m_arrays.end()) return std::nullopt;
     return found->second;

@@ -12,8 +12,7 @@ BundleLocation LocateBundle(const std::string& executablePath) {
     const fs::path bundle = contents.parent_path();
     const std::string bundleName = bundle.filename().string();
     const std::string suffix = ".app";
-    if (macos.filename() == "MacOS" && contents.filename() == "Contents" &&
-        bundleName.size() > suffix.size() &&
+    if (macos.filename() == "MacOS" && contents.filename() == "Contents" && bundleName.size() > suffix.size() &&
         bundleName.compare(bundleName.size() - suffix.size(), suffix.size(), suffix) == 0) {
         location.folder = bundle.parent_path().string();
         location.appName = bundleName.substr(0, bundleName.size() - suffix.size());

@@ -1,7 +1,7 @@
 #include "skin/AButton.h"
 
-#include "text/WxText.h"
 #include "skin/SkinMgr.h"
+#include "text/WxText.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/image.h>
@@ -143,10 +143,14 @@ void AButton::OnPaint(wxPaintEvent&) {
     const wxSize text = dc.GetTextExtent(m_label);
     const wxSize window = GetClientSize();
     int x = 0;
-    if (m_labelAlignment & ALIGN_CENTRE_H) x = (window.x - text.x) / 2;
-    else if (m_labelAlignment & ALIGN_RIGHT) x = window.x - text.x;
+    if (m_labelAlignment & ALIGN_CENTRE_H)
+        x = (window.x - text.x) / 2;
+    else if (m_labelAlignment & ALIGN_RIGHT)
+        x = window.x - text.x;
     int y = 0;
-    if (m_labelAlignment & ALIGN_BOTTOM) y = window.y - text.y - 4;
-    else if (m_labelAlignment & ALIGN_CENTRE_V) y = (window.y - text.y) / 2;
+    if (m_labelAlignment & ALIGN_BOTTOM)
+        y = window.y - text.y - 4;
+    else if (m_labelAlignment & ALIGN_CENTRE_V)
+        y = (window.y - text.y) / 2;
     dc.DrawText(m_label, x, y);
 }

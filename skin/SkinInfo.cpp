@@ -1,7 +1,7 @@
 #include "skin/SkinInfo.h"
 
-#include "text/WxText.h"
 #include "lang/ZemLanguage.h"
+#include "text/WxText.h"
 
 #include <wx/fileconf.h>
 #include <wx/log.h>
@@ -45,7 +45,8 @@ std::string CSkinInfo::GetIniFilename() const {
 
 std::string CSkinInfo::GetName() const { return GetString("Name", "", "Main"); }
 
-std::string CSkinInfo::GetString(const std::string& key, const std::string& defaultValue, const std::string& section) const {
+std::string CSkinInfo::GetString(const std::string& key, const std::string& defaultValue,
+                                 const std::string& section) const {
     wxString value;
     return ReadValue(GetIniFilename(), section, key, value) ? FromWx(value) : defaultValue;
 }

@@ -14,7 +14,8 @@ void CSkinMgr::SetSkinLibPath(const std::string& folder) {
 
 unsigned CSkinMgr::LoadSkinList() {
     std::error_code error;
-    for (std::filesystem::directory_iterator it(m_libraryFolder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(m_libraryFolder, error), end; !error && it != end;
+         it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.empty() || name[0] == '.') continue;
         m_skins.push_back(m_libraryFolder + "/" + name);

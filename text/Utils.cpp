@@ -8,6 +8,7 @@
 
 namespace Utils {
 
+// clang-format off
 const FrameSizeAbbreviation frame_abvs[FRAME_ABV_COUNT] = {
     {"ntsc", 720, 480, 30000, 1001},
     {"pal", 720, 576, 25, 1},
@@ -22,6 +23,7 @@ const FrameSizeAbbreviation frame_abvs[FRAME_ABV_COUNT] = {
     {"cif", 352, 288, 0, 0},
     {"4cif", 704, 576, 0, 0},
 };
+// clang-format on
 
 namespace {
 
@@ -39,8 +41,7 @@ int64_t FloorDiv(int64_t value, int64_t divisor) {
 
 std::string FormatHoursMinutesSeconds(int64_t seconds) {
     // Formatted from the magnitude, so even the most negative value has one sign, in front.
-    const uint64_t magnitude =
-        seconds < 0 ? 0 - static_cast<uint64_t>(seconds) : static_cast<uint64_t>(seconds);
+    const uint64_t magnitude = seconds < 0 ? 0 - static_cast<uint64_t>(seconds) : static_cast<uint64_t>(seconds);
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%s%02llu:%02llu:%02llu", seconds < 0 ? "-" : "",
                   static_cast<unsigned long long>(magnitude / 3600),
@@ -158,8 +159,7 @@ int64_t ParseDateAndTime(const char* text) {
 }  // namespace
 
 std::string ToTime(wxLongLong microseconds) {
-    return FormatHoursMinutesSeconds(static_cast<int64_t>(microseconds.GetValue()) /
-                                     kMicrosecondsPerSecond);
+    return FormatHoursMinutesSeconds(static_cast<int64_t>(microseconds.GetValue()) / kMicrosecondsPerSecond);
 }
 
 std::string ToTimeEx(int seconds) { return FormatHoursMinutesSeconds(seconds); }
@@ -192,8 +192,7 @@ int parse_image_size(int* width, int* height, const char* text) {
         ++position;  // the separator, whatever it is
     }
     ReadLeadingNumber(&position, tooLarge, parsedHeight);
-    if (parsedWidth <= 0 || parsedHeight <= 0 || parsedWidth >= tooLarge ||
-        parsedHeight >= tooLarge) {
+    if (parsedWidth <= 0 || parsedHeight <= 0 || parsedWidth >= tooLarge || parsedHeight >= tooLarge) {
         return -1;
     }
     *width = static_cast<int>(parsedWidth);
@@ -292,14 +291,14 @@ int64_t mktimegm(const struct tm* fields) {
         --year;
     }
     const int64_t cycle = FloorDiv(year, 400);
-    const int64_t yearOfCycle = year - cycle * 400;                     // 0-399
-    const int64_t monthFromMarch = (month + 9) % 12;                    // March 0 ... February 11
+    const int64_t yearOfCycle = year - cycle * 400;   // 0-399
+    const int64_t monthFromMarch = (month + 9) % 12;  // March 0 ... February 11
     const int64_t dayOfYear = (153 * monthFromMarch + 2) / 5 + fields->tm_mday - 1;
     const int64_t dayOfCycle = yearOfCycle * 365 + yearOfCycle / 4 - yearOfCycle / 100 + dayOfYear;
-    const int64_t days = cycle * 146097 + dayOfCycle - 719468;          // 1970-01-01 is day 0
+    const int64_t days = cycle * 146097 + dayOfCycle - 719468;  // 1970-01-01 is day 0
 
-    return days * 86400 + static_cast<int64_t>(fields->tm_hour) * 3600 +
-           static_cast<int64_t>(fields->tm_min) * 60 + fields->tm_sec;
+    return days * 86400 + static_cast<int64_t>(fields->tm_hour) * 3600 + static_cast<int64_t>(fields->tm_min) * 60 +
+           fields->tm_sec;
 }
 
 }  // namespace Utils

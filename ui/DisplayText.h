@@ -1,7 +1,7 @@
 #pragma once
 
-#include <wx/string.h>
 #include <wx/strconv.h>
+#include <wx/string.h>
 
 #include <string>
 

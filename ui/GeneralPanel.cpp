@@ -1,8 +1,8 @@
 #include "ui/GeneralPanel.h"
 
+#include "lang/LangText.h"
 #include "settings/AppPref.h"
 #include "text/WxText.h"
-#include "lang/LangText.h"
 
 #include <wx/combobox.h>
 #include <wx/radiobox.h>
@@ -29,8 +29,8 @@ CGeneralPanel::CGeneralPanel(wxWindow* parent, std::function<bool()> isEncoding)
 
 void CGeneralPanel::CreateChildren() {
     const wxString options[] = {LangString(168), LangString(169)};
-    m_overwrite = new wxRadioBox(this, ID_OVERWRITE, LangString(167), wxDefaultPosition, wxSize(440, -1), 2, options,
-                                 2, wxRA_SPECIFY_ROWS);
+    m_overwrite = new wxRadioBox(this, ID_OVERWRITE, LangString(167), wxDefaultPosition, wxSize(440, -1), 2, options, 2,
+                                 wxRA_SPECIFY_ROWS);
     m_overwrite->SetSelection(g_pref.GetInt("Overwrite", "Preferences", 0) != 0 ? 0 : 1);
     // The choice stays as stored; the job list reads it from the preferences.
     m_overwrite->Hide();
@@ -39,13 +39,15 @@ void CGeneralPanel::CreateChildren() {
 
     wxArrayString counts;
     for (int count = 1; count <= 10; ++count) counts.Add(wxString::Format("%d", count));
-    m_progressNum = new wxComboBox(this, ID_PROGRESS_NUM, wxEmptyString, wxDefaultPosition, wxDefaultSize, counts,
-                                   wxCB_READONLY);
+    m_progressNum =
+        new wxComboBox(this, ID_PROGRESS_NUM, wxEmptyString, wxDefaultPosition, wxDefaultSize, counts, wxCB_READONLY);
     const wxString stored = ToWx(g_pref.GetString("ProgressNum", "Preferences", "2"));
     // A read-only box can only show one of its choices; anything else stays blank but counts.
     const int index = m_progressNum->FindString(stored, true);
-    if (index != wxNOT_FOUND) m_progressNum->SetSelection(index);
-    else m_storedProgressNum = stored;
+    if (index != wxNOT_FOUND)
+        m_progressNum->SetSelection(index);
+    else
+        m_storedProgressNum = stored;
     // Disabled at once, not only at the first idle time, so that the page never looks editable
     // while conversions run.
     m_progressNum->Enable(!IsEncoding());
@@ -66,7 +68,8 @@ void CGeneralPanel::PlaceChildren() {
 bool CGeneralPanel::IsOverwrite() const { return m_overwrite->GetSelection() == 0; }
 
 int CGeneralPanel::GetMaxProgressNum() const {
-    const wxString text = m_progressNum->GetSelection() != wxNOT_FOUND ? m_progressNum->GetValue() : m_storedProgressNum;
+    const wxString text =
+        m_progressNum->GetSelection() != wxNOT_FOUND ? m_progressNum->GetValue() : m_storedProgressNum;
     return static_cast<int>(std::strtol(FromWx(text).c_str(), nullptr, 10));
 }
 

@@ -31,6 +31,6 @@ public:
 private:
     mutable std::mutex m_lock;  // guards every field below
     std::string m_text;
-    size_t m_characters = 0;    // characters of m_text
+    size_t m_characters = 0;  // characters of m_text
     bool m_changed = false;
 };

@@ -1,10 +1,10 @@
 #include "ui/OutputPanel.h"
 
-#include "text/WxText.h"
 #include "lang/LangText.h"
+#include "settings/OutputFolder.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
-#include "settings/OutputFolder.h"
+#include "text/WxText.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -69,9 +69,7 @@ void COutputPanel::CreateChildren() {
     const std::string folder = LoadOutputDir();
     if (!CreateOutputDir(folder)) {
         // Shown once the main window is up, not in the middle of building it.
-        CallAfter([this, folder] {
-            wxMessageBox(ToWx(folder) + "create failed.", "Message", wxOK | wxCENTRE, this);
-        });
+        CallAfter([this, folder] { wxMessageBox(ToWx(folder) + "create failed.", "Message", wxOK | wxCENTRE, this); });
     }
     m_pathBox->ChangeValue(ToWx(folder));
 }

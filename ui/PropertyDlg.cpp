@@ -1,10 +1,10 @@
 #include "ui/PropertyDlg.h"
 
-#include "text/WxText.h"
 #include "lang/LangText.h"
 #include "profile/windows/AdvancePanel.h"
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
+#include "text/WxText.h"
 #include "ui/GeneralPanel.h"
 #include "ui/SnapPanel.h"
 
@@ -166,8 +166,10 @@ void CPropertyDlg::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
-    if (IsModal()) EndModal(wxID_OK);
-    else Hide();
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        Hide();
 }
 
 void CPropertyDlg::OnErase(wxEraseEvent& event) { event.Skip(); }

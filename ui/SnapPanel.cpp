@@ -1,9 +1,9 @@
 #include "ui/SnapPanel.h"
 
-#include "settings/AppPref.h"
-#include "text/WxText.h"
 #include "lang/LangText.h"
+#include "settings/AppPref.h"
 #include "settings/SnapFolder.h"
+#include "text/WxText.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
@@ -72,8 +72,10 @@ bool CSnapPanel::ChooseFolder(const std::string& startFolder, std::string& chose
 void CSnapPanel::ShowRefusal() {
     const wxString text = LangString(758);
     const wxString caption = ToWx(g_pref.GetString("Package", "Application", "Quillmark"));
-    if (s_showMessage) s_showMessage(text, caption);
-    else wxMessageBox(text, caption, wxOK, wxGetTopLevelParent(this));
+    if (s_showMessage)
+        s_showMessage(text, caption);
+    else
+        wxMessageBox(text, caption, wxOK, wxGetTopLevelParent(this));
 }
 
 void CSnapPanel::OnBrowse(wxCommandEvent&) {
@@ -95,6 +97,8 @@ void CSnapPanel::OnOpen(wxCommandEvent&) {
     wxGetTopLevelParent(this)->Refresh();
     const wxString name = ToWx(folder);
     if (folder.empty() || !(wxFileName::DirExists(name) || wxFileName::FileExists(name))) return;
-    if (s_openFolder) s_openFolder(folder);
-    else wxLaunchDefaultApplication(name);
+    if (s_openFolder)
+        s_openFolder(folder);
+    else
+        wxLaunchDefaultApplication(name);
 }

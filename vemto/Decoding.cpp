@@ -32,8 +32,8 @@ CodecContextPtr OpenDecoder(const AVStream* stream, const Settings& settings, st
     return context;
 }
 
-int64_t DecodeAll(AVCodecContext* decoder, BoundedQueue<PacketPtr>& packets, const std::function<bool(FramePtr)>& deliver,
-                  Pipeline& pipeline, const char* what) {
+int64_t DecodeAll(AVCodecContext* decoder, BoundedQueue<PacketPtr>& packets,
+                  const std::function<bool(FramePtr)>& deliver, Pipeline& pipeline, const char* what) {
     int64_t decoded = 0;
     bool wanted = true;
     auto receive = [&]() {
@@ -42,7 +42,8 @@ int64_t DecodeAll(AVCodecContext* decoder, BoundedQueue<PacketPtr>& packets, con
             const int result = avcodec_receive_frame(decoder, frame.get());
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
             if (result < 0) {
-                Protocol::Warning(std::string("damaged ") + what + " data in the input was skipped: " + ErrorText(result));
+                Protocol::Warning(std::string("damaged ") + what +
+                                  " data in the input was skipped: " + ErrorText(result));
                 return;
             }
             // Timestamps enter here, in the time base of the packets they came with.

@@ -15,7 +15,7 @@ CodecContextPtr OpenDecoder(const AVStream* stream, const Settings& settings, st
 /// Decodes the packets of `packets` to their end and hands every frame to `deliver`, which
 /// returns false when it wants no more. Damaged data is reported as warnings and skipped.
 /// Returns the number of frames decoded.
-int64_t DecodeAll(AVCodecContext* decoder, BoundedQueue<PacketPtr>& packets, const std::function<bool(FramePtr)>& deliver,
-                  Pipeline& pipeline, const char* what);
+int64_t DecodeAll(AVCodecContext* decoder, BoundedQueue<PacketPtr>& packets,
+                  const std::function<bool(FramePtr)>& deliver, Pipeline& pipeline, const char* what);
 
 }  // namespace vemto

@@ -32,13 +32,15 @@ bool IsQuantizerEncoder(const AVCodec* codec) {
 }
 
 bool IsConstantRateFactorEncoder(const AVCodec* codec) {
-    return IsOneOf(codec->name, {"libx264", "libx264rgb", "libx265", "libvpx", "libvpx-vp9", "libaom-av1", "libsvtav1"});
+    return IsOneOf(codec->name,
+                   {"libx264", "libx264rgb", "libx265", "libvpx", "libvpx-vp9", "libaom-av1", "libsvtav1"});
 }
 
 void SetOrWarn(AVCodecContext* encoder, const CodecOption& option, std::string& error, bool& ok) {
     const int result = av_opt_set(encoder, option.libraryName.c_str(), option.value.c_str(), AV_OPT_SEARCH_CHILDREN);
     if (result == AVERROR_OPTION_NOT_FOUND) {
-        Protocol::Warning("option -" + option.optionName + " has no effect with the " + encoder->codec->name + " encoder");
+        Protocol::Warning("option -" + option.optionName + " has no effect with the " + encoder->codec->name +
+                          " encoder");
     } else if (result < 0) {
         error = "option -" + option.optionName + " cannot take the value '" + option.value + "'";
         ok = false;
@@ -117,9 +119,9 @@ AVPixelFormat ChoosePixelFormat(const AVCodec* encoder, AVPixelFormat source, co
     }
     // JPEG pictures are full range: the limited-range formats are only there for the strict.
     if (std::string(encoder->name) == "mjpeg" || std::string(encoder->name) == "ljpeg") {
-        const std::pair<AVPixelFormat, AVPixelFormat> fullRange[] = {
-            {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P}, {AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUVJ422P},
-            {AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUVJ444P}};
+        const std::pair<AVPixelFormat, AVPixelFormat> fullRange[] = {{AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P},
+                                                                     {AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUVJ422P},
+                                                                     {AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUVJ444P}};
         for (const auto& [limited, full] : fullRange)
             if (source == limited && supported(full)) return full;
     }
@@ -182,7 +184,8 @@ void ChooseChannelLayout(const AVCodec* encoder, const AVChannelLayout& source, 
             return;
         }
         if (layout->nb_channels == count && (!best || best->nb_channels != count)) best = layout;
-        if (layout->nb_channels < count && (!best || (best->nb_channels != count && layout->nb_channels > best->nb_channels)))
+        if (layout->nb_channels < count &&
+            (!best || (best->nb_channels != count && layout->nb_channels > best->nb_channels)))
             best = layout;
     }
     if (!best) best = encoder->ch_layouts;
@@ -222,15 +225,19 @@ bool ConfigureVideoEncoder(AVCodecContext* encoder, const Settings& settings, st
     if (video.bitRate > 0) encoder->bit_rate = video.bitRate;
     if (video.maxRate > 0) encoder->rc_max_rate = video.maxRate;
     if (video.minRate > 0) encoder->rc_min_rate = video.minRate;
-    if (video.bufferSize > 0) encoder->rc_buffer_size = static_cast<int>(std::min<int64_t>(video.bufferSize, INT32_MAX));
-    if (video.maxRate > 0 && video.bufferSize <= 0) encoder->rc_buffer_size = static_cast<int>(std::min<int64_t>(video.maxRate * 2, INT32_MAX));
-    if (video.tolerance > 0) encoder->bit_rate_tolerance = static_cast<int>(std::min<int64_t>(video.tolerance, INT32_MAX));
+    if (video.bufferSize > 0)
+        encoder->rc_buffer_size = static_cast<int>(std::min<int64_t>(video.bufferSize, INT32_MAX));
+    if (video.maxRate > 0 && video.bufferSize <= 0)
+        encoder->rc_buffer_size = static_cast<int>(std::min<int64_t>(video.maxRate * 2, INT32_MAX));
+    if (video.tolerance > 0)
+        encoder->bit_rate_tolerance = static_cast<int>(std::min<int64_t>(video.tolerance, INT32_MAX));
 
     std::optional<double> quantizer = video.qscale;
     std::optional<double> crf = video.crf;
     if (video.sameQuality) {
         Protocol::Warning("option -sameq is replaced by a high fixed quality");
-        if (!quantizer && !crf) (IsConstantRateFactorEncoder(codec) ? crf : quantizer) = IsConstantRateFactorEncoder(codec) ? 18 : 2;
+        if (!quantizer && !crf)
+            (IsConstantRateFactorEncoder(codec) ? crf : quantizer) = IsConstantRateFactorEncoder(codec) ? 18 : 2;
     }
     if (quantizer && IsConstantRateFactorEncoder(codec) && !crf) {
         // A quantizer scale 2..31 read as the comparable constant quality.
@@ -240,9 +247,12 @@ bool ConfigureVideoEncoder(AVCodecContext* encoder, const Settings& settings, st
     const bool rateGiven = video.bitRate > 0;
     if (!rateGiven && !quantizer && !crf) {
         // "Auto": a quality that looks good rather than the libraries' meagre default rates.
-        if (std::string(codec->name) == "libvpx-vp9") crf = 32;
-        else if (std::string(codec->name) == "libvpx") crf = 10, encoder->bit_rate = 8000000;
-        else if (IsQuantizerEncoder(codec)) quantizer = std::string(codec->name) == "libtheora" ? 7 : 3;
+        if (std::string(codec->name) == "libvpx-vp9")
+            crf = 32;
+        else if (std::string(codec->name) == "libvpx")
+            crf = 10, encoder->bit_rate = 8000000;
+        else if (IsQuantizerEncoder(codec))
+            quantizer = std::string(codec->name) == "libtheora" ? 7 : 3;
     }
     if (quantizer) {
         encoder->flags |= AV_CODEC_FLAG_QSCALE;
@@ -307,7 +317,8 @@ bool ConfigureVideoEncoder(AVCodecContext* encoder, const Settings& settings, st
         } else if (video.pass == 2) {
             std::string statistics;
             if (!ReadWholeFile(logFile, statistics) || statistics.empty()) {
-                error = "the first pass's statistics \"" + logFile + "\" cannot be read: run the first pass before the second";
+                error = "the first pass's statistics \"" + logFile +
+                        "\" cannot be read: run the first pass before the second";
                 return false;
             }
             encoder->stats_in = static_cast<char*>(av_malloc(statistics.size() + 1));
@@ -343,7 +354,8 @@ bool ConfigureAudioEncoder(AVCodecContext* encoder, const Settings& settings, st
         encoder->bit_rate = std::max(1, channels) * (name == "libopus" ? 64000 : name == "mp2" ? 96000 : 80000);
         if (name == "libmp3lame") encoder->bit_rate = std::min<int64_t>(encoder->bit_rate, 320000);
     }
-    if (name == "aac" || name == "libvorbis" || name == "libopus") encoder->strict_std_compliance = FF_COMPLIANCE_NORMAL;
+    if (name == "aac" || name == "libvorbis" || name == "libopus")
+        encoder->strict_std_compliance = FF_COMPLIANCE_NORMAL;
     // Surround sound in Opus needs the channel mapping made for it.
     if (name == "libopus" && channels > 2) av_opt_set(encoder, "mapping_family", "1", AV_OPT_SEARCH_CHILDREN);
     (void)error;

@@ -19,8 +19,8 @@ bool FilterChain::Build(bool video, const std::string& sourceArguments, const st
     int result = avfilter_graph_create_filter(&m_source, avfilter_get_by_name(video ? "buffer" : "abuffer"), "in",
                                               sourceArguments.c_str(), nullptr, m_graph.get());
     if (result >= 0)
-        result = avfilter_graph_create_filter(&m_sink, avfilter_get_by_name(video ? "buffersink" : "abuffersink"), "out",
-                                              nullptr, nullptr, m_graph.get());
+        result = avfilter_graph_create_filter(&m_sink, avfilter_get_by_name(video ? "buffersink" : "abuffersink"),
+                                              "out", nullptr, nullptr, m_graph.get());
     if (result < 0) {
         error = "cannot set up the " + std::string(video ? "picture" : "sound") + " filters: " + ErrorText(result);
         m_graph.reset();
@@ -45,8 +45,8 @@ bool FilterChain::Build(bool video, const std::string& sourceArguments, const st
     }
     if (result >= 0) result = avfilter_graph_config(m_graph.get(), nullptr);
     if (result < 0) {
-        error = "cannot set up the " + std::string(video ? "picture" : "sound") + " filters (" + description + "): " +
-                ErrorText(result);
+        error = "cannot set up the " + std::string(video ? "picture" : "sound") + " filters (" + description +
+                "): " + ErrorText(result);
         m_graph.reset();
         return false;
     }

@@ -27,7 +27,8 @@ bool PacketSeconds(const AVPacket& packet, const AVStream& stream, double& secon
 bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, std::string& error) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
-        error = "cannot open input \"" + path + "\": " + std::string(errno == ENOENT ? "no such file" : strerror(errno));
+        error =
+            "cannot open input \"" + path + "\": " + std::string(errno == ENOENT ? "no such file" : strerror(errno));
         return false;
     }
     if (!S_ISREG(status.st_mode)) {
@@ -39,13 +40,14 @@ bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, st
     std::string refusedFormat;
     int result = OpenLocalInput(&context, path, refusedFormat);
     if (result == kInputRefused) {
-        error = "cannot open input \"" + path + "\": it is a playlist or list of other files (format '" + refusedFormat +
-                "'), not a media file; only the media files themselves can be converted";
+        error = "cannot open input \"" + path + "\": it is a playlist or list of other files (format '" +
+                refusedFormat + "'), not a media file; only the media files themselves can be converted";
         return false;
     }
     if (result < 0) {
         error = "cannot open input \"" + path + "\": " +
-                (result == AVERROR_INVALIDDATA ? std::string("not a media file the converter can read") : ErrorText(result));
+                (result == AVERROR_INVALIDDATA ? std::string("not a media file the converter can read")
+                                               : ErrorText(result));
         return false;
     }
     m_context.reset(context);
@@ -64,7 +66,8 @@ bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, st
         if (parameters->codec_type == AVMEDIA_TYPE_VIDEO && m_videoStream < 0 &&
             !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && parameters->codec_id != AV_CODEC_ID_NONE)
             m_videoStream = static_cast<int>(index);
-        if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && m_audioStream < 0 && parameters->codec_id != AV_CODEC_ID_NONE)
+        if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && m_audioStream < 0 &&
+            parameters->codec_id != AV_CODEC_ID_NONE)
             m_audioStream = static_cast<int>(index);
     }
     return true;
@@ -154,7 +157,7 @@ void InputFile::Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPt
     // stream follows without a jump of its own.
     const bool mayJump = context->iformat->flags & AVFMT_TS_DISCONT;
     constexpr int64_t kJumpLimit = 10 * int64_t(AV_TIME_BASE);  // further than this is a jump
-    constexpr int64_t kBackLimit = AV_TIME_BASE / 10;            // running back further is a jump
+    constexpr int64_t kBackLimit = AV_TIME_BASE / 10;           // running back further is a jump
     int64_t offset = 0;
     struct Clock {
         int64_t last = AV_NOPTS_VALUE;  ///< the last packet's decoding time (microseconds)
@@ -181,7 +184,9 @@ void InputFile::Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPt
             break;
         }
         const int index = packet->stream_index;
-        BoundedQueue<PacketPtr>* queue = index == m_videoStream ? videoQueue : index == m_audioStream ? audioQueue : nullptr;
+        BoundedQueue<PacketPtr>* queue = index == m_videoStream   ? videoQueue
+                                         : index == m_audioStream ? audioQueue
+                                                                  : nullptr;
         if (!queue) continue;
         const AVRational timeBase = context->streams[index]->time_base;
         if (mayJump) {
@@ -205,7 +210,8 @@ void InputFile::Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPt
                     }
                 }
                 clock.last = time;
-                clock.next = time + (packet->duration > 0 ? av_rescale_q(packet->duration, timeBase, AV_TIME_BASE_Q) : 0);
+                clock.next =
+                    time + (packet->duration > 0 ? av_rescale_q(packet->duration, timeBase, AV_TIME_BASE_Q) : 0);
             }
         }
         bool& past = index == m_videoStream ? videoPast : audioPast;

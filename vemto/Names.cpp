@@ -13,12 +13,13 @@ struct Alias {
 };
 
 const Alias kFormatAliases[] = {
-    {"singlejpeg", "mjpeg"}, {"jpg", "mjpeg"},   {"jpeg", "mjpeg"},  {"thm", "mjpeg"},  {"m4a", "ipod"},
-    {"m4v", "ipod"},         {"m4b", "ipod"},    {"mkv", "matroska"}, {"mka", "matroska"}, {"wmv", "asf"},
-    {"wma", "asf"},          {"aac", "adts"},    {"mpg", "mpeg"},    {"mpeg1", "mpeg"}, {"mpeg2", "vob"},
-    {"ts", "mpegts"},        {"oga", "ogg"},     {"ogv", "ogg"},     {"opus", "ogg"},   {"qt", "mov"},
+    {"singlejpeg", "mjpeg"}, {"jpg", "mjpeg"}, {"jpeg", "mjpeg"},   {"thm", "mjpeg"},    {"m4a", "ipod"},
+    {"m4v", "ipod"},         {"m4b", "ipod"},  {"mkv", "matroska"}, {"mka", "matroska"}, {"wmv", "asf"},
+    {"wma", "asf"},          {"aac", "adts"},  {"mpg", "mpeg"},     {"mpeg1", "mpeg"},   {"mpeg2", "vob"},
+    {"ts", "mpegts"},        {"oga", "ogg"},   {"ogv", "ogg"},      {"opus", "ogg"},     {"qt", "mov"},
 };
 
+// clang-format off
 const Alias kVideoEncoderAliases[] = {
     {"xvid", "mpeg4"},          {"divx", "mpeg4"},        {"mpeg4", "mpeg4"},          {"h264", "libx264"},
     {"x264", "libx264"},        {"avc", "libx264"},       {"h265", "libx265"},         {"hevc", "libx265"},
@@ -27,6 +28,7 @@ const Alias kVideoEncoderAliases[] = {
     {"mjpg", "mjpeg"},          {"jpeg", "mjpeg"},        {"flv1", "flv"},             {"sorenson", "flv"},
     {"dv", "dvvideo"},          {"wmv", "wmv2"},
 };
+// clang-format on
 
 const Alias kAudioEncoderAliases[] = {
     {"mp3", "libmp3lame"}, {"lame", "libmp3lame"}, {"vorbis", "libvorbis"}, {"opus", "libopus"},
@@ -103,8 +105,7 @@ const AVCodec* ResolveEncoder(const std::string& requested, AVMediaType type, st
         return nullptr;
     }
     if (codec->type != type) {
-        error = "'" + Trimmed(requested) + "' is not a" + std::string(video ? " video" : "n audio") +
-                " encoder";
+        error = "'" + Trimmed(requested) + "' is not a" + std::string(video ? " video" : "n audio") + " encoder";
         return nullptr;
     }
     return codec;

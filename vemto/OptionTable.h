@@ -6,11 +6,11 @@ namespace vemto {
 
 /// How an option acts on the conversion.
 enum class OptionUse {
-    Special,       ///< read by name where the conversion is set up
-    VideoEncoder,  ///< set on the video encoder as the named codec option
-    VideoFlag,     ///< on/off: adds the named value to the video encoder's codec option
-    DecoderOption, ///< set on the decoders as the named codec option
-    NoEffect,      ///< accepted; today's libraries have nothing it could change
+    Special,        ///< read by name where the conversion is set up
+    VideoEncoder,   ///< set on the video encoder as the named codec option
+    VideoFlag,      ///< on/off: adds the named value to the video encoder's codec option
+    DecoderOption,  ///< set on the decoders as the named codec option
+    NoEffect,       ///< accepted; today's libraries have nothing it could change
 };
 
 /// One option the converter accepts.

@@ -159,7 +159,8 @@ bool OutputFile::WriteHeader() {
     for (Slot& slot : m_slots) {
         if (slot.state != Slot::State::Ready) continue;
         slot.stream = avformat_new_stream(m_context, nullptr);
-        if (!slot.stream || !slot.parameters || avcodec_parameters_copy(slot.stream->codecpar, slot.parameters.get()) < 0) {
+        if (!slot.stream || !slot.parameters ||
+            avcodec_parameters_copy(slot.stream->codecpar, slot.parameters.get()) < 0) {
             Fail("out of memory");
             return false;
         }
@@ -224,8 +225,8 @@ bool OutputFile::WritePacket(int index, PacketPtr packet) {
         // reading): the sound is moved later by as much, so that it plays with its picture.
         const AVCodecParameters* parameters = slot.stream->codecpar;
         const std::string container = m_context->oformat->name;
-        if (parameters->codec_id == AV_CODEC_ID_OPUS && parameters->initial_padding > 0 && parameters->sample_rate > 0 &&
-            (container == "matroska" || container == "webm"))
+        if (parameters->codec_id == AV_CODEC_ID_OPUS && parameters->initial_padding > 0 &&
+            parameters->sample_rate > 0 && (container == "matroska" || container == "webm"))
             slot.shift += av_rescale_q(parameters->initial_padding, AVRational{1, parameters->sample_rate},
                                        slot.stream->time_base);
     }
@@ -272,30 +273,26 @@ void OutputFile::UpdateProgress() {
 bool OutputFile::Handle(Message& message) {
     Slot& slot = m_slots[message.slot];
     switch (message.kind) {
-        case Kind::Ready:
-            slot.state = Slot::State::Ready;
-            slot.parameters = std::move(message.parameters);
-            slot.timeBase = message.timeBase;
-            slot.frameRate = message.frameRate;
-            slot.startShift = message.startShift;
-            break;
-        case Kind::Empty:
-            Fail("nothing to convert: " + message.reason);
-            return false;
-        case Kind::Finished:
-            slot.finished = true;
-            break;
-        case Kind::Packet:
-            if (!m_headerWritten) {
-                m_earlyBytes += message.packet->size + sizeof(AVPacket);
-                m_early.push_back(std::move(message));
-                if (m_earlyBytes > kEarlyLimit) {
-                    Fail("the streams of the input could not be brought together (one of them produced nothing)");
-                    return false;
-                }
-                return true;
+    case Kind::Ready:
+        slot.state = Slot::State::Ready;
+        slot.parameters = std::move(message.parameters);
+        slot.timeBase = message.timeBase;
+        slot.frameRate = message.frameRate;
+        slot.startShift = message.startShift;
+        break;
+    case Kind::Empty: Fail("nothing to convert: " + message.reason); return false;
+    case Kind::Finished: slot.finished = true; break;
+    case Kind::Packet:
+        if (!m_headerWritten) {
+            m_earlyBytes += message.packet->size + sizeof(AVPacket);
+            m_early.push_back(std::move(message));
+            if (m_earlyBytes > kEarlyLimit) {
+                Fail("the streams of the input could not be brought together (one of them produced nothing)");
+                return false;
             }
-            return WritePacket(message.slot, std::move(message.packet));
+            return true;
+        }
+        return WritePacket(message.slot, std::move(message.packet));
     }
     if (!m_headerWritten) {
         for (const Slot& each : m_slots)

@@ -68,7 +68,7 @@ private:
         AVRational timeBase{1, 1};  ///< the encoder's
         AVRational frameRate{0, 1};
         double startShift = 0;
-        std::string reason;         ///< why an empty slot is empty
+        std::string reason;  ///< why an empty slot is empty
     };
     struct Slot {
         enum class State { Waiting, Ready } state = State::Waiting;
@@ -93,9 +93,9 @@ private:
     AVFormatContext* m_context = nullptr;  // muxer thread after Prepare
     std::vector<Slot> m_slots;             // sized before Run; then muxer thread only
     BoundedQueue<Message> m_queue;
-    std::deque<Message> m_early;  // muxer thread only: packets before the header
-    size_t m_earlyBytes = 0;      // muxer thread only
-    bool m_headerWritten = false; // muxer thread only
+    std::deque<Message> m_early;         // muxer thread only: packets before the header
+    size_t m_earlyBytes = 0;             // muxer thread only
+    bool m_headerWritten = false;        // muxer thread only
     std::atomic<bool> m_opened{false};   // the hidden file was created by us and is still ours
     std::atomic<bool> m_inPlace{false};  // the finished output has its final name (muxer thread sets it)
     std::string m_temporaryPath;         // set by Prepare, then only read

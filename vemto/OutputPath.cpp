@@ -55,9 +55,8 @@ bool IsUrl(const std::string& name) {
     // A scheme: a letter, then letters, digits, '+', '-' or '.', then "://".
     if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
     size_t index = 1;
-    while (index < name.size() &&
-           (std::isalnum(static_cast<unsigned char>(name[index])) || name[index] == '+' || name[index] == '-' ||
-            name[index] == '.'))
+    while (index < name.size() && (std::isalnum(static_cast<unsigned char>(name[index])) || name[index] == '+' ||
+                                   name[index] == '-' || name[index] == '.'))
         ++index;
     return name.compare(index, 3, "://") == 0;
 }

@@ -33,7 +33,8 @@ std::string Resizer(AVPixelFormat format, int sourceWidth, int sourceHeight, int
     // zimg takes only pictures whose sides fit the chroma subsampling (not 317x239 in 4:2:0).
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
     auto fits = [descriptor](int width, int height) {
-        return descriptor && width % (1 << descriptor->log2_chroma_w) == 0 && height % (1 << descriptor->log2_chroma_h) == 0;
+        return descriptor && width % (1 << descriptor->log2_chroma_w) == 0 &&
+               height % (1 << descriptor->log2_chroma_h) == 0;
     };
     const bool whole = fits(sourceWidth, sourceHeight) && fits(width, height);
     if (haveZimg && whole && std::find(std::begin(zimgFormats), std::end(zimgFormats), format) != std::end(zimgFormats))
@@ -114,8 +115,9 @@ bool PictureHooks::FixOutput(const AVFrame& frame, int croppedWidth, int cropped
     }
     if (!PictureSizeAllowed(m_outputWidth, m_outputHeight, error)) return false;
     if (std::string(m_codec->name) == "h263" && !IsH263Size(m_outputWidth, m_outputHeight)) {
-        error = Format("the h263 encoder stores only the sizes 128x96, 176x144, 352x288, 704x576 and 1408x1152, not %dx%d",
-                       m_outputWidth, m_outputHeight);
+        error =
+            Format("the h263 encoder stores only the sizes 128x96, 176x144, 352x288, 704x576 and 1408x1152, not %dx%d",
+                   m_outputWidth, m_outputHeight);
         return false;
     }
     AVRational wanted = video.frameRate.value_or(m_inputRate);
@@ -256,7 +258,8 @@ void PictureHooks::Retime(FramePtr frame, const AVCodecContext& encoder, std::ve
         if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts) return;
         m_lastPts = pts;
         frame->pts = pts;
-        frame->pkt_duration = frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, frame->time_base, timeBase) : 0;
+        frame->pkt_duration =
+            frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, frame->time_base, timeBase) : 0;
         frame->time_base = timeBase;
         frame->pict_type = AV_PICTURE_TYPE_NONE;
         out.push_back(std::move(frame));
@@ -282,8 +285,7 @@ void PictureHooks::Retime(FramePtr frame, const AVCodecContext& encoder, std::ve
         // a frame that rounding to a slot lost (or it begins at 0, the first picture repeated,
         // where the container cannot say that it begins later).
         m_nextSlot = m_settings.startTogether ? 0 : slot;
-        if (!m_settings.startTogether)
-            m_startShift = frame->pts * av_q2d(frame->time_base) - slot * av_q2d(timeBase);
+        if (!m_settings.startTogether) m_startShift = frame->pts * av_q2d(frame->time_base) - slot * av_q2d(timeBase);
     } else {
         Repeat(m_nextSlot, slot, timeBase, out);
         m_nextSlot = std::max(m_nextSlot, slot);

@@ -57,12 +57,12 @@ private:
     AVRational m_frameRate{0, 1};
 
     // Encoding thread.
-    FramePtr m_waiting;           ///< the latest picture, shown until the next one's slot
-    int64_t m_waitingEnd = 0;     ///< the slot where the waiting picture's own duration ends
-    int64_t m_nextSlot = 0;       ///< the next frame slot (encoder time base) to fill
+    FramePtr m_waiting;        ///< the latest picture, shown until the next one's slot
+    int64_t m_waitingEnd = 0;  ///< the slot where the waiting picture's own duration ends
+    int64_t m_nextSlot = 0;    ///< the next frame slot (encoder time base) to fill
     int64_t m_lastPts = AV_NOPTS_VALUE;
-    double m_startShift = 0;      ///< seconds between the first slot and the first picture
-    FILE* m_passLog = nullptr;    ///< first pass statistics, for encoders that do not write their own
+    double m_startShift = 0;    ///< seconds between the first slot and the first picture
+    FILE* m_passLog = nullptr;  ///< first pass statistics, for encoders that do not write their own
 };
 
 }  // namespace vemto

@@ -27,8 +27,8 @@ public:
 private:
     std::atomic<bool> m_failed{false};
     std::mutex m_lock;
-    std::string m_error;                           // guarded by m_lock
-    std::vector<std::function<void()>> m_wakers;   // guarded by m_lock
+    std::string m_error;                          // guarded by m_lock
+    std::vector<std::function<void()>> m_wakers;  // guarded by m_lock
 };
 
 }  // namespace vemto

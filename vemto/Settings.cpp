@@ -31,7 +31,9 @@ bool ApplyTarget(const std::string& requested, AVRational inputRate, Settings& s
         standard = std::fabs(rate - 25) < 0.5 || std::fabs(rate - 50) < 0.5 ? "pal" : "ntsc";
     }
     const bool pal = standard == "pal";
-    const AVRational rate = pal ? AVRational{25, 1} : standard == "film" ? AVRational{24000, 1001} : AVRational{30000, 1001};
+    const AVRational rate = pal                  ? AVRational{25, 1}
+                            : standard == "film" ? AVRational{24000, 1001}
+                                                 : AVRational{30000, 1001};
     VideoSettings& video = settings.video;
     AudioSettings& audio = settings.audio;
     auto encoders = [&](const char* videoName, const char* audioName) {
@@ -185,8 +187,10 @@ bool BuildSettings(const CommandLine& command, AVRational inputFrameRate, Settin
     }
 
     // General.
-    if (!ReadInt(command, "threads", settings.threads, error, 0, 64) || !ReadInt(command, "v", settings.verbosity, error, -8, 64) ||
-        !ReadInt(command, "vsync", settings.vsync, error, -1, 3) || !ReadInt(command, "async", audio.async, error, 0, 100000))
+    if (!ReadInt(command, "threads", settings.threads, error, 0, 64) ||
+        !ReadInt(command, "v", settings.verbosity, error, -8, 64) ||
+        !ReadInt(command, "vsync", settings.vsync, error, -1, 3) ||
+        !ReadInt(command, "async", audio.async, error, 0, 100000))
         return false;
     settings.realTime = command.Has("re");
     settings.benchmark = command.Has("benchmark");
@@ -196,9 +200,9 @@ bool BuildSettings(const CommandLine& command, AVRational inputFrameRate, Settin
 
     // Tags, under the names the muxers know.
     const std::pair<const char*, const char*> tags[] = {
-        {"title", "title"},        {"author", "artist"},      {"copyright", "copyright"}, {"comment", "comment"},
-        {"album", "album"},        {"genre", "genre"},        {"composer", "composer"},   {"origaritist", "original_artist"},
-        {"url", "url"},            {"encodedby", "encoded_by"}, {"year", "date"},         {"timestamp", "creation_time"},
+        {"title", "title"}, {"author", "artist"},        {"copyright", "copyright"}, {"comment", "comment"},
+        {"album", "album"}, {"genre", "genre"},          {"composer", "composer"},   {"origaritist", "original_artist"},
+        {"url", "url"},     {"encodedby", "encoded_by"}, {"year", "date"},           {"timestamp", "creation_time"},
     };
     for (const auto& [option, key] : tags) {
         if (!command.Has(option)) continue;
@@ -224,9 +228,9 @@ bool BuildSettings(const CommandLine& command, AVRational inputFrameRate, Settin
         }
     }
     const std::pair<const char*, int*> bands[] = {
-        {"croptop", &video.cropTop},   {"cropbottom", &video.cropBottom}, {"cropleft", &video.cropLeft},
-        {"cropright", &video.cropRight}, {"padtop", &video.padTop},       {"padbottom", &video.padBottom},
-        {"padleft", &video.padLeft},   {"padright", &video.padRight},
+        {"croptop", &video.cropTop},     {"cropbottom", &video.cropBottom}, {"cropleft", &video.cropLeft},
+        {"cropright", &video.cropRight}, {"padtop", &video.padTop},         {"padbottom", &video.padBottom},
+        {"padleft", &video.padLeft},     {"padright", &video.padRight},
     };
     for (const auto& [name, field] : bands)
         if (!ReadInt(command, name, *field, error, 0, 8192)) return false;
@@ -239,7 +243,8 @@ bool BuildSettings(const CommandLine& command, AVRational inputFrameRate, Settin
     if (command.Has("padcolor") && !IsAuto(command.Get("padcolor"))) {
         const auto colour = Colour(command.Get("padcolor"));
         if (!colour) {
-            error = "option -padcolor needs a colour as six hexadecimal digits RRGGBB, not '" + command.Get("padcolor") + "'";
+            error = "option -padcolor needs a colour as six hexadecimal digits RRGGBB, not '" +
+                    command.Get("padcolor") + "'";
             return false;
         }
         video.padColour = *colour;
@@ -268,8 +273,10 @@ bool BuildSettings(const CommandLine& command, AVRational inputFrameRate, Settin
     video.deinterlace = command.Has("deinterlace");
     if (!ReadInt(command, "top", video.topFieldFirst, error, -1, 1)) return false;
     if (!ReadBitRate(command, "b", video.bitRate, error) || !ReadBitRate(command, "b:v", video.bitRate, error) ||
-        !ReadBitRate(command, "maxrate", video.maxRate, error) || !ReadBitRate(command, "minrate", video.minRate, error) ||
-        !ReadBitRate(command, "bufsize", video.bufferSize, error) || !ReadBitRate(command, "bt", video.tolerance, error))
+        !ReadBitRate(command, "maxrate", video.maxRate, error) ||
+        !ReadBitRate(command, "minrate", video.minRate, error) ||
+        !ReadBitRate(command, "bufsize", video.bufferSize, error) ||
+        !ReadBitRate(command, "bt", video.tolerance, error))
         return false;
     if (command.Has("qscale") && !IsAuto(command.Get("qscale"))) {
         const auto q = LeadingNumber(command.Get("qscale"));
@@ -314,23 +321,22 @@ bool BuildSettings(const CommandLine& command, AVRational inputFrameRate, Settin
         if (!command.Has(option->name)) continue;
         const std::string value = command.Get(option->name);
         switch (option->use) {
-            case OptionUse::VideoEncoder:
-                if (!IsAuto(value)) video.encoderOptions.push_back({option->name, option->codecOption, Trimmed(value)});
-                break;
-            case OptionUse::VideoFlag: {
-                const std::string assignment = option->codecOption;
-                const size_t equals = assignment.find('=');
-                video.encoderOptions.push_back({option->name, assignment.substr(0, equals), assignment.substr(equals + 1)});
-                break;
-            }
-            case OptionUse::DecoderOption:
-                if (!IsAuto(value)) video.decoderOptions.push_back({option->name, option->codecOption, Trimmed(value)});
-                break;
-            case OptionUse::NoEffect:
-                Protocol::Warning("option -" + std::string(option->name) + " has no effect with today's libraries");
-                break;
-            case OptionUse::Special:
-                break;
+        case OptionUse::VideoEncoder:
+            if (!IsAuto(value)) video.encoderOptions.push_back({option->name, option->codecOption, Trimmed(value)});
+            break;
+        case OptionUse::VideoFlag: {
+            const std::string assignment = option->codecOption;
+            const size_t equals = assignment.find('=');
+            video.encoderOptions.push_back({option->name, assignment.substr(0, equals), assignment.substr(equals + 1)});
+            break;
+        }
+        case OptionUse::DecoderOption:
+            if (!IsAuto(value)) video.decoderOptions.push_back({option->name, option->codecOption, Trimmed(value)});
+            break;
+        case OptionUse::NoEffect:
+            Protocol::Warning("option -" + std::string(option->name) + " has no effect with today's libraries");
+            break;
+        case OptionUse::Special: break;
         }
     }
 
@@ -344,7 +350,8 @@ bool BuildSettings(const CommandLine& command, AVRational inputFrameRate, Settin
         }
     }
     if (!ReadBitRate(command, "ab", audio.bitRate, error) || !ReadBitRate(command, "b:a", audio.bitRate, error) ||
-        !ReadInt(command, "ar", audio.sampleRate, error, 1000, 768000) || !ReadInt(command, "ac", audio.channels, error, 1, 16))
+        !ReadInt(command, "ar", audio.sampleRate, error, 1000, 768000) ||
+        !ReadInt(command, "ac", audio.channels, error, 1, 16))
         return false;
     if (command.Has("aframes")) {
         const auto frames = LeadingInteger(command.Get("aframes"));

@@ -64,13 +64,13 @@ bool SoundHooks::SourceChanged(const AVFrame& frame) const {
 bool SoundHooks::DescribeGraph(const AVFrame& frame, std::string& source, std::string& chain, std::string& error) {
     const AudioSettings& audio = m_settings.audio;
     source = Format("sample_rate=%d:sample_fmt=%s:channel_layout=%s:time_base=%d/%d", frame.sample_rate,
-                    av_get_sample_fmt_name(static_cast<AVSampleFormat>(frame.format)), LayoutText(frame.ch_layout).c_str(),
-                    frame.time_base.num, frame.time_base.den);
+                    av_get_sample_fmt_name(static_cast<AVSampleFormat>(frame.format)),
+                    LayoutText(frame.ch_layout).c_str(), frame.time_base.num, frame.time_base.den);
     if (!m_fixed) {
         // What the encoder takes: rate, channels and sample format, as near the source as it goes.
         ChooseChannelLayout(m_codec, frame.ch_layout, audio.channels, m_outputLayout);
-        m_outputRate =
-            ChooseSampleRate(m_codec, audio.sampleRate > 0 ? audio.sampleRate : frame.sample_rate, audio.sampleRate > 0);
+        m_outputRate = ChooseSampleRate(m_codec, audio.sampleRate > 0 ? audio.sampleRate : frame.sample_rate,
+                                        audio.sampleRate > 0);
         m_outputFormat = ChooseSampleFormat(m_codec, static_cast<AVSampleFormat>(frame.format));
         m_fixed = true;
     }
@@ -156,7 +156,8 @@ void SoundHooks::Retime(FramePtr frame, const AVCodecContext& encoder, std::vect
     // The encoder gets samples that follow each other without a gap: the graphs have already
     // put every sample in its place, so only the first frame's time counts.
     if (frame && m_nextEncoderPts == AV_NOPTS_VALUE)
-        m_nextEncoderPts = frame->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(frame->pts, frame->time_base, encoder.time_base);
+        m_nextEncoderPts =
+            frame->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(frame->pts, frame->time_base, encoder.time_base);
     const int frameSize =
         (m_codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || encoder.frame_size <= 0 ? 0 : encoder.frame_size;
     if (!frameSize || (frame && frame->nb_samples == frameSize && (!m_fifo || av_audio_fifo_size(m_fifo) == 0))) {
@@ -169,8 +170,10 @@ void SoundHooks::Retime(FramePtr frame, const AVCodecContext& encoder, std::vect
     }
     if (frame) {
         if (!m_fifo)
-            m_fifo = av_audio_fifo_alloc(static_cast<AVSampleFormat>(frame->format), frame->ch_layout.nb_channels, frameSize);
-        if (!m_fifo || av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(frame->extended_data), frame->nb_samples) < 0)
+            m_fifo = av_audio_fifo_alloc(static_cast<AVSampleFormat>(frame->format), frame->ch_layout.nb_channels,
+                                         frameSize);
+        if (!m_fifo ||
+            av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(frame->extended_data), frame->nb_samples) < 0)
             return;
         m_shape = std::move(frame);
     }

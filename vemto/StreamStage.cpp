@@ -122,8 +122,8 @@ bool StreamStage::DrainGraph(bool& ended) {
 void StreamStage::FilterThread() {
     FramePtr frame;
     std::string error;
-    bool ended = false;   // the current graph has put out its last frame (its range is complete)
-    bool wanted = true;   // the encoder still takes frames
+    bool ended = false;  // the current graph has put out its last frame (its range is complete)
+    bool wanted = true;  // the encoder still takes frames
     while (wanted && m_decoded.Pop(frame)) {
         if (!m_filters.Built() || m_hooks->SourceChanged(*frame)) {
             if (m_filters.Built()) {
@@ -218,9 +218,10 @@ void StreamStage::EncodeThread() {
     }
     if (m_framesEncoded == 0) {
         // A frame that reached the filters was counted before it was queued.
-        m_output.Empty(m_slot, m_framesDecoded == 0
-                                   ? std::string("no ") + m_hooks->What() + " of the input could be decoded"
-                                   : std::string("the input's ") + m_hooks->What() + " has nothing in the part to convert");
+        m_output.Empty(m_slot,
+                       m_framesDecoded == 0
+                           ? std::string("no ") + m_hooks->What() + " of the input could be decoded"
+                           : std::string("the input's ") + m_hooks->What() + " has nothing in the part to convert");
         return;
     }
     if (!Encode(nullptr)) return;

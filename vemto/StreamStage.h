@@ -64,13 +64,13 @@ private:
     BoundedQueue<FramePtr> m_filtered;
     std::thread m_decodeThread, m_filterThread, m_encodeThread;
 
-    CodecContextPtr m_decoder;            // decoding thread after Prepare
+    CodecContextPtr m_decoder;  // decoding thread after Prepare
     std::atomic<int64_t> m_framesDecoded{0};
-    FilterChain m_filters;                // filtering thread
+    FilterChain m_filters;  // filtering thread
     /// Opened by the filtering thread with the first graph; the encoding thread takes it over
     /// with the first filtered frame (the queue orders the two).
     CodecContextPtr m_encoder;
-    int64_t m_framesEncoded = 0;  // encoding thread
+    int64_t m_framesEncoded = 0;            // encoding thread
     std::atomic<double> m_convertedEnd{0};  // written by the encoding thread
 };
 

@@ -59,7 +59,8 @@ std::string StatusLine(double done, double total, double speed, int64_t bytes) {
     char text[200];
     const double megabytes = bytes / (1024.0 * 1024.0);
     if (total > 0)
-        std::snprintf(text, sizeof text, "Converting: %.1f s of %.1f s, %.1fx real time, %.1f MB", done, total, speed, megabytes);
+        std::snprintf(text, sizeof text, "Converting: %.1f s of %.1f s, %.1fx real time, %.1f MB", done, total, speed,
+                      megabytes);
     else
         std::snprintf(text, sizeof text, "Converting: %.1f s, %.1fx real time, %.1f MB", done, speed, megabytes);
     return text;
@@ -116,7 +117,8 @@ int RunConversion(const std::vector<std::string>& arguments) {
     }
     if (input.Duration() > 0 && settings.start >= input.Duration()) {
         char text[200];
-        std::snprintf(text, sizeof text, "nothing to convert: the start point %.2f s lies beyond the end of the input (%.2f s)",
+        std::snprintf(text, sizeof text,
+                      "nothing to convert: the start point %.2f s lies beyond the end of the input (%.2f s)",
                       settings.start, input.Duration());
         Protocol::Error(text);
         return kExitFailed;
@@ -161,8 +163,9 @@ int RunConversion(const std::vector<std::string>& arguments) {
 
     const auto wallStart = std::chrono::steady_clock::now();
     std::atomic<bool> finishInput{false};
-    std::thread demuxer(&InputFile::Demux, &input, video ? &video->Packets() : nullptr, audio ? &audio->Packets() : nullptr,
-                        timeline.end, settings.realTime, std::cref(pipeline.AbortFlag()), std::cref(finishInput));
+    std::thread demuxer(&InputFile::Demux, &input, video ? &video->Packets() : nullptr,
+                        audio ? &audio->Packets() : nullptr, timeline.end, settings.realTime,
+                        std::cref(pipeline.AbortFlag()), std::cref(finishInput));
     for (auto& stage : stages) stage->Start();
 
     std::mutex doneLock;
@@ -197,8 +200,10 @@ int RunConversion(const std::vector<std::string>& arguments) {
             pipeline.Fail("the conversion was interrupted");
         // The input's duration is only an estimate (files joined end to end say less).
         double done = output.Progress();
-        if (settings.duration > 0 && done > total) total = std::min(settings.duration + settings.inputOffset, done);
-        else if (done > total + 1.0) total = done;
+        if (settings.duration > 0 && done > total)
+            total = std::min(settings.duration + settings.inputOffset, done);
+        else if (done > total + 1.0)
+            total = done;
         if (total > 0 && done > total) done = total;
         if (done != lastReported) {
             Protocol::Time(done);

@@ -16,6 +16,7 @@ struct NamedSize {
 };
 
 // The classic size names, as older converters knew them.
+// clang-format off
 const NamedSize kNamedSizes[] = {
     {"ntsc", 720, 480},     {"pal", 720, 576},       {"qntsc", 352, 240},   {"qpal", 352, 288},
     {"sntsc", 640, 480},    {"spal", 768, 576},      {"film", 352, 240},    {"ntsc-film", 352, 240},
@@ -24,6 +25,7 @@ const NamedSize kNamedSizes[] = {
     {"svga", 800, 600},     {"xga", 1024, 768},      {"hd480", 852, 480},   {"hd720", 1280, 720},
     {"hd1080", 1920, 1080}, {"uhd2160", 3840, 2160},
 };
+// clang-format on
 
 /// Far beyond any encoder; also keeps every rate well inside an int64_t.
 constexpr double kMostBitsPerSecond = 1e10;
@@ -38,7 +40,8 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 bool ReadDecimal(const std::string& text, size_t& at, double& number) {
     const size_t start = at;
     number = 0;
-    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) number = number * 10 + (text[at++] - '0');
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+        number = number * 10 + (text[at++] - '0');
     bool digits = at > start;
     if (at < text.size() && text[at] == '.') {
         double scale = 0.1;
@@ -115,7 +118,9 @@ std::optional<int64_t> BitRate(const std::string& value) {
     while (at < text.size() && IsSpace(text[at])) ++at;
     const char suffix = at < text.size() ? text[at] : '\0';
     // Plain numbers are kbit/s; only a number too large for that is already in bit/s.
-    const double bitsPerSecond = suffix == 'm' ? number * 1e6 : suffix == 'k' || number < 100000 ? number * 1e3 : number;
+    const double bitsPerSecond = suffix == 'm'                      ? number * 1e6
+                                 : suffix == 'k' || number < 100000 ? number * 1e3
+                                                                    : number;
     // The bounds apply to the rate meant, however it was written.
     if (!(bitsPerSecond >= 1) || bitsPerSecond > kMostBitsPerSecond) return std::nullopt;
     return static_cast<int64_t>(std::llround(bitsPerSecond));
@@ -163,7 +168,8 @@ std::optional<AVRational> FrameRate(const std::string& value) {
     if (slash != std::string::npos) {
         const auto numerator = LeadingInteger(text.substr(0, slash));
         const auto denominator = LeadingInteger(text.substr(slash + 1));
-        if (numerator && denominator && *numerator > 0 && *denominator > 0 && *numerator <= 1000000 && *denominator <= 1000000)
+        if (numerator && denominator && *numerator > 0 && *denominator > 0 && *numerator <= 1000000 &&
+            *denominator <= 1000000)
             return AVRational{static_cast<int>(*numerator), static_cast<int>(*denominator)};
         return std::nullopt;
     }
@@ -229,7 +235,8 @@ std::optional<uint32_t> Colour(const std::string& value) {
     uint32_t colour = 0;
     for (char c : text) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        colour = colour * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10);
+        colour =
+            colour * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10);
     }
     return colour;
 }

@@ -1,11 +1,11 @@
 #include "profile/windows/AdvPropCtrl.h"
 
-#include "text/WxText.h"
 #include "lang/ZemLanguage.h"
-#include "profile/windows/CommentCtrl.h"
 #include "profile/DRMItemData.h"
-#include "profile/windows/DRMListCtrl.h"
 #include "profile/OptionGridRules.h"
+#include "profile/windows/CommentCtrl.h"
+#include "profile/windows/DRMListCtrl.h"
+#include "text/WxText.h"
 
 #include <algorithm>
 
@@ -88,8 +88,10 @@ void CAdvPropCtrl::OnSize(wxSizeEvent& event) {
 void CAdvPropCtrl::OnMouse(wxMouseEvent& event) {
     const wxRect bar = m_comment->GetHeaderRect();
     const bool overBar = bar.Contains(event.GetPosition());
-    if (overBar) SetCursor(wxCursor(wxCURSOR_SIZENS));
-    else if (!m_dragging) SetCursor(wxNullCursor);
+    if (overBar)
+        SetCursor(wxCursor(wxCURSOR_SIZENS));
+    else if (!m_dragging)
+        SetCursor(wxNullCursor);
     m_comment->SetCursor(overBar || m_dragging ? wxCursor(wxCURSOR_SIZENS) : wxNullCursor);
 
     if (event.LeftDown() && overBar && !m_dragging) {

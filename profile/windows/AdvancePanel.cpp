@@ -1,8 +1,8 @@
 #include "profile/windows/AdvancePanel.h"
 
+#include "lang/LangText.h"
 #include "settings/AppPref.h"
 #include "text/WxText.h"
-#include "lang/LangText.h"
 
 #include <wx/button.h>
 #include <wx/checklst.h>
@@ -70,8 +70,10 @@ void CAdvancePanel::PlaceChildren() {
 bool CAdvancePanel::IsNoneProfileChecked() {
     if (!m_profiles.IsNoneChecked()) return false;
     const wxString text = LangString(757);
-    if (s_showMessage) s_showMessage(text, "Message");
-    else wxMessageBox(text, "Message", wxOK | wxCENTRE, wxGetTopLevelParent(this));
+    if (s_showMessage)
+        s_showMessage(text, "Message");
+    else
+        wxMessageBox(text, "Message", wxOK | wxCENTRE, wxGetTopLevelParent(this));
     return true;
 }
 

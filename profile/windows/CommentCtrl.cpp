@@ -1,9 +1,9 @@
 #include "profile/windows/CommentCtrl.h"
 
-#include "text/WxText.h"
 #include "lang/ZemLanguage.h"
 #include "profile/CommentWrap.h"
 #include "skin/SkinMgr.h"
+#include "text/WxText.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -78,7 +78,8 @@ void wxCommentCtrl::Draw(wxDC& dc) {
     if (m_noteBackground.IsOk() && m_noteBackground.GetHeight() > 0) {
         wxMemoryDC source(m_noteBackground);
         const int tile = m_noteBackground.GetHeight();
-        for (int y = hh; y < h; y += tile) dc.StretchBlit(0, y, w, tile, &source, 0, 0, m_noteBackground.GetWidth(), tile);
+        for (int y = hh; y < h; y += tile)
+            dc.StretchBlit(0, y, w, tile, &source, 0, 0, m_noteBackground.GetWidth(), tile);
     } else {
         dc.SetBrush(wxBrush(wxColour(255, 255, 0)));
         dc.SetPen(greenPen);

@@ -1,11 +1,11 @@
 #include "profile/windows/DRMListCtrl.h"
 
-#include "text/WxText.h"
-#include "lang/ZemLanguage.h"
-#include "profile/windows/InputDialog.h"
-#include "profile/OptionGridRules.h"
 #include "joblist/TrimStateEvent.h"
+#include "lang/ZemLanguage.h"
+#include "profile/OptionGridRules.h"
+#include "profile/windows/InputDialog.h"
 #include "skin/SkinMgr.h"
+#include "text/WxText.h"
 
 #include <wx/choice.h>
 #include <wx/imaglist.h>
@@ -15,7 +15,8 @@
 
 #include <algorithm>
 
-CDRMListCtrl::CDRMListCtrl(wxWindow* parent, wxWindowID id, long style) : CColumnTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize, style) {
+CDRMListCtrl::CDRMListCtrl(wxWindow* parent, wxWindowID id, long style)
+    : CColumnTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize, style) {
     m_textEditor = new wxTextCtrl(GetItemWindow(), ID_TEXT_EDITOR, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxTE_PROCESS_ENTER | wxBORDER_SIMPLE);
     m_choiceEditor = new wxChoice(GetItemWindow(), ID_CHOICE_EDITOR);
@@ -90,7 +91,8 @@ void CDRMListCtrl::Populate() {
     if (m_shown) {
         for (auto& row : BuildOptionRows(m_profiles, *m_shown)) {
             const std::string shown = row.data->GetEditValue();
-            const CColumnTreeItem item = AppendItem(m_categories[static_cast<int>(row.category)], row.title, row.data.release());
+            const CColumnTreeItem item =
+                AppendItem(m_categories[static_cast<int>(row.category)], row.title, row.data.release());
             SetItemText(item, 1, shown);
         }
     }
@@ -118,7 +120,8 @@ void CDRMListCtrl::OnBeginEdit(const CColumnTreeItem& row) {
     if (!data || m_editLock) return;
     m_editValueBefore = data->GetEditValue();
     m_displayValueBefore = data->GetDisplayValue();
-    for (CProfile* profile : m_profiles) m_valuesBeforeEdit.emplace_back(profile, profile->GetVal(data->GetOptionName()));
+    for (CProfile* profile : m_profiles)
+        m_valuesBeforeEdit.emplace_back(profile, profile->GetVal(data->GetOptionName()));
 
     if (data->GetKind() == wxCTRL_TEXT) {
         // ChangeValue sends no text event: opening an editor changes no profile, only typing does.
@@ -131,7 +134,8 @@ void CDRMListCtrl::OnBeginEdit(const CColumnTreeItem& row) {
                data->GetChoices()->GetCount() > 0) {
         m_choiceEditor->Clear();
         for (const auto& name : data->GetChoices()->GetNameArray()) m_choiceEditor->Append(ToWx(name));
-        if (!m_choiceEditor->SetStringSelection(ToWx(data->GetDisplayValue()))) m_choiceEditor->SetSelection(wxNOT_FOUND);
+        if (!m_choiceEditor->SetStringSelection(ToWx(data->GetDisplayValue())))
+            m_choiceEditor->SetSelection(wxNOT_FOUND);
         PlaceEditor();
         m_choiceEditor->Show();
         m_choiceEditor->SetFocus();
@@ -177,7 +181,8 @@ void CDRMListCtrl::OnChildComboxChange(wxCommandEvent& event) {
     wxDRMItemData* data = RowData(m_editing);
     if (!data || !data->GetChoices()) return;
     const int index = event.GetSelection();
-    wxEditComboBoxItemData* choice = data->GetChoices()->GetItem(index < 0 ? data->GetChoices()->GetCount() : static_cast<size_t>(index));
+    wxEditComboBoxItemData* choice =
+        data->GetChoices()->GetItem(index < 0 ? data->GetChoices()->GetCount() : static_cast<size_t>(index));
     if (!choice) return;
     std::string display = choice->GetName();
     std::string value = display;
@@ -253,13 +258,9 @@ void CDRMListCtrl::CancelEdit() {
 
 void CDRMListCtrl::OnEditorKey(wxKeyEvent& event) {
     switch (event.GetKeyCode()) {
-    case WXK_ESCAPE:
-        CancelEdit();
-        return;
+    case WXK_ESCAPE: CancelEdit(); return;
     case WXK_RETURN:
-    case WXK_NUMPAD_ENTER:
-        CommitEdit();
-        return;
+    case WXK_NUMPAD_ENTER: CommitEdit(); return;
     case WXK_UP:
     case WXK_DOWN:
         // A one-line text box has no use for them: they move in the grid as they do there.
@@ -268,8 +269,7 @@ void CDRMListCtrl::OnEditorKey(wxKeyEvent& event) {
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     event.Skip();
 }

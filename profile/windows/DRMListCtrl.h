@@ -1,8 +1,8 @@
 #pragma once
 
+#include "columntree/ColumnTreeCtrl.h"
 #include "profile/DRMItemData.h"
 #include "profile/Profile.h"
-#include "columntree/ColumnTreeCtrl.h"
 
 #include <string>
 #include <utility>

@@ -1,8 +1,8 @@
 #include "profile/windows/InputDialog.h"
 
+#include "lang/LangText.h"
 #include "settings/AppPref.h"
 #include "text/WxText.h"
-#include "lang/LangText.h"
 
 #include <wx/button.h>
 #include <wx/stattext.h>
@@ -16,7 +16,9 @@ wxInputDialog::wxInputDialog(wxWindow* parent, const std::string& caption, const
                              const std::string& explanation)
     : wxDialog(parent, wxID_ANY, ToWx(g_pref.GetString("Package", "Application", "Quillmark")), wxDefaultPosition,
                wxSize(400, 200), wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU),
-      m_caption(caption), m_explanation(explanation), m_value(value) {
+      m_caption(caption),
+      m_explanation(explanation),
+      m_value(value) {
     CreateChildren();
     PlaceChildren();
     Centre(wxBOTH);
@@ -29,8 +31,8 @@ void wxInputDialog::CreateChildren() {
     m_label = new wxStaticText(this, wxID_ANY, LangString(752));
     std::string explanation = m_explanation;
     explanation.erase(std::remove(explanation.begin(), explanation.end(), '+'), explanation.end());
-    m_explanationText = new wxStaticText(this, wxID_ANY, ToWx(explanation), wxDefaultPosition, wxSize(300, 100),
-                                         wxST_NO_AUTORESIZE);
+    m_explanationText =
+        new wxStaticText(this, wxID_ANY, ToWx(explanation), wxDefaultPosition, wxSize(300, 100), wxST_NO_AUTORESIZE);
     m_cancelButton = new wxButton(this, ID_CANCEL_BUTTON, LangString(728));
     m_okButton = new wxButton(this, ID_OK_BUTTON, LangString(5002));
     m_okButton->SetDefault();
@@ -39,7 +41,8 @@ void wxInputDialog::CreateChildren() {
 
     Bind(wxEVT_BUTTON, &wxInputDialog::OnOK, this, ID_OK_BUTTON);
     Bind(wxEVT_TEXT_ENTER, &wxInputDialog::OnEnter, this, ID_TEXT);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, ID_CANCEL_BUTTON);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, ID_CANCEL_BUTTON);
 }
 
 void wxInputDialog::PlaceChildren() {

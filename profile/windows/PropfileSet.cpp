@@ -1,15 +1,15 @@
 #include "profile/windows/PropfileSet.h"
 
-#include "settings/AppPref.h"
-#include "text/TextCase.h"
 #include "joblist/MediaListWnd.h"
 #include "lang/LangText.h"
-#include "profile/windows/AdvPropCtrl.h"
 #include "profile/FlyWord.h"
 #include "profile/ProfileFromFile.h"
+#include "profile/windows/AdvPropCtrl.h"
+#include "settings/AppPref.h"
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
+#include "text/TextCase.h"
 
 #include <wx/choice.h>
 #include <wx/textctrl.h>
@@ -40,7 +40,6 @@ wxString CustomEntry() {
     return (custom.empty() ? wxString("Custom") : custom) + " (...)";
 }
 
-
 }  // namespace
 
 std::function<bool(const wxString&, const wxString&, wxString&)> CPropfileSet::s_askValue =
@@ -63,7 +62,8 @@ wxBEGIN_EVENT_TABLE(CPropfileSet, CSkinPanel)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-CPropfileSet::CPropfileSet(wxWindow* parent, CMediaListWnd* jobList) : CSkinPanel(parent, ID_PANEL), m_jobList(jobList) {
+CPropfileSet::CPropfileSet(wxWindow* parent, CMediaListWnd* jobList)
+    : CSkinPanel(parent, ID_PANEL), m_jobList(jobList) {
     CreateChildren();
     PlaceChildren();
     g_skinMgr.AddItem(this);
@@ -101,7 +101,7 @@ void CPropfileSet::PlaceChildren() {
     m_general->Move(0, 0);
     m_advance->Move(W - 112, 0);
     const std::pair<wxWindow*, int> rows[] = {
-        {m_captions[0], 20}, {m_profileList, 40},  {m_captions[1], 90},  {m_videoQuality, 110},
+        {m_captions[0], 20},  {m_profileList, 40},   {m_captions[1], 90},  {m_videoQuality, 110},
         {m_captions[2], 145}, {m_audioQuality, 165}, {m_captions[3], 215}, {m_outputName, 235},
     };
     // The rows keep their places, moved down only where this desktop's controls are taller.
@@ -146,7 +146,8 @@ void CPropfileSet::InitProfile() {
     m_currentTemplate = nullptr;
     std::vector<std::string> files;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(g_pref.GetAppProfileDir(), error), end; !error && it != end; it.increment(error))
+    for (std::filesystem::directory_iterator it(g_pref.GetAppProfileDir(), error), end; !error && it != end;
+         it.increment(error))
         if (it->path().extension() == ".pf") files.push_back(it->path().string());
     // A steady order whatever the file system's: by file name.
     std::sort(files.begin(), files.end());
@@ -154,7 +155,8 @@ void CPropfileSet::InitProfile() {
         auto profile = std::make_unique<CProfileFromFile>(file);
         if (profile->GetProfileName(false).empty()) continue;
         const std::string name = std::filesystem::path(file).filename().string();
-        if (!m_enabledNames.empty() && std::find(m_enabledNames.begin(), m_enabledNames.end(), name) == m_enabledNames.end())
+        if (!m_enabledNames.empty() &&
+            std::find(m_enabledNames.begin(), m_enabledNames.end(), name) == m_enabledNames.end())
             continue;
         m_profileList->Append(ToWx(EntryLabel(*profile)), profile.get());
         m_templates.push_back(std::move(profile));
@@ -184,7 +186,8 @@ void CPropfileSet::OnCbnSelchangeProfile(wxCommandEvent&) {
     if (m_profileList->GetStringSelection().Contains("Custom")) {
         const bool changed = m_manageProfiles && m_manageProfiles();
         if (changed) InitProfile();
-        if (m_selectedProfile < static_cast<int>(m_profileList->GetCount()) - 1) m_profileList->SetSelection(m_selectedProfile);
+        if (m_selectedProfile < static_cast<int>(m_profileList->GetCount()) - 1)
+            m_profileList->SetSelection(m_selectedProfile);
         return;
     }
     const int selection = m_profileList->GetSelection();
@@ -252,12 +255,14 @@ void CPropfileSet::FillQuality(wxChoice* box, const std::string& option, int& la
     box->Enable(enable && !values.empty());
 }
 
-void CPropfileSet::QualityChanged(wxChoice* box, const std::string& option, int captionId, int explanationId, int& lastIndex) {
+void CPropfileSet::QualityChanged(wxChoice* box, const std::string& option, int captionId, int explanationId,
+                                  int& lastIndex) {
     if (m_filling) return;
     wxString value = box->GetStringSelection();
     if (box->GetSelection() == static_cast<int>(box->GetCount()) - 1) {
         wxString entered;
-        if (!s_askValue(LangString(captionId), LangString(explanationId), entered) || entered.Trim().Trim(false).empty()) {
+        if (!s_askValue(LangString(captionId), LangString(explanationId), entered) ||
+            entered.Trim().Trim(false).empty()) {
             box->SetSelection(lastIndex);
             return;
         }
@@ -272,8 +277,12 @@ void CPropfileSet::QualityChanged(wxChoice* box, const std::string& option, int 
     Refresh(false);
 }
 
-void CPropfileSet::OnVideoQualityChange(wxCommandEvent&) { QualityChanged(m_videoQuality, "b", 708, 732, m_lastVideoQuality); }
-void CPropfileSet::OnAudioQualityChange(wxCommandEvent&) { QualityChanged(m_audioQuality, "ab", 709, 733, m_lastAudioQuality); }
+void CPropfileSet::OnVideoQualityChange(wxCommandEvent&) {
+    QualityChanged(m_videoQuality, "b", 708, 732, m_lastVideoQuality);
+}
+void CPropfileSet::OnAudioQualityChange(wxCommandEvent&) {
+    QualityChanged(m_audioQuality, "ab", 709, 733, m_lastAudioQuality);
+}
 
 void CPropfileSet::OnChangePath(wxCommandEvent&) {
     if (m_filling || m_currentProfiles.empty()) return;
@@ -282,7 +291,8 @@ void CPropfileSet::OnChangePath(wxCommandEvent&) {
 
 void CPropfileSet::SetEncoding(bool encoding) {
     m_encoding = encoding;
-    for (wxWindow* control : std::initializer_list<wxWindow*>{m_profileList, m_videoQuality, m_audioQuality, m_outputName})
+    for (wxWindow* control :
+         std::initializer_list<wxWindow*>{m_profileList, m_videoQuality, m_audioQuality, m_outputName})
         control->Enable(!encoding);
     if (!encoding) {
         // Back to the rules of the shown profiles.
@@ -296,7 +306,8 @@ void CPropfileSet::ShowPage(bool advanced) {
     m_advanced = advanced;
     const ProfileList shown = m_currentProfiles;
     RefreshProfileList(shown);
-    for (wxWindow* control : std::initializer_list<wxWindow*>{m_profileList, m_videoQuality, m_audioQuality, m_outputName})
+    for (wxWindow* control :
+         std::initializer_list<wxWindow*>{m_profileList, m_videoQuality, m_audioQuality, m_outputName})
         control->Show(!advanced);
     for (wxFlyWord* caption : m_captions) caption->Show(!advanced);
     if (m_grid) m_grid->Show(advanced);

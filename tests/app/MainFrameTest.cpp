@@ -1,9 +1,9 @@
-#include "settings/AppPref.h"
-#include "lang/CommandIds.h"
 #include "app/MainFrame.h"
-#include "text/WxText.h"
+#include "lang/CommandIds.h"
 #include "lang/ZemLanguage.h"
+#include "settings/AppPref.h"
 #include "tests/support/TempDir.h"
+#include "text/WxText.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>

@@ -1,11 +1,11 @@
 // The main window converting real files with the real converter, in a bundle of the test's own.
-#include "settings/AppPref.h"
 #include "app/MainFrame.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaListWnd.h"
 #include "joblist/MediaProbe.h"
 #include "lang/ZemLanguage.h"
+#include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TestBundle.h"
 #include "ui/OutputPanel.h"
@@ -65,10 +65,8 @@ TEST_F(MainWindowTest, default_skin_lays_the_panels_out) {
 
 TEST_F(MainWindowTest, drop_filter_takes_media_files_only) {
     const std::pair<const char*, bool> cases[] = {
-        {"/home/ann/clip.mov", true},
-        {"/home/ann/CLIP.MOV", true},
-        {"/home/ann/song.mp3", true},
-        {"/Applications/Player.app/Contents/Resources/intro.mov", false},
+        {"/home/ann/clip.mov", true},   {"/home/ann/CLIP.MOV", true},
+        {"/home/ann/song.mp3", true},   {"/Applications/Player.app/Contents/Resources/intro.mov", false},
         {"/home/ann/notes.txt", false},
     };
     for (const auto& [path, accepted] : cases) EXPECT_EQ(CMediaListWnd::IsSupportedDrop(path), accepted) << path;
@@ -78,9 +76,11 @@ TEST_F(MainWindowTest, two_clips_convert_end_to_end) {
     const std::string first = m_dir.Path() + "/home/first clip.mp4";
     const std::string second = m_dir.Path() + "/home/second \"take\".mp4";
     for (const std::string& clip : {first, second}) {
-        const std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=15 "
-                                    "-f lavfi -i sine=sample_rate=44100 -t 2 -c:v libx264 -preset ultrafast -c:a aac "
-                                    "-shortest '" + clip + "' </dev/null";
+        const std::string command =
+            "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=15 "
+            "-f lavfi -i sine=sample_rate=44100 -t 2 -c:v libx264 -preset ultrafast -c:a aac "
+            "-shortest '" +
+            clip + "' </dev/null";
         if (std::system(command.c_str()) != 0) GTEST_SKIP() << "the ffmpeg program is needed to make the test clips";
     }
     CMainFrame* frame = new CMainFrame("Quillmark");

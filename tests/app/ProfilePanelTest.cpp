@@ -1,11 +1,11 @@
 // The profile panel in the main window of a bundle of the test's own.
-#include "settings/AppPref.h"
 #include "app/MainFrame.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaListWnd.h"
 #include "lang/ZemLanguage.h"
 #include "profile/windows/PropfileSet.h"
+#include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TestBundle.h"
 
@@ -67,7 +67,8 @@ TEST_F(ProfilePanelTest, profile_list_follows_the_enabled_profiles_and_the_remem
         wxChoice* profiles = frame->GetProfilePanel()->GetProfileChoice();
         EXPECT_EQ(profiles->GetCount(), c.entries) << c.name;
         EXPECT_EQ(profiles->GetString(profiles->GetCount() - 1), "Custom...") << c.name;
-        EXPECT_TRUE(profiles->GetStringSelection().Contains(c.selected)) << c.name << ": " << profiles->GetStringSelection();
+        EXPECT_TRUE(profiles->GetStringSelection().Contains(c.selected))
+            << c.name << ": " << profiles->GetStringSelection();
         delete frame;
     }
 }
@@ -119,8 +120,10 @@ TEST_F(ProfilePanelTest, quality_boxes_and_output_name_follow_the_selected_jobs)
 
 TEST_F(ProfilePanelTest, a_chosen_bit_rate_reaches_the_output) {
     const std::string clip = m_dir.Path() + "/home/noisy.mp4";
-    const std::string make = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25,noise=alls=8:allf=t "
-                             "-t 3 -c:v libx264 -preset ultrafast -crf 10 '" + clip + "' </dev/null";
+    const std::string make =
+        "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25,noise=alls=8:allf=t "
+        "-t 3 -c:v libx264 -preset ultrafast -crf 10 '" +
+        clip + "' </dev/null";
     if (std::system(make.c_str()) != 0) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
     CMainFrame* frame = new CMainFrame("Quillmark");
     frame->Show();

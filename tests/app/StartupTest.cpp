@@ -1,8 +1,8 @@
-#include "settings/AppPref.h"
 #include "app/AppStartup.h"
+#include "lang/ZemLanguage.h"
+#include "settings/AppPref.h"
 #include "settings/BundleInfo.h"
 #include "settings/BundleLocation.h"
-#include "lang/ZemLanguage.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +52,8 @@ TEST(Startup, bundle_is_found_from_the_executable_path) {
 
 TEST(Startup, user_language_prefix_names_the_language) {
     const std::pair<const char*, const char*> cases[] = {
-        {"de_DE", "Germany"}, {"pt_BR", "English"}, {"ja", "Japanese"}, {"jp", "Japanese"},
-        {"zh-Hans", "Chinese"}, {"fr", "French"}, {"en", "English"}, {"", "English"},
+        {"de_DE", "Germany"},   {"pt_BR", "English"}, {"ja", "Japanese"}, {"jp", "Japanese"},
+        {"zh-Hans", "Chinese"}, {"fr", "French"},     {"en", "English"},  {"", "English"},
     };
     for (const auto& [value, language] : cases) EXPECT_EQ(LanguageFromUserLanguage(value), language) << value;
 }
@@ -67,6 +67,7 @@ TEST(Startup, product_information_comes_from_selected_packages) {
         const char* language;
         const char* diagnostics;
     };
+    // clang-format off
     const Case cases[] = {
         {Plist("<key>UserLanguage</key><string>de_DE</string><key>ProductInfo</key><array>" +
                Package("selected", kAllFields) + "</array>"),
@@ -80,6 +81,7 @@ TEST(Startup, product_information_comes_from_selected_packages) {
          "\ntheInfo.feedback lose\n\ntheInfo.company_name lose\n\ntheInfo.product_version  lose\n"},
         {"this is not xml", 0, "", "", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         _AppInfo record;
         std::ostringstream diagnostics;

@@ -73,9 +73,9 @@ protected:
     void TearDown() override { delete m_frame; }
 
     void Record(CColumnTreeEvent& event) {
-        std::string kind = event.GetEventType() == wxEVT_COLUMNTREE_SEL_CHANGED    ? "changed"
+        std::string kind = event.GetEventType() == wxEVT_COLUMNTREE_SEL_CHANGED      ? "changed"
                            : event.GetEventType() == wxEVT_COLUMNTREE_ITEM_ACTIVATED ? "activated"
-                                                                                      : "menu";
+                                                                                     : "menu";
         m_events.push_back(kind + " " + (event.GetItem().IsOk() ? m_tree->GetItemText(event.GetItem()) : "none"));
     }
 
@@ -120,8 +120,7 @@ protected:
     /// True when the row lies entirely inside the item window.
     bool RowShown(int row) const {
         wxRect cell;
-        return m_tree->GetCellRect(Row(row), 0, cell) && cell.y >= 0 &&
-               cell.GetBottom() < Items()->GetClientSize().y;
+        return m_tree->GetCellRect(Row(row), 0, cell) && cell.y >= 0 && cell.GetBottom() < Items()->GetClientSize().y;
     }
 
     /// Marks a mouse motion made with the left button held.
@@ -153,15 +152,11 @@ protected:
         for (const Step& step : steps) {
             m_events.clear();
             switch (step.kind) {
-            case Step::Click:
-                Mouse(wxEVT_LEFT_DOWN, PointOf(step.rowOrKey), step.modifiers);
-                break;
+            case Step::Click: Mouse(wxEVT_LEFT_DOWN, PointOf(step.rowOrKey), step.modifiers); break;
             case Step::ClickEmpty:
                 Mouse(wxEVT_LEFT_DOWN, wxPoint(40, Items()->GetClientSize().y - 3), step.modifiers);
                 break;
-            case Step::Key:
-                Key(step.rowOrKey, step.modifiers);
-                break;
+            case Step::Key: Key(step.rowOrKey, step.modifiers); break;
             }
             EXPECT_EQ(Selected(), step.selected) << step.what;
             EXPECT_EQ(m_events, step.events) << step.what;
@@ -183,13 +178,21 @@ TEST_F(TreeInput, multiple_selection_follows_clicks_and_keys_with_one_event_per_
         {"shift up", Step::Key, WXK_UP, wxMOD_SHIFT, {"r7", "r8"}, {"changed r7"}},
         {"home", Step::Key, WXK_HOME, wxMOD_NONE, {"r0"}, {"changed r0"}},
         {"up at the top", Step::Key, WXK_UP, wxMOD_NONE, {"r0"}, {}},
-        {"shift end", Step::Key, WXK_END, wxMOD_SHIFT,
-         {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11"}, {"changed r11"}},
+        {"shift end",
+         Step::Key,
+         WXK_END,
+         wxMOD_SHIFT,
+         {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11"},
+         {"changed r11"}},
         {"end", Step::Key, WXK_END, wxMOD_NONE, {"r11"}, {"changed r11"}},
         {"ctrl up moves only the focus", Step::Key, WXK_UP, wxMOD_CONTROL, {"r11"}, {}},
         {"ctrl space toggles the focused row", Step::Key, WXK_SPACE, wxMOD_CONTROL, {"r10", "r11"}, {"changed r10"}},
-        {"ctrl a", Step::Key, 'A', wxMOD_CONTROL,
-         {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11"}, {"changed r10"}},
+        {"ctrl a",
+         Step::Key,
+         'A',
+         wxMOD_CONTROL,
+         {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11"},
+         {"changed r10"}},
         {"click on empty space", Step::ClickEmpty, 0, wxMOD_NONE, {}, {"changed none"}},
         {"again", Step::ClickEmpty, 0, wxMOD_NONE, {}, {}},
     });
@@ -421,7 +424,8 @@ TEST_F(TreeWindow, mac_drawing_style_paints_only_the_selection_and_stops_short_o
         }
         const wxImage image = bitmap.ConvertToImage();
         auto kind = [&](int x) {
-            const wxColour pixel(image.GetRed(x, height / 2), image.GetGreen(x, height / 2), image.GetBlue(x, height / 2));
+            const wxColour pixel(image.GetRed(x, height / 2), image.GetGreen(x, height / 2),
+                                 image.GetBlue(x, height / 2));
             return pixel == background ? 'b' : pixel == own ? 'o' : 's';
         };
         EXPECT_EQ(kind(3), test.left) << test.what;
@@ -446,7 +450,8 @@ TEST_F(TreeWindow, marker_and_expand_button_images_come_from_their_lists) {
     auto* images = new wxImageList(8, 8);
     for (int index = 0; index < 6; ++index) images->Add(Solid(index == 4 ? markerColour : *wxBLACK, 8));
     m_tree->AssignImageList(images);
-    const wxColour buttonColours[] = {wxColour(0, 200, 0), wxColour(0, 100, 0), wxColour(0, 0, 200), wxColour(0, 0, 100)};
+    const wxColour buttonColours[] = {wxColour(0, 200, 0), wxColour(0, 100, 0), wxColour(0, 0, 200),
+                                      wxColour(0, 0, 100)};
     auto* buttons = new wxImageList(9, 9);
     for (const wxColour& colour : buttonColours) buttons->Add(Solid(colour, 9));
     m_tree->AssignButtonsImageList(buttons);

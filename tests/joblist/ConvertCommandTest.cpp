@@ -39,7 +39,8 @@ TEST(ConvertCommand, arguments_follow_the_profile_and_the_file) {
          " -@ -y -s \"cif\"   -t 0.00 -i \"/in/say \\\"hi\\\"\\\\x.mov\" \"/out/C:\\\\ \\\"q\\\".mp4\""},
     };
     for (const Case& c : cases) {
-        CProfileFromFile profile(dir.WriteFile(std::string(c.name) + ".pf", "[Main]\n" + c.main + "[Parameter]\n" + c.parameters));
+        CProfileFromFile profile(
+            dir.WriteFile(std::string(c.name) + ".pf", "[Main]\n" + c.main + "[Parameter]\n" + c.parameters));
         ASSERT_FALSE(profile.GetProfileName(false).empty()) << c.name;
         _ZemFileInfo info;
         info.minutes = c.sourceSeconds / 60;
@@ -58,7 +59,7 @@ TEST(ConvertCommand, any_file_name_reaches_the_converter_unchanged) {
     TempDir dir;
     CProfileFromFile profile(dir.WriteFile("p.pf", "[Main]\nName=P\nFormat=mp4\nExtName=mp4\n[Parameter]\ns=,,cif\n"));
     const std::string names[] = {"/in/plain.mov", "/in/with blank.mov", "/in/say \"hi\".mov", "/in/back\\slash\\.mov",
-                                 "/in/it's.mov", "/in/Vidéo été.mov", "/in/trailing\\"};
+                                 "/in/it's.mov",  "/in/Vidéo été.mov",  "/in/trailing\\"};
     for (const std::string& name : names) {
         std::string executable;
         std::vector<std::string> arguments;

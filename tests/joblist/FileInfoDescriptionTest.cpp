@@ -18,7 +18,8 @@ protected:
 
     Pieces Describe(const _ZemFileInfo& info) const {
         Pieces pieces;
-        DescribeFileInfo(info, [&](const std::string& piece) { pieces.push_back(piece); }, m_english);
+        DescribeFileInfo(
+            info, [&](const std::string& piece) { pieces.push_back(piece); }, m_english);
         return pieces;
     }
 
@@ -60,6 +61,7 @@ TEST_F(FileInfoDescription, lists_file_container_and_every_stream_piece_by_piece
     data.bit_rate = -1500;
     info.data_streams.Add(data);
 
+    // clang-format off
     const Pieces expected = {
         "\n", "Folder:", "/home/me/Movies", "\n", "File name:", "holiday clip.mp4", "\n\n",
         "General\n",
@@ -86,6 +88,7 @@ TEST_F(FileInfoDescription, lists_file_container_and_every_stream_piece_by_piece
         B8, "Codec:", B9, "srt", "\n",
         B8, "Bit rate:", "        -1kbps\n",
     };
+    // clang-format on
     EXPECT_EQ(Describe(info), expected);
 }
 
@@ -96,6 +99,7 @@ TEST_F(FileInfoDescription, unknown_facts_leave_out_size_and_video_rate_and_show
     info.video_streams.Add(Video("mpeg4", 0, 0, 0.f, 0));
     info.video_streams.Add(Video("QMZ1", 0, 0, 0.f, 0));
 
+    // clang-format off
     const Pieces expected = {
         "\n", "Folder:", "", "\n", "File name:", "clip.m4v", "\n\n",
         "General\n",
@@ -108,6 +112,7 @@ TEST_F(FileInfoDescription, unknown_facts_leave_out_size_and_video_rate_and_show
         B8, "Codec:", B9, "QMZ1", "\n",
         B8, "Frame rate:", "        0.00fps\n",
     };
+    // clang-format on
     EXPECT_EQ(Describe(info), expected);
 }
 

@@ -1,15 +1,15 @@
 // The scheduler with a stand-in converter: a script that writes time lines, creates its output
 // and ends with the exit code its source file names, after the time it names.
-#include "settings/AppPref.h"
 #include "joblist/JobQueue.h"
 #include "profile/ProfileFromFile.h"
+#include "settings/AppPref.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -21,8 +21,14 @@ namespace {
 
 class RecordingHost : public CJobQueueHost {
 public:
-    bool AskConvertFinishedAgain() override { ++questions; return redoAnswer; }
-    bool AskStopAll() override { ++questions; return stopAnswer; }
+    bool AskConvertFinishedAgain() override {
+        ++questions;
+        return redoAnswer;
+    }
+    bool AskStopAll() override {
+        ++questions;
+        return stopAnswer;
+    }
     void ShowPauseFailed() override { ++pauseFailures; }
     void EncodingStateChanged(bool active) override { states.push_back(active); }
     std::string GetOutputFolder() override { return outputFolder; }
@@ -39,18 +45,20 @@ public:
 class JobQueueTest : public ::testing::Test {
 protected:
     JobQueueTest() : m_home("HOME", m_dir.Path()) {
-        m_converter = m_dir.WriteFile("bin/vemto",
-                                      "#!/bin/sh\n"
-                                      "out=''; src=''; prev=''\n"
-                                      "for a in \"$@\"; do [ \"$prev\" = -i ] && src=\"$a\"; prev=\"$a\"; out=\"$a\"; done\n"
-                                      "read seconds code < \"$src\"\n"
-                                      "echo partial > \"$out\"\n"
-                                      "echo '|Time>>> 1.0'\n"
-                                      "sleep \"$seconds\"\n"
-                                      "echo '|Time>>> 2.0'\n"
-                                      "exit \"$code\"\n");
+        m_converter =
+            m_dir.WriteFile("bin/vemto",
+                            "#!/bin/sh\n"
+                            "out=''; src=''; prev=''\n"
+                            "for a in \"$@\"; do [ \"$prev\" = -i ] && src=\"$a\"; prev=\"$a\"; out=\"$a\"; done\n"
+                            "read seconds code < \"$src\"\n"
+                            "echo partial > \"$out\"\n"
+                            "echo '|Time>>> 1.0'\n"
+                            "sleep \"$seconds\"\n"
+                            "echo '|Time>>> 2.0'\n"
+                            "exit \"$code\"\n");
         fs::permissions(m_converter, fs::perms::owner_all);
-        m_profilePath = m_dir.WriteFile("p.pf", "[Main]\nName=Test\nFormat=mp4\nExtName=mp4\n[Parameter]\nt=,Full,Full\n");
+        m_profilePath =
+            m_dir.WriteFile("p.pf", "[Main]\nName=Test\nFormat=mp4\nExtName=mp4\n[Parameter]\nt=,Full,Full\n");
         g_pref.SetAppName("Quillmark");
         m_output = m_dir.Path() + "/Movies/Quillmark";
         m_host.outputFolder = m_output;
@@ -61,7 +69,8 @@ protected:
     /// A job whose stand-in conversion takes `seconds` and ends with `exitCode`.
     MediaItemData* AddJob(const std::string& name, double seconds, int exitCode) {
         auto job = std::make_unique<MediaItemData>();
-        job->sourcePath = m_dir.WriteFile("src/" + name, std::to_string(seconds) + " " + std::to_string(exitCode) + "\n");
+        job->sourcePath =
+            m_dir.WriteFile("src/" + name, std::to_string(seconds) + " " + std::to_string(exitCode) + "\n");
         job->profile = std::make_unique<CProfileFromFile>(m_profilePath);
         job->profile->SetOutputName(fs::path(name).stem().string());
         job->fileInfo.seconds = 2;
@@ -104,6 +113,7 @@ TEST_F(JobQueueTest, encode_pause_resume_and_stop_move_jobs_between_states) {
         std::function<void(CJobQueue&, const JobList&)> operation;
         std::vector<int> after;
     };
+    // clang-format off
     const Case cases[] = {
         {"encode queues all but converting and unusable jobs",
          {JOB_READY, JOB_STOPPED, JOB_FAILED, JOB_UNUSABLE, JOB_DONE},
@@ -122,10 +132,12 @@ TEST_F(JobQueueTest, encode_pause_resume_and_stop_move_jobs_between_states) {
          [](CJobQueue& q, const JobList& jobs) { q.Stop(jobs); },
          {JOB_READY, JOB_DONE}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         m_jobs.clear();
         m_list.clear();
-        for (size_t index = 0; index < c.before.size(); ++index) AddJob("s" + std::to_string(index) + ".mov", 0, 0)->status = c.before[index];
+        for (size_t index = 0; index < c.before.size(); ++index)
+            AddJob("s" + std::to_string(index) + ".mov", 0, 0)->status = c.before[index];
         c.operation(m_queue, m_list);
         EXPECT_EQ(Statuses(), c.after) << c.name;
     }

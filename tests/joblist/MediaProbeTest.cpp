@@ -1,13 +1,9 @@
 #include "joblist/FileInfoDescription.h"
 #include "joblist/MediaProbe.h"
-
 #include "tests/joblist/TestMedia.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +12,8 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -52,7 +50,8 @@ struct FileCase {
 class MediaProbe : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!TestMedia::HaveFfmpeg()) GTEST_SKIP() << "the ffmpeg program, which makes the sample media, is not installed";
+        if (!TestMedia::HaveFfmpeg())
+            GTEST_SKIP() << "the ffmpeg program, which makes the sample media, is not installed";
         av_log_set_level(AV_LOG_QUIET);
     }
 
@@ -151,8 +150,10 @@ TEST_F(MediaProbe, files_give_their_duration_and_streams) {
             EXPECT_EQ(info.audio_streams[i].codec, c.audio[i].codec);
             EXPECT_EQ(info.audio_streams[i].channels, c.audio[i].channels);
             EXPECT_EQ(info.audio_streams[i].sample_rate, c.audio[i].sampleRate);
-            if (c.audio[i].bitRate == ANY) EXPECT_GT(info.audio_streams[i].bit_rate, 0);
-            else EXPECT_EQ(info.audio_streams[i].bit_rate, c.audio[i].bitRate);
+            if (c.audio[i].bitRate == ANY)
+                EXPECT_GT(info.audio_streams[i].bit_rate, 0);
+            else
+                EXPECT_EQ(info.audio_streams[i].bit_rate, c.audio[i].bitRate);
         }
         ASSERT_EQ(info.data_streams.GetCount(), c.data.size());
         for (size_t i = 0; i < c.data.size(); ++i) EXPECT_EQ(info.data_streams[i].codec, c.data[i]);
@@ -324,7 +325,8 @@ TEST_F(MediaProbe, description_of_a_probed_file_numbers_streams_of_a_kind) {
     ZemLanguage english;
     english.Init(std::string(QM_SOURCE_DIR) + "/resources", "English");
     std::vector<std::string> pieces;
-    DescribeFileInfo(info, [&](const std::string& piece) { pieces.push_back(piece); }, english);
+    DescribeFileInfo(
+        info, [&](const std::string& piece) { pieces.push_back(piece); }, english);
 
     // Position of a piece; pieces.size() when it is missing.
     auto position = [&](const std::string& piece) {

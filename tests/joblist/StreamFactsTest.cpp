@@ -59,7 +59,8 @@ TEST(StreamFacts, codec_text_follows_decoder_layer_name_and_tag) {
         {"layer III keeps the decoder's name", AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_MP3, 0, 3, mp3Decoder->name},
         {"unknown layer keeps the decoder's name", AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_MP3, 0, 0, mp3Decoder->name},
         {"transport stream", AVMEDIA_TYPE_DATA, AV_CODEC_ID_MPEG2TS, 0, 0, "mpeg2ts"},
-        {"registered name without decoder", AVMEDIA_TYPE_DATA, AV_CODEC_ID_BIN_DATA, Tag('b', 'i', 'n', ' '), 0, "bin_data"},
+        {"registered name without decoder", AVMEDIA_TYPE_DATA, AV_CODEC_ID_BIN_DATA, Tag('b', 'i', 'n', ' '), 0,
+         "bin_data"},
         {"video tag", AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_NONE, Tag('Q', 'M', 'Z', '1'), 0, "QMZ1"},
         {"video tag, unprintable bytes", AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_NONE, Tag('A', '\xff', '\n', 'B'), 0, "A??B"},
         {"video tag, zero byte ends it", AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_NONE, Tag('d', 'v', 0, 'x'), 0, "dv"},
@@ -109,6 +110,7 @@ TEST(StreamFacts, video_codec_text_shows_quality_mode_and_raw_pixel_format) {
 }
 
 TEST(StreamFacts, pcm_bit_rate_comes_from_sample_size_rate_and_channels) {
+    // clang-format off
     const struct {
         AVCodecID id;
         int sampleRate;
@@ -132,6 +134,7 @@ TEST(StreamFacts, pcm_bit_rate_comes_from_sample_size_rate_and_channels) {
         {AV_CODEC_ID_PCM_S16LE, INT_MAX, 8, 0, INT_MAX},
         {AV_CODEC_ID_AAC, 44100, 2, INT64_C(1) << 40, INT_MAX},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Parameters parameters(AVMEDIA_TYPE_AUDIO, c.id);
         parameters->sample_rate = c.sampleRate;
@@ -154,15 +157,15 @@ TEST(StreamFacts, duration_splits_into_hours_minutes_seconds_and_microseconds) {
         int64_t microseconds;
         int hours, minutes, seconds, fraction;
     } cases[] = {
-        {INT64_C(3723500000), 1, 2, 3, 500000},        // 1 h 2 min 3.5 s
-        {INT64_C(3599999000), 0, 59, 59, 999000},      // just under an hour
+        {INT64_C(3723500000), 1, 2, 3, 500000},    // 1 h 2 min 3.5 s
+        {INT64_C(3599999000), 0, 59, 59, 999000},  // just under an hour
         {INT64_C(3600000000), 1, 0, 0, 0},
-        {INT64_C(999999), 0, 0, 0, 999999},            // under a second
-        {INT64_C(90061000001), 25, 1, 1, 1},           // more than a day stays in hours
+        {INT64_C(999999), 0, 0, 0, 999999},   // under a second
+        {INT64_C(90061000001), 25, 1, 1, 1},  // more than a day stays in hours
         {0, 0, 0, 0, 0},
         {-1, 0, 0, 0, 0},
         {INT64_MIN, 0, 0, 0, 0},
-        {INT64_MAX, INT_MAX, 0, 54, 775807},           // hours held within int range
+        {INT64_MAX, INT_MAX, 0, 54, 775807},  // hours held within int range
     };
     for (const auto& c : cases) {
         _ZemFileInfo info;

@@ -2,16 +2,15 @@
 
 #include "tests/support/TempDir.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <spawn.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -28,6 +27,7 @@ const std::string TESTSRC = "testsrc=size=160x120:rate=25:duration=2";
 
 /// One entry per sample: tiny pictures, a second or two, so that making one takes a moment.
 const std::vector<Recipe>& Recipes() {
+    // clang-format off
     static const std::vector<Recipe> recipes = {
         {"clip.mp4", {"-f", "lavfi", "-i", TESTSRC, "-f", "lavfi", "-i", "sine=sample_rate=44100:duration=2",
                       "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-b:a", "64k"}},
@@ -63,6 +63,7 @@ const std::vector<Recipe>& Recipes() {
                       "sine=sample_rate=8000:duration=1", "-c:v", "mpeg4", "-tag:v", "QMZ1", "-c:a", "pcm_s16le",
                       "-tag:a", "0x7A7A", "-strict", "-1"}},
     };
+    // clang-format on
     return recipes;
 }
 

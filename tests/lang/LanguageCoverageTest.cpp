@@ -104,9 +104,9 @@ std::set<TextRef> CatalogueTexts() {
 
 std::string TextOf(const ZemLanguage& table, const TextRef& ref) {
     switch (ref.kind) {
-        case 'M': return table.GetSubMenuItem(ref.id);
-        case 'D': return table.GetDialogString(ref.id);
-        default: return table.GetString(ref.id);
+    case 'M': return table.GetSubMenuItem(ref.id);
+    case 'D': return table.GetDialogString(ref.id);
+    default: return table.GetString(ref.id);
     }
 }
 
@@ -119,7 +119,8 @@ TEST(LanguageCoverage, every_text_asked_for_exists_in_every_shipped_language) {
     ASSERT_TRUE(fromSources.count({'M', 28672, ""}));
 
     std::set<TextRef> wanted = fromSources;
-    for (const std::set<TextRef>& more : {TextsOfTheProduct(), CatalogueTexts()}) wanted.insert(more.begin(), more.end());
+    for (const std::set<TextRef>& more : {TextsOfTheProduct(), CatalogueTexts()})
+        wanted.insert(more.begin(), more.end());
 
     const std::string resources = std::string(QM_SOURCE_DIR) + "/resources";
     ZemLanguage table;

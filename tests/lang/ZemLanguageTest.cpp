@@ -33,10 +33,10 @@ std::string TextOf(const char* line, Kind kind, uint32_t id) {
     ZemLanguage table;
     table.ParseLine(line);
     switch (kind) {
-        case Kind::String: return table.GetString(id);
-        case Kind::Menu: return table.GetSubMenuItem(id);
-        case Kind::Dialog: return table.GetDialogString(id);
-        case Kind::None: break;
+    case Kind::String: return table.GetString(id);
+    case Kind::Menu: return table.GetSubMenuItem(id);
+    case Kind::Dialog: return table.GetDialogString(id);
+    case Kind::None: break;
     }
     return std::string();
 }
@@ -150,13 +150,12 @@ TEST(LanguageSelection, names_are_matched_as_the_menu_and_start_up_expect) {
         const char* loaded;        // SetLanguage with the requested name
     };
     const Case cases[] = {
-        {"English (U.S.)", "English", "English"},
-        {"German (Austria)", "German", "German"},
-        {"EnglishUK", "EnglishUK", "English"},   // the shorter name first in the list wins
-        {" English", "Chinese", "English"},       // empty key: the first language
-        {"Klingon", "English", "english"},        // nothing matches
-        {"Engl", "English", "English"},           // the entry contains the name
-        {"english", "English", "english"},        // case-sensitive
+        {"English (U.S.)", "English", "English"}, {"German (Austria)", "German", "German"},
+        {"EnglishUK", "EnglishUK", "English"},  // the shorter name first in the list wins
+        {" English", "Chinese", "English"},     // empty key: the first language
+        {"Klingon", "English", "english"},      // nothing matches
+        {"Engl", "English", "English"},         // the entry contains the name
+        {"english", "English", "english"},      // case-sensitive
     };
     for (const Case& c : cases) {
         EXPECT_EQ(table.AutoSelectLang(c.requested), c.autoSelected) << c.requested;

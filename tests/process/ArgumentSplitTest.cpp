@@ -18,6 +18,7 @@ struct SplitCase {
 
 void PrintTo(const SplitCase& sample, std::ostream* out) { *out << sample.name; }
 
+// clang-format off
 const SplitCase kSplitCases[] = {
     {"bundle_path_with_blank_and_quoted_paths",
      "/Users/me/My Apps/Quillmark.app/Contents/MacOS/vemto -i \"/Users/me/Movies/my clip.mov\" "
@@ -46,6 +47,7 @@ const SplitCase kSplitCases[] = {
     {"no_converter_path", "/usr/bin/ffmpeg -i x", false, "", {}},
     {"empty_line", "", false, "", {}},
 };
+// clang-format on
 
 class ProcessArguments : public ::testing::TestWithParam<SplitCase> {};
 

@@ -106,6 +106,7 @@ struct OutcomeCase {
 
 void PrintTo(const OutcomeCase& sample, std::ostream* out) { *out << sample.name; }
 
+// clang-format off
 const OutcomeCase kOutcomes[] = {
     {"exit_zero_is_success", Program::Converter, "exit 0", Action::None, 0, 0,
      {"|Time>>> 12.5", "last out"}, {"|Error>>> last err"}, false, 1},
@@ -124,6 +125,7 @@ const OutcomeCase kOutcomes[] = {
     {"empty_command_line_fails_at_once", Program::Empty, "", Action::None,
      ZemRedirect::CANNOT_START_EXIT_CODE, EINVAL, {}, {}, false, 1},
 };
+// clang-format on
 
 class ProcessChildOutcome : public ProcessChild, public ::testing::WithParamInterface<OutcomeCase> {};
 
@@ -131,10 +133,10 @@ TEST_P(ProcessChildOutcome, child_end_gives_its_exit_code_after_its_last_lines) 
     const OutcomeCase& sample = GetParam();
     std::string converter;
     switch (sample.program) {
-        case Program::Converter: converter = m_bin + "/vemto"; break;
-        case Program::Missing: converter = m_temp.Path() + "/no such folder/vemto"; break;
-        case Program::NotExecutable: converter = m_temp.WriteFile("plain/vemto", "#!/bin/sh\n"); break;
-        case Program::Empty: break;
+    case Program::Converter: converter = m_bin + "/vemto"; break;
+    case Program::Missing: converter = m_temp.Path() + "/no such folder/vemto"; break;
+    case Program::NotExecutable: converter = m_temp.WriteFile("plain/vemto", "#!/bin/sh\n"); break;
+    case Program::Empty: break;
     }
     const std::string commandLine = converter.empty() ? "" : converter + " " + sample.arguments;
 
@@ -145,8 +147,7 @@ TEST_P(ProcessChildOutcome, child_end_gives_its_exit_code_after_its_last_lines) 
         EXPECT_EQ(started, 0);
         EXPECT_FALSE(redirect.IsChildRunning());
         EXPECT_FALSE(redirect.SuspendChildProcess());
-        expectedErr = {"Cannot start \"" + converter + "\": " +
-                       std::generic_category().message(sample.startError)};
+        expectedErr = {"Cannot start \"" + converter + "\": " + std::generic_category().message(sample.startError)};
     } else {
         ASSERT_EQ(started, 1);
         const long pid = redirect.GetProcessId();
@@ -255,8 +256,7 @@ TEST_F(ProcessChild, twenty_children_at_once_end_once_each_and_leave_nothing_beh
     std::vector<long> pids;
     for (int i = 0; i < kChildren; ++i) {
         redirects.push_back(std::make_unique<RecordingRedirect>());
-        ASSERT_EQ(redirects.back()->StartChildProcess(CommandLine("exit " + std::to_string(i)),
-                                                      i % 2 ? "i386" : "ppc"),
+        ASSERT_EQ(redirects.back()->StartChildProcess(CommandLine("exit " + std::to_string(i)), i % 2 ? "i386" : "ppc"),
                   1);
         pids.push_back(redirects.back()->GetProcessId());
     }

@@ -34,6 +34,7 @@ std::string Repeat(const std::string& text, size_t count) {
 }
 
 std::vector<ProtocolCase> ProtocolCases() {
+    // clang-format off
     std::vector<ProtocolCase> cases = {
         {"time_line_sets_converted_time", {{Pipe::Out, "|Time>>> 12.48"}}, 12.48, {}, {}, 0},
         {"time_line_reads_the_leading_number", {{Pipe::Out, "|Time>>>   7.25s done"}}, 7.25, {}, {}, 0},
@@ -61,6 +62,7 @@ std::vector<ProtocolCase> ProtocolCases() {
           {Pipe::Err, g_sError}},
          0, {}, {std::string(500, 'e') + "\n"}, 3},
     };
+    // clang-format on
 
     ProtocolCase many{"error_lines_stop_at_200", {}, 0, {}, {}, ZemRedir::MAX_ERROR_LINES};
     for (int i = 0; i < 205; ++i) {

@@ -1,6 +1,5 @@
-#include "profile/ArgOption.h"
-
 #include "lang/ZemLanguage.h"
+#include "profile/ArgOption.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +12,7 @@ namespace {
 
 std::vector<std::string> ListOf(const char* const* values) {
     std::vector<std::string> out;
-    for (int slot = 0; values != nullptr && slot < ARG_LIST_SLOTS && values[slot] != nullptr &&
-                       values[slot][0] != '\0';
+    for (int slot = 0; values != nullptr && slot < ARG_LIST_SLOTS && values[slot] != nullptr && values[slot][0] != '\0';
          ++slot) {
         out.emplace_back(values[slot]);
     }
@@ -70,9 +68,14 @@ TEST(ArgOptionCatalogue, spot_rows_hold_their_fields) {
         {13, "genre", 0x20210000, 187, 188, nullptr, {}},  // list checked below
         {28, "threads", 0x00001000, 322, 522, "1", {}},
         {32, "standard", 0x10202000, 326, 526, "Auto", {"Auto", "NTSC", "PAL"}},
-        {33, "s", 0x00402000, 327, 527, "Auto",
-         {"Auto", "128x96 (sqcif)", "176x144 (qcif)", "352x288 (cif)", "704x576 (4cif)",
-          "352x240", "640x480", "480x272", "320x240"}},
+        {33,
+         "s",
+         0x00402000,
+         327,
+         527,
+         "Auto",
+         {"Auto", "128x96 (sqcif)", "176x144 (qcif)", "352x288 (cif)", "704x576 (4cif)", "352x240", "640x480",
+          "480x272", "320x240"}},
         {49, "padcolor", 0x00002000, 343, 543, "000000", {}},
         {58, "ac", 0x00204000, 352, 552, nullptr, {"1 (Mono)", "2 (Stereo)"}},
         {102, "4mv", 0x00003001, 396, 596, nullptr, {}},
@@ -145,7 +148,7 @@ TEST(ArgOptionCatalogue, lookups_match_names_exactly_and_reject_unknown_ones) {
 }
 
 TEST(ArgOptionCatalogue, titles_and_comments_come_from_the_language_table) {
-    g_language.ParseLine("#012C#\"Duration\"");       // 300, title of "t"
+    g_language.ParseLine("#012C#\"Duration\"");             // 300, title of "t"
     g_language.ParseLine("#01F4#\"How long to convert\"");  // 500, comment of "t"
     EXPECT_EQ(CArgOption::GetOptionTitle("t"), "Duration");
     EXPECT_EQ(CArgOption::GetOptionComments("t"), "How long to convert");

@@ -38,6 +38,7 @@ protected:
 }  // namespace
 
 TEST(OptionCategory, follows_the_catalogue_flags_first_match_wins) {
+    // clang-format off
     const struct {
         uint32_t flags;
         OptionCategory expected;
@@ -54,6 +55,7 @@ TEST(OptionCategory, follows_the_catalogue_flags_first_match_wins) {
         {ARG_META | ARG_EXPERT, OptionCategory::Metadata},
         {ARG_VIDEO | ARG_AUDIO, OptionCategory::Video},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(c.expected, GetOptionCategory(c.flags)) << std::hex << c.flags;
 }
 
@@ -133,10 +135,12 @@ TEST_F(OptionGridRules, several_profiles_list_shared_options_with_the_first_ones
 }
 
 TEST_F(OptionGridRules, edits_show_value_or_display_and_flag_trim_changes) {
-    const auto profile = LoadProfile(m_dir, "t=,Full,Full\nss=,00:00:00,00:00:00\nvcodec=,,mpeg4{mpeg4,msmpeg4}\n"
-                                            "b=,Auto,Auto{Auto,800}\n");
+    const auto profile = LoadProfile(m_dir,
+                                     "t=,Full,Full\nss=,00:00:00,00:00:00\nvcodec=,,mpeg4{mpeg4,msmpeg4}\n"
+                                     "b=,Auto,Auto{Auto,800}\n");
     const ProfileList list{profile.get()};
     auto rows = BuildOptionRows(list, *profile);
+    // clang-format off
     const struct {
         const char* option;
         const char* display;
@@ -152,6 +156,7 @@ TEST_F(OptionGridRules, edits_show_value_or_display_and_flag_trim_changes) {
         // A list with a custom entry shows the value, a fixed list its display text.
         {"b", "Custom (500)", "500", false, "500"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         auto* data = FindRow(rows, c.option)->data.get();
         const _RowEditResult result = ApplyRowEdit(list, *data, c.display, c.value);
@@ -177,6 +182,7 @@ TEST(CustomEntry, is_renamed_after_the_entered_text) {
 
 TEST(BoundaryDrag, both_parts_stay_taller_than_twice_the_drag_bar) {
     // Grid 300, comment box 120, drag bar 10, drag started at the boundary (300).
+    // clang-format off
     const struct {
         int pointerY;
         bool moves;
@@ -192,6 +198,7 @@ TEST(BoundaryDrag, both_parts_stay_taller_than_twice_the_drag_bar) {
         {20, false, 0, 0},   // the grid would be exactly 20
         {-50, false, 0, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         int grid = 0, comment = 0;
         EXPECT_EQ(c.moves, ComputeBoundaryDrag(c.pointerY, 300, 300, 120, 10, grid, comment)) << c.pointerY;
@@ -227,7 +234,9 @@ TEST(CommentWrap, lines_per_language_and_width) {
         {"abcdef.ghij", "enu", 70, {"abcdef", ".ghij"}},
         // Other languages: whole characters, no hyphen.
         {"abcdefghij", "jpn", 70, {"abcdef", "ghij"}},
-        {"\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x81\x8B\xE3\x81\x8D", "jpn", 70,
+        {"\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x81\x8B\xE3\x81\x8D",
+         "jpn",
+         70,
          {"\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x81\x8B", "\xE3\x81\x8D"}},
         // Narrower than one character: still one character a line, and an end.
         {"abc", "jpn", 5, {"a", "b", "c"}},
@@ -238,6 +247,9 @@ TEST(CommentWrap, lines_per_language_and_width) {
         EXPECT_EQ(c.lines, lines) << c.text << " / " << c.lang;
     }
     std::vector<std::string> lines{"old"};
-    EXPECT_FALSE(WrapComment("ab\xFF" "cd", 70, "jpn", measure, lines));
+    EXPECT_FALSE(
+        WrapComment("ab\xFF"
+                    "cd",
+                    70, "jpn", measure, lines));
     EXPECT_TRUE(lines.empty());
 }

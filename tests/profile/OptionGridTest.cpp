@@ -1,18 +1,18 @@
 // The option grid on screen: rows from real profiles, editors opened, typed into and picked
 // from, the custom entry answered in place of the user, the trim event and the editing lock.
-#include "settings/AppPref.h"
-#include "text/WxText.h"
+#include "joblist/TrimStateEvent.h"
 #include "lang/ZemLanguage.h"
-#include "profile/windows/AdvPropCtrl.h"
 #include "profile/ArgOption.h"
+#include "profile/OptionGridRules.h"
+#include "profile/ProfileFromFile.h"
+#include "profile/windows/AdvPropCtrl.h"
 #include "profile/windows/CommentCtrl.h"
 #include "profile/windows/DRMListCtrl.h"
 #include "profile/windows/InputDialog.h"
-#include "profile/OptionGridRules.h"
-#include "profile/ProfileFromFile.h"
-#include "joblist/TrimStateEvent.h"
+#include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TempDir.h"
+#include "text/WxText.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -57,8 +57,9 @@ protected:
     }
 
     std::unique_ptr<CProfileFromFile> Load(const std::string& parameters) {
-        const std::string path = m_dir.WriteFile("p" + std::to_string(++m_files) + ".pf",
-                                                 "[Main]\nName=Test\nFormat=avi\nExtName=avi\n[Parameter]\n" + parameters);
+        const std::string path =
+            m_dir.WriteFile("p" + std::to_string(++m_files) + ".pf",
+                            "[Main]\nName=Test\nFormat=avi\nExtName=avi\n[Parameter]\n" + parameters);
         return std::make_unique<CProfileFromFile>(path);
     }
 
@@ -84,9 +85,7 @@ protected:
         choice->GetEventHandler()->ProcessEvent(event);
     }
 
-    std::string Shown(const std::string& option) const {
-        return m_grid->GetItemText(m_grid->FindOptionRow(option), 1);
-    }
+    std::string Shown(const std::string& option) const { return m_grid->GetItemText(m_grid->FindOptionRow(option), 1); }
 
     static void Deliver() {
         wxTheApp->ProcessPendingEvents();

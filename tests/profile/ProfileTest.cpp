@@ -33,15 +33,16 @@ TEST(QStringParser, splits_fields_with_quotes_only_at_their_start) {
         {"a", {"a"}},
         {"a,b,", {"a", "b", ""}},
         {"\"a,b\",c", {"\"a,b\"", "c"}},
-        {"\"a\"x,y", {"\"a\"x", "y"}},       // after the closing quote, on to the separator
+        {"\"a\"x,y", {"\"a\"x", "y"}},         // after the closing quote, on to the separator
         {"a, \"b,c\"", {"a", " \"b", "c\""}},  // a quote after a blank is an ordinary character
-        {"\"open,x", {"\"open,x"}},           // no closing quote: the rest is one field
+        {"\"open,x", {"\"open,x"}},            // no closing quote: the rest is one field
         {",,", {"", "", ""}},
     };
     for (const Case& c : cases) {
         const CQStringParser parser(c.text, ',', '"');
         ASSERT_EQ(parser.GetCount(), c.fields.size()) << c.text;
-        for (size_t index = 0; index < c.fields.size(); ++index) EXPECT_EQ(parser.GetField(index + 1), c.fields[index]) << c.text;
+        for (size_t index = 0; index < c.fields.size(); ++index)
+            EXPECT_EQ(parser.GetField(index + 1), c.fields[index]) << c.text;
     }
     const CQStringParser parser("\"a,b\",c", ',', '"');
     EXPECT_EQ(parser.GetFieldNoQuotes(1), "a,b");
@@ -59,8 +60,9 @@ TEST(ProfileFile, entries_give_flags_default_value_and_list) {
         const char* value;
         std::vector<std::string> list;  // as loaded, after the catalogue filled an absent list
     };
-    const std::vector<std::string> catalogueAb = {"Auto", "32", "40", "48", "56", "64", "80", "96",
-                                                  "112", "128", "160", "192", "224", "256", "320", "448"};
+    const std::vector<std::string> catalogueAb = {"Auto", "32",  "40",  "48",  "56",  "64",  "80",  "96",
+                                                  "112",  "128", "160", "192", "224", "256", "320", "448"};
+    // clang-format off
     const Case cases[] = {
         {"b", ",Auto,768{Auto,384,768,1024}", true, 0, "Auto", "768", {"Auto", "384", "768", "1024"}},
         {"ab", "readonly,128,", true, ARG_READONLY, "128", "128", catalogueAb},
@@ -74,6 +76,7 @@ TEST(ProfileFile, entries_give_flags_default_value_and_list) {
         {"ab", "{64,96}", false, 0, "", "", {}},  // nothing before the list: left out
         {"ab", "", false, 0, "", "", {}},
     };
+    // clang-format on
     TempDir dir;
     for (const Case& c : cases) {
         const auto profile = LoadProfile(dir, std::string(c.option) + "=" + c.entry + "\n");
@@ -131,6 +134,7 @@ TEST(OptionString, is_built_exactly_from_the_values) {
         std::vector<std::pair<const char*, const char*>> edits;  // SetVal after loading
         const char* expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"copyts=,,True\ntitle=,,My Clip\nvcodec=,,mpeg4\nstandard=,,PAL\ns=,,320x240\nb=,Auto,Auto\nab=,Auto,128\n",
          {},
@@ -149,6 +153,7 @@ TEST(OptionString, is_built_exactly_from_the_values) {
         {"s=,,cif\n", {}, "-s \"cif\"  "},
         {"s=,,128x96 (sqcif)\n", {}, "-s \"128x96 (sqcif)\"  "},
     };
+    // clang-format on
     TempDir dir;
     for (const Case& c : cases) {
         const auto profile = LoadProfile(dir, c.parameters);

@@ -1,6 +1,6 @@
 #include "settings/AppPref.h"
-#include "tests/support/TempDir.h"
 #include "settings/SnapFolder.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

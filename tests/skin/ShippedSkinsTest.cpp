@@ -43,7 +43,8 @@ TEST(ShippedSkins, every_skin_has_every_file_the_windows_load) {
             }
         }
         for (const char* name : kTwoStateButtons)
-            for (const char* state : {".bmp", "_sel.bmp"}) EXPECT_TRUE(loads(std::string(name) + state)) << name << state;
+            for (const char* state : {".bmp", "_sel.bmp"})
+                EXPECT_TRUE(loads(std::string(name) + state)) << name << state;
         for (const char* picture : kSkinPictures) EXPECT_TRUE(loads(picture)) << picture;
     }
     EXPECT_GE(skins, 2);

@@ -10,8 +10,9 @@ TEST(SkinInfo, description_file_follows_the_language_and_falls_back) {
     TempDir dir;
     dir.WriteFile("both/skin_imac.ini", "[Main]\nName=Neutral\nWidth=980\n");
     dir.WriteFile("both/skin_imac_fra.ini", "[Main]\nName=Français\nWidth=1000\n");
-    dir.WriteFile("neutral/skin_imac.ini", "[Main]\nName=Neutral only\n[SideBar]\nLeftMargin=7\nRightMargin=8\n"
-                                          "TopMargin=9\nBottomMargin=10\nVSpacing=11\nHSpacing=12\nBgMode=x1\n");
+    dir.WriteFile("neutral/skin_imac.ini",
+                  "[Main]\nName=Neutral only\n[SideBar]\nLeftMargin=7\nRightMargin=8\n"
+                  "TopMargin=9\nBottomMargin=10\nVSpacing=11\nHSpacing=12\nBgMode=x1\n");
     dir.WriteFile("none/readme.txt", "no description");
     ZemLanguage french;
     french.ParseLine("LANGCODE=fra");

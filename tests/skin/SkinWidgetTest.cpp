@@ -24,7 +24,8 @@ namespace {
 /// Records the order in which the catalogue reloads its items.
 class RecordingItem : public CSkinItem {
 public:
-    RecordingItem(std::vector<int>& order, int number, bool succeeds) : m_order(order), m_number(number), m_succeeds(succeeds) {}
+    RecordingItem(std::vector<int>& order, int number, bool succeeds)
+        : m_order(order), m_number(number), m_succeeds(succeeds) {}
     bool LoadSkin(const std::string& folder) override {
         m_order.push_back(m_number);
         return m_succeeds;
@@ -136,6 +137,7 @@ TEST(ImageButton, state_follows_the_mouse_and_a_release_inside_clicks) {
         int state;
         int clicks;
     };
+    // clang-format off
     const Case cases[] = {
         {"hover", {send(wxEVT_ENTER_WINDOW, 5, 5)}, AButton::STATE_HOVER, 0},
         {"hover then leave", {send(wxEVT_ENTER_WINDOW, 5, 5), send(wxEVT_LEAVE_WINDOW, 60, 5)}, AButton::STATE_UP, 0},
@@ -146,16 +148,19 @@ TEST(ImageButton, state_follows_the_mouse_and_a_release_inside_clicks) {
          {send(wxEVT_LEFT_DOWN, 5, 5), send(wxEVT_MOTION, 70, 5), send(wxEVT_MOTION, 10, 10)},
          AButton::STATE_DOWN, 0},
         {"drag out and back, release inside",
-         {send(wxEVT_LEFT_DOWN, 5, 5), send(wxEVT_MOTION, 70, 5), send(wxEVT_MOTION, 10, 10), send(wxEVT_LEFT_UP, 10, 10)},
+         {send(wxEVT_LEFT_DOWN, 5, 5), send(wxEVT_MOTION, 70, 5), send(wxEVT_MOTION, 10, 10),
+          send(wxEVT_LEFT_UP, 10, 10)},
          AButton::STATE_UP, 1},
         {"release outside", {send(wxEVT_LEFT_DOWN, 5, 5), send(wxEVT_LEFT_UP, 70, 5)}, AButton::STATE_UP, 0},
         {"release without a press", {send(wxEVT_LEFT_UP, 5, 5)}, AButton::STATE_UP, 0},
         {"disabled ignores the mouse", {enable(false), send(wxEVT_LEFT_DOWN, 5, 5), send(wxEVT_LEFT_UP, 5, 5)},
          AButton::STATE_DISABLED, 0},
-        {"disable twice, enable twice", {enable(false), enable(false), enable(true), enable(true)}, AButton::STATE_UP, 0},
+        {"disable twice, enable twice", {enable(false), enable(false), enable(true), enable(true)},
+         AButton::STATE_UP, 0},
         {"disabled while pressed", {send(wxEVT_LEFT_DOWN, 5, 5), enable(false), send(wxEVT_LEFT_UP, 5, 5)},
          AButton::STATE_DISABLED, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         AButton* fresh = new AButton(host.frame, 4711, wxPoint(0, 0), wxSize(48, 48));
         clicks = 0;
@@ -234,9 +239,9 @@ TEST(SkinPainter, nine_slices_land_where_they_belong) {
         Region region;
     };
     const Probe probes[] = {
-        {0, 0, {0, 0}},   {49, 0, {2, 0}},  {0, 36, {0, 2}},  {49, 36, {2, 2}},  // corners
-        {20, 1, {1, 0}},  {20, 35, {1, 2}}, {1, 20, {0, 1}},  {48, 20, {2, 1}},  // edges
-        {25, 18, {1, 1}},                                                         // centre
+        {0, 0, {0, 0}},   {49, 0, {2, 0}},  {0, 36, {0, 2}}, {49, 36, {2, 2}},  // corners
+        {20, 1, {1, 0}},  {20, 35, {1, 2}}, {1, 20, {0, 1}}, {48, 20, {2, 1}},  // edges
+        {25, 18, {1, 1}},                                                       // centre
     };
     for (auto painter : {&PaintNineSlice, &PaintNineSliceClipped, &PaintNineSliceFramed}) {
         const wxImage painted = Paint(painter, 4, wxSize(50, 37));

@@ -19,8 +19,8 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ignored;
     // Folders a test made read-only must become writable again before they can be removed.
-    for (auto it = fs::recursive_directory_iterator(m_path, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    for (auto it = fs::recursive_directory_iterator(m_path, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored)) {
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
     fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -42,9 +42,7 @@ std::string TempDir::ReadFile(const std::string& relative) const {
     return text.str();
 }
 
-ScopedCwd::ScopedCwd(const std::string& folder) : m_previous(fs::current_path().string()) {
-    fs::current_path(folder);
-}
+ScopedCwd::ScopedCwd(const std::string& folder) : m_previous(fs::current_path().string()) { fs::current_path(folder); }
 
 ScopedCwd::~ScopedCwd() {
     std::error_code ignored;

@@ -1,7 +1,7 @@
 #include "tests/support/TestBundle.h"
 
-#include "settings/AppPref.h"
 #include "lang/ZemLanguage.h"
+#include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 
 #include <filesystem>
@@ -16,7 +16,8 @@ TestBundle::TestBundle() : m_home("HOME", m_dir.Path() + "/home"), m_cwd(m_dir.P
     fs::create_directories(Home());
     fs::create_directory_symlink(fs::path(QM_BUNDLE_DIR) / "Contents/MacOS", contents / "MacOS");
     for (const char* folder : {"lang", "skin", "profile"})
-        fs::create_directory_symlink(fs::path(QM_BUNDLE_DIR) / "Contents/Resources" / folder, contents / "Resources" / folder);
+        fs::create_directory_symlink(fs::path(QM_BUNDLE_DIR) / "Contents/Resources" / folder,
+                                     contents / "Resources" / folder);
     g_pref.SetAppName("Quillmark");
     g_pref.SetDisplayName("Quillmark");
     g_language.Init(g_pref.GetAppBuddleDir(), "English");

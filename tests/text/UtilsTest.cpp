@@ -1,6 +1,5 @@
-#include "text/Utils.h"
-
 #include "tests/support/TempDir.h"
+#include "text/Utils.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +24,7 @@ struct TextCase {
 };
 
 TEST(TimeUtils, duration_text_parses_to_microseconds) {
+    // clang-format off
     const TextCase cases[] = {
         {"01:02:03.5", (3600 + 120 + 3) * kSecond + 500000},
         {"00:01:30.5", 90500000},
@@ -48,6 +48,7 @@ TEST(TimeUtils, duration_text_parses_to_microseconds) {
         // Far too many seconds: held at the largest value that fits, never wrapped.
         {"99999999999999999999999", (INT64_MAX / kSecond - 1) * kSecond},
     };
+    // clang-format on
     for (const TextCase& c : cases) {
         EXPECT_EQ(Utils::parse_date(c.text, 1), c.expected) << '"' << c.text << '"';
     }
@@ -61,7 +62,7 @@ TEST(TimeUtils, date_text_ending_in_z_is_read_as_utc) {
         {"2000-01-01T00:00:00Z", 946684800 * kSecond},
         {"20000101T000000Z", 946684800 * kSecond},
         {"2000-01-01t000000Z", 946684800 * kSecond},
-        {"2000-02-29 12:00:00Z", 951825600 * kSecond},  // leap day of a 400-year
+        {"2000-02-29 12:00:00Z", 951825600 * kSecond},      // leap day of a 400-year
         {"1900-03-01 00:00:00Z", -2203891200LL * kSecond},  // 1900 has no leap day
         {"1969-12-31 23:59:59Z", -1 * kSecond},
     };
@@ -75,8 +76,7 @@ TEST(TimeUtils, date_text_without_z_is_read_as_local_time) {
         qmtest::ScopedEnv zone("TZ", "EST5");  // five hours behind UTC, no summer time
         tzset();
         EXPECT_EQ(Utils::parse_date("2000-01-01 00:00:00", 0), (946684800 + 5 * 3600) * kSecond);
-        EXPECT_EQ(Utils::parse_date("2000-01-01T10:00:00.5", 0),
-                  (946684800 + 15 * 3600) * kSecond + 500000);
+        EXPECT_EQ(Utils::parse_date("2000-01-01T10:00:00.5", 0), (946684800 + 15 * 3600) * kSecond + 500000);
     }
     tzset();  // back to the zone the process started with
 }
@@ -90,8 +90,8 @@ TEST(TimeUtils, time_without_date_is_taken_as_today) {
 }
 
 TEST(TimeUtils, date_text_whose_time_does_not_parse_gives_the_current_time) {
-    const char* const texts[] = {"", "garbage", "2023-01-15", "2023-13-01T00:00:00Z",
-                                 "2023-01-15T25:00:00Z", "Z", nullptr};
+    const char* const texts[] = {"",  "garbage", "2023-01-15", "2023-13-01T00:00:00Z", "2023-01-15T25:00:00Z",
+                                 "Z", nullptr};
     for (const char* text : texts) {
         const int64_t before = NowMicroseconds();
         const int64_t parsed = Utils::parse_date(text, 0);
@@ -112,8 +112,7 @@ TEST(TimeUtils, mktimegm_agrees_with_the_c_library_across_centuries) {
             fields.tm_min = 59;
             fields.tm_sec = 58;
             struct tm copy = fields;
-            ASSERT_EQ(Utils::mktimegm(&fields), static_cast<int64_t>(timegm(&copy)))
-                << year << "-" << month + 1;
+            ASSERT_EQ(Utils::mktimegm(&fields), static_cast<int64_t>(timegm(&copy))) << year << "-" << month + 1;
         }
     }
 }
@@ -142,9 +141,8 @@ TEST(TimeUtils, frame_size_parses_names_and_width_by_height) {
         int height;
     };
     const SizeCase good[] = {
-        {"qcif", 176, 144},      {"ntsc-film", 352, 240}, {"4cif", 704, 576},
-        {"spal", 768, 576},      {"320x240", 320, 240},   {"128x96 (sqcif)", 128, 96},
-        {"640*480", 640, 480},   {"1x1", 1, 1},
+        {"qcif", 176, 144},    {"ntsc-film", 352, 240},     {"4cif", 704, 576},    {"spal", 768, 576},
+        {"320x240", 320, 240}, {"128x96 (sqcif)", 128, 96}, {"640*480", 640, 480}, {"1x1", 1, 1},
     };
     for (const SizeCase& c : good) {
         int width = -7;
@@ -154,7 +152,7 @@ TEST(TimeUtils, frame_size_parses_names_and_width_by_height) {
         EXPECT_EQ(height, c.height) << c.text;
     }
 
-    const char* const bad[] = {"Auto", "0x240",   "320x0",  "320", "",  "x240", "-320x240",
+    const char* const bad[] = {"Auto", "0x240",    "320x0",         "320",         "", "x240", "-320x240",
                                "QCIF", "320xx240", "99999999999x2", "2x4294967296"};
     for (const char* text : bad) {
         int width = -7;

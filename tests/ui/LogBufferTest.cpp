@@ -19,6 +19,7 @@ TEST(LogBuffer, keeps_lines_of_one_to_499_characters_indented_by_two_blanks) {
         bool kept;
     };
     const std::string accented = "é" + std::string(497, 'e') + "\n";  // 499 characters, 500 bytes
+    // clang-format off
     const Case cases[] = {
         {"", false},
         {"\n", true},
@@ -26,6 +27,7 @@ TEST(LogBuffer, keeps_lines_of_one_to_499_characters_indented_by_two_blanks) {
         {Line(500), false},
         {accented, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CLogBuffer buffer;
         buffer.AddLog(c.line);

@@ -1,12 +1,12 @@
 // The output panel, log window, status bar and file information window, on screen.
-#include "settings/AppPref.h"
-#include "text/WxText.h"
 #include "joblist/FileInfoDescription.h"
 #include "joblist/MediaProbe.h"
 #include "lang/ZemLanguage.h"
+#include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 #include "tests/joblist/TestMedia.h"
 #include "tests/support/TempDir.h"
+#include "text/WxText.h"
 #include "ui/InfoDlg.h"
 #include "ui/LogWnd.h"
 #include "ui/OutputPanel.h"
@@ -239,7 +239,8 @@ TEST_F(OutputWindows, status_bar_frames_its_bitmap_without_seams_and_draws_nothi
 }
 
 TEST_F(OutputWindows, information_window_shows_the_description_of_a_probed_file) {
-    if (!qmtest::TestMedia::HaveFfmpeg()) GTEST_SKIP() << "the ffmpeg program, which makes the sample media, is not installed";
+    if (!qmtest::TestMedia::HaveFfmpeg())
+        GTEST_SKIP() << "the ffmpeg program, which makes the sample media, is not installed";
     const std::string path = qmtest::TestMedia::Path("clip.mp4");
     ASSERT_FALSE(path.empty());
     _ZemFileInfo info;

@@ -1,12 +1,12 @@
 // The preferences dialog and its pages, on screen.
-#include "settings/AppPref.h"
-#include "text/WxText.h"
 #include "lang/LangText.h"
 #include "lang/ZemLanguage.h"
 #include "profile/windows/AdvancePanel.h"
+#include "settings/AppPref.h"
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TempDir.h"
+#include "text/WxText.h"
 #include "ui/GeneralPanel.h"
 #include "ui/PropertyDlg.h"
 #include "ui/SnapPanel.h"
@@ -188,10 +188,8 @@ TEST_F(PropertyDialog, general_page_reports_the_stored_choices) {
         bool isOverwrite;
     };
     const Case cases[] = {
-        {nullptr, -1, "2", 2, false},
-        {"7", 1, "7", 7, true},
-        {"10", 0, "10", 10, false},
-        {"abc", 5, "", 0, true},  // not a number: what the base-10 reading gives
+        {nullptr, -1, "2", 2, false}, {"7", 1, "7", 7, true},
+        {"10", 0, "10", 10, false},   {"abc", 5, "", 0, true},  // not a number: what the base-10 reading gives
         {"12x", -1, "", 12, false},
     };
     for (const Case& c : cases) {

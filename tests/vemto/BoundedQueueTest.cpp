@@ -41,12 +41,14 @@ TEST(ConverterQueue, a_full_queue_holds_the_producer_back) {
         int item = -1;
         std::string fault;
         while (fault.empty() && queue.Pop(item)) {
-            if (item != popped) fault = "item " + std::to_string(item) + " came out as number " + std::to_string(popped);
+            if (item != popped)
+                fault = "item " + std::to_string(item) + " came out as number " + std::to_string(popped);
             ++popped;
             // Pushes that finished can be at most the items taken plus what the queue holds.
             const int ahead = pushed.load();
             if (ahead > popped + static_cast<int>(held))
-                fault = std::to_string(ahead) + " pushes finished after " + std::to_string(popped) + " items were taken";
+                fault =
+                    std::to_string(ahead) + " pushes finished after " + std::to_string(popped) + " items were taken";
         }
         if (!fault.empty()) queue.Abort();
         producer.join();

@@ -16,9 +16,11 @@ TEST(ConverterCommandLine, options_input_and_output_are_read) {
         std::map<std::string, std::string> options;
         std::string input, output;
     };
+    // clang-format off
     const Case cases[] = {
         {"what the application sends",
-         {"-@", "-y", "-vcodec", "xvid", "-s", "768x576 (PAL)", "-t", "0.00", "-i", "/tmp/a b.mov", "-f", "avi", "/tmp/out.avi"},
+         {"-@", "-y", "-vcodec", "xvid", "-s", "768x576 (PAL)", "-t", "0.00", "-i", "/tmp/a b.mov", "-f", "avi",
+          "/tmp/out.avi"},
          {{"@", ""}, {"y", ""}, {"vcodec", "xvid"}, {"s", "768x576 (PAL)"}, {"t", "0.00"}, {"f", "avi"}},
          "/tmp/a b.mov",
          "/tmp/out.avi"},
@@ -27,7 +29,8 @@ TEST(ConverterCommandLine, options_input_and_output_are_read) {
          {{"an", ""}, {"deinterlace", ""}},
          "in.mp4",
          "out.mp4"},
-        {"the last of a repeated option wins", {"-b", "500", "-i", "in", "-b", "1500k", "out"}, {{"b", "1500k"}}, "in", "out"},
+        {"the last of a repeated option wins",
+         {"-b", "500", "-i", "in", "-b", "1500k", "out"}, {{"b", "1500k"}}, "in", "out"},
         {"values may begin with a dash or look like options",
          {"-itsoffset", "-1.5", "-top", "-1", "-title", "-y", "-i", "-in.mp4", "out.mp4"},
          {{"itsoffset", "-1.5"}, {"top", "-1"}, {"title", "-y"}},
@@ -39,10 +42,13 @@ TEST(ConverterCommandLine, options_input_and_output_are_read) {
          "in \"x\".mp4",
          "out.mp4"},
         {"empty values are kept", {"-s", "", "-i", "in", "out"}, {{"s", ""}}, "in", "out"},
-        {"today's spellings", {"-c:v", "libx264", "-b:a", "128", "-i", "in", "out"}, {{"c:v", "libx264"}, {"b:a", "128"}}, "in", "out"},
-        {"odd file names", {"-i", "/tmp/é \\ 'q'.mov", "/tmp/東京 \"x\".mp4"}, {}, "/tmp/é \\ 'q'.mov", "/tmp/東京 \"x\".mp4"},
+        {"today's spellings",
+         {"-c:v", "libx264", "-b:a", "128", "-i", "in", "out"}, {{"c:v", "libx264"}, {"b:a", "128"}}, "in", "out"},
+        {"odd file names",
+         {"-i", "/tmp/é \\ 'q'.mov", "/tmp/東京 \"x\".mp4"}, {}, "/tmp/é \\ 'q'.mov", "/tmp/東京 \"x\".mp4"},
         {"a lone dash is a file name", {"-i", "in", "-"}, {}, "in", "-"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CommandLine command;

@@ -23,8 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <sys/wait.h>
 
 using namespace qmtest;
 namespace fs = std::filesystem;
@@ -86,8 +85,8 @@ enum class Uses { Picture, Sound, Both };
 
 struct Target {
     const char* id;
-    Uses uses;             ///< which sources it takes: those with a picture, sound only, or all
-    const char* profile;   ///< shipped profile
+    Uses uses;            ///< which sources it takes: those with a picture, sound only, or all
+    const char* profile;  ///< shipped profile
     /// Profile values changed as a user would in the profile panel: small pictures keep the
     /// table fast; a start and duration make the trim.
     std::vector<std::pair<std::string, std::string>> settings;
@@ -105,35 +104,41 @@ struct Target {
 const std::string kTrimStart = "00:00:01.00", kTrimDuration = "00:00:01.50";
 
 const std::vector<Target>& Targets() {
+    // clang-format off
     static const std::vector<Target> targets = {
         {"mp4", Uses::Picture, "mp4_h264_720p.pf", {{"s", "160x120"}}, "",
-         "-c:v libx264 -s 160x120 -b:v 4000k -pix_fmt yuv420p -c:a aac -b:a 160k -ar 48000 -f mp4", "mp4", "h264", "aac",
-         160, 120, true},
+         "-c:v libx264 -s 160x120 -b:v 4000k -pix_fmt yuv420p -c:a aac -b:a 160k -ar 48000 -f mp4",
+         "mp4", "h264", "aac", 160, 120, true},
         {"avi", Uses::Picture, "avi_mpeg4.pf", {}, "",
          "-c:v mpeg4 -s {size} -b:v 1500k -c:a libmp3lame -b:a 128k -ar 44100 -ac 2 -f avi", "avi", "mpeg4", "mp3"},
-        {"mkv", Uses::Picture, "mkv_h264.pf", {}, "", "-c:v libx264 -s {size} -pix_fmt yuv420p -c:a aac -b:a 192k -f matroska",
+        {"mkv", Uses::Picture, "mkv_h264.pf", {}, "",
+         "-c:v libx264 -s {size} -pix_fmt yuv420p -c:a aac -b:a 192k -f matroska",
          "matroska", "h264", "aac", 0, 0, true},
         // vemto encodes VP9 at constant quality 32, speed 4, with row threading.
         {"webm", Uses::Picture, "webm_vp9.pf", {}, "",
-         "-c:v libvpx-vp9 -crf 32 -b:v 0 -speed 4 -row-mt 1 -s {size} -pix_fmt yuv420p -c:a libopus -b:a 128k -ar 48000 "
-         "-f webm",
+         "-c:v libvpx-vp9 -crf 32 -b:v 0 -speed 4 -row-mt 1 -s {size} -pix_fmt yuv420p "
+         "-c:a libopus -b:a 128k -ar 48000 -f webm",
          "webm", "vp9", "opus"},
         {"dvd", Uses::Picture, "dvd_pal.pf", {}, "",
          "-c:v mpeg2video -s 720x576 -b:v 6000k -maxrate 9000k -bufsize 1835k -g 15 -c:a ac3 -b:a 192k -ar 48000 -ac 2 "
          "-r 25 -f dvd",
          "mpeg", "mpeg2video", "ac3", 720, 576},
-        {"wmv", Uses::Picture, "wmv.pf", {}, "", "-c:v wmv2 -s {size} -b:v 1500k -c:a wmav2 -b:a 128k -ar 44100 -ac 2 -f asf",
+        {"wmv", Uses::Picture, "wmv.pf", {}, "",
+         "-c:v wmv2 -s {size} -b:v 1500k -c:a wmav2 -b:a 128k -ar 44100 -ac 2 -f asf",
          "asf", "wmv2", "wmav2", 0, 0, true},
-        {"mp3", Uses::Both, "audio_mp3.pf", {}, "", "-vn -c:a libmp3lame -b:a 192k -ar 44100 -ac 2 -id3v2_version 3 -f mp3",
+        {"mp3", Uses::Both, "audio_mp3.pf", {}, "",
+         "-vn -c:a libmp3lame -b:a 192k -ar 44100 -ac 2 -id3v2_version 3 -f mp3",
          "mp3", "", "mp3"},
-        {"m4a", Uses::Sound, "audio_aac.pf", {}, "", "-vn -c:a aac -b:a 192k -ar 44100 -ac 2 -f ipod", "ipod", "", "aac"},
+        {"m4a", Uses::Sound, "audio_aac.pf", {}, "",
+         "-vn -c:a aac -b:a 192k -ar 44100 -ac 2 -f ipod", "ipod", "", "aac"},
         {"trim_mp4", Uses::Picture, "mp4_h264_720p.pf", {{"s", "160x120"}, {"ss", kTrimStart}, {"t", kTrimDuration}},
          "-ss 1.00 -t 1.50",
-         "-c:v libx264 -s 160x120 -b:v 4000k -pix_fmt yuv420p -c:a aac -b:a 160k -ar 48000 -f mp4", "mp4", "h264", "aac",
-         160, 120, true, 1.5},
+         "-c:v libx264 -s 160x120 -b:v 4000k -pix_fmt yuv420p -c:a aac -b:a 160k -ar 48000 -f mp4",
+         "mp4", "h264", "aac", 160, 120, true, 1.5},
         {"trim_m4a", Uses::Sound, "audio_aac.pf", {{"ss", kTrimStart}, {"t", kTrimDuration}}, "-ss 1.00 -t 1.50",
          "-vn -c:a aac -b:a 192k -ar 44100 -ac 2 -f ipod", "ipod", "", "aac", 0, 0, false, 1.5},
     };
+    // clang-format on
     return targets;
 }
 
@@ -146,7 +151,8 @@ std::vector<Row> Rows() {
     std::vector<Row> rows;
     for (const Source& source : kSources) {
         for (const Target& target : Targets()) {
-            if (target.uses == Uses::Both || (target.uses == Uses::Picture) == source.picture) rows.push_back({&source, &target});
+            if (target.uses == Uses::Both || (target.uses == Uses::Picture) == source.picture)
+                rows.push_back({&source, &target});
         }
     }
     return rows;
@@ -156,8 +162,10 @@ std::string RowName(const Row& row) {
     std::string name;
     for (const char c : std::string(row.source->file) + " to " + row.target->id) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (plain) name += c;
-        else if (!name.empty() && name.back() != '_') name += '_';
+        if (plain)
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
     }
     return name;
 }
@@ -242,8 +250,8 @@ std::string ReadText(const std::string& path) {
 /// pass through at their own times: the program's default constant-rate output would round a
 /// variable-rate file onto its own clock and complain about its own rounding.
 std::string DecodeErrors(const std::string& path, const std::string& log) {
-    Shell("ffmpeg -nostdin -hide_banner -v error -i " + Quoted(path) + " -fps_mode passthrough -f null - >" + Quoted(log) +
-          " 2>&1");
+    Shell("ffmpeg -nostdin -hide_banner -v error -i " + Quoted(path) + " -fps_mode passthrough -f null - >" +
+          Quoted(log) + " 2>&1");
     std::string text = ReadText(log);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
@@ -329,23 +337,27 @@ void Judge(Outcome& out, const Expectation& expect, bool outputExists, const std
     set(kDecode, decodeErrors.empty(), decodeErrors.substr(0, 300));
 
     std::string format;
-    if (got.container != expect.container) format += "container " + got.container + " (asked " + expect.container + "); ";
+    if (got.container != expect.container)
+        format += "container " + got.container + " (asked " + expect.container + "); ";
     if (expect.picture) {
-        if (!got.video.present) format += "no picture; ";
+        if (!got.video.present)
+            format += "no picture; ";
         else {
             if (got.video.codec != expect.videoCodec) format += "picture " + got.video.codec + "; ";
             if (!SizeMatches(expect.width, got.video.width, expect.evenSizes) ||
                 !SizeMatches(expect.height, got.video.height, expect.evenSizes)) {
-                format += "size " + std::to_string(got.video.width) + "x" + std::to_string(got.video.height) + " (asked " +
-                          std::to_string(expect.width) + "x" + std::to_string(expect.height) + "); ";
+                format += "size " + std::to_string(got.video.width) + "x" + std::to_string(got.video.height) +
+                          " (asked " + std::to_string(expect.width) + "x" + std::to_string(expect.height) + "); ";
             }
         }
     } else if (got.video.present) {
         format += "a picture stream that was not asked for; ";
     }
     if (expect.sound) {
-        if (!got.audio.present) format += "no sound; ";
-        else if (got.audio.codec != expect.audioCodec) format += "sound " + got.audio.codec + "; ";
+        if (!got.audio.present)
+            format += "no sound; ";
+        else if (got.audio.codec != expect.audioCodec)
+            format += "sound " + got.audio.codec + "; ";
     }
     set(kFormat, format.empty(), format);
 
@@ -358,7 +370,8 @@ void Judge(Outcome& out, const Expectation& expect, bool outputExists, const std
         if (hasPicture && std::abs(got.video.first - got.start) > pictureTolerance)
             start += "picture starts at " + Number("%+.3f", got.video.first - got.start) + " s; ";
         if (hasSound && (got.audio.onset < 0 || std::abs(got.audio.onset - got.start) > kSoundTolerance))
-            start += got.audio.onset < 0 ? "no sound heard; " : "sound starts at " + Number("%+.3f", got.audio.onset - got.start) + " s; ";
+            start += got.audio.onset < 0 ? "no sound heard; "
+                                         : "sound starts at " + Number("%+.3f", got.audio.onset - got.start) + " s; ";
         set(kStart, start.empty(), start);
     } else if (!expect.trim && hasPicture && hasSound) {
         const double offset = got.audio.onset - got.video.first;
@@ -374,8 +387,8 @@ void Judge(Outcome& out, const Expectation& expect, bool outputExists, const std
 
     std::string length;
     if (expect.picture && got.video.present && std::abs(got.video.length - expect.videoLength) > pictureTolerance) {
-        length += "picture " + Number("%.3f", got.video.length) + " s for " + Number("%.3f", expect.videoLength) + " (" +
-                  Number("%.2fx", got.video.length / expect.videoLength) + "); ";
+        length += "picture " + Number("%.3f", got.video.length) + " s for " + Number("%.3f", expect.videoLength) +
+                  " (" + Number("%.2fx", got.video.length / expect.videoLength) + "); ";
     }
     if (expect.sound && got.audio.present && std::abs(got.audio.length - expect.audioLength) > kSoundTolerance) {
         length += "sound " + Number("%.3f", got.audio.length) + " s for " + Number("%.3f", expect.audioLength) + " (" +
@@ -383,13 +396,16 @@ void Judge(Outcome& out, const Expectation& expect, bool outputExists, const std
     }
     set(kLength, length.empty(), length);
 
-    const bool inOrder = got.video.dtsInOrder && got.video.framesInOrder && got.audio.dtsInOrder && got.audio.framesInOrder;
+    const bool inOrder =
+        got.video.dtsInOrder && got.video.framesInOrder && got.audio.dtsInOrder && got.audio.framesInOrder;
     set(kOrder, inOrder, got.video.orderFault.empty() ? got.audio.orderFault : got.video.orderFault);
 
     std::string times;
     const double timeTolerance = expect.picture ? pictureTolerance : kSoundTolerance;
-    if (out.times.empty()) times = "no progress lines";
-    else if (!std::is_sorted(out.times.begin(), out.times.end())) times = "progress went back";
+    if (out.times.empty())
+        times = "no progress lines";
+    else if (!std::is_sorted(out.times.begin(), out.times.end()))
+        times = "progress went back";
     else if (std::abs(out.times.back() - expect.time) > timeTolerance)
         times = "last progress " + Number("%.3f", out.times.back()) + " s for " + Number("%.3f", expect.time);
     set(kTimes, times.empty(), times);
@@ -409,7 +425,8 @@ std::string Padded(const std::string& text, size_t width) {
 
 std::string Cells(const Outcome& out) {
     std::string cells;
-    for (const Verdict verdict : out.verdicts) cells += verdict == Verdict::Pass ? '+' : verdict == Verdict::Fail ? 'x' : '.';
+    for (const Verdict verdict : out.verdicts)
+        cells += verdict == Verdict::Pass ? '+' : verdict == Verdict::Fail ? 'x' : '.';
     return cells;
 }
 
@@ -419,7 +436,8 @@ std::string Lengths(const MediaTimeline& timeline) {
         return stream.present && stream.frames > 0 ? Number("%6.3f", stream.length) : std::string("     -");
     };
     std::string offset = "      -";
-    if (timeline.video.frames > 0 && timeline.audio.onset >= 0) offset = Number("%+7.3f", timeline.audio.onset - timeline.video.first);
+    if (timeline.video.frames > 0 && timeline.audio.onset >= 0)
+        offset = Number("%+7.3f", timeline.audio.onset - timeline.video.first);
     return length(timeline.video) + " " + length(timeline.audio) + " " + offset + " ";
 }
 
@@ -431,13 +449,14 @@ void PrintTable() {
            " (+ pass, x fail, . not applicable).\nLengths in seconds (picture, sound), and where the sound is"
            " first heard against the first picture.\n\n";
     char line[512];
-    std::snprintf(line, sizeof line, "%-8s | %-22s | %-7s %-22s | %-7s %-22s\n", "target", "source v    a      a-v", "vemto",
-                  "v      a      a-v", "ffmpeg", "v      a      a-v");
+    std::snprintf(line, sizeof line, "%-8s | %-22s | %-7s %-22s | %-7s %-22s\n", "target", "source v    a      a-v",
+                  "vemto", "v      a      a-v", "ffmpeg", "v      a      a-v");
     out << Padded("source", 34) << " " << line;
     int failed = 0;
     for (const RowReport& row : g_reports) {
-        std::snprintf(line, sizeof line, "%-8s | %s | %-7s %s | %-7s %s\n", row.target.c_str(), Lengths(row.sourceTimeline).c_str(),
-                      Cells(row.vemto).c_str(), Lengths(row.vemto.timeline).c_str(), Cells(row.ffmpeg).c_str(),
+        std::snprintf(line, sizeof line, "%-8s | %s | %-7s %s | %-7s %s\n", row.target.c_str(),
+                      Lengths(row.sourceTimeline).c_str(), Cells(row.vemto).c_str(),
+                      Lengths(row.vemto.timeline).c_str(), Cells(row.ffmpeg).c_str(),
                       Lengths(row.ffmpeg.timeline).c_str());
         out << Padded(row.source, 34) << " " << line;
         for (int check = 0; check < kCheckCount; ++check)
@@ -453,7 +472,8 @@ void PrintTable() {
             const Outcome& outcome = std::string(who) == "vemto" ? row.vemto : row.ffmpeg;
             for (int check = 0; check < kCheckCount; ++check) {
                 if (outcome.verdicts[check] == Verdict::Fail && !outcome.why[check].empty())
-                    out << "  " << row.source << " -> " << row.target << ": " << kCheckNames[check] << ": " << outcome.why[check] << "\n";
+                    out << "  " << row.source << " -> " << row.target << ": " << kCheckNames[check] << ": "
+                        << outcome.why[check] << "\n";
             }
         }
     }
@@ -546,16 +566,19 @@ TEST_P(ConformanceRow, converts_at_least_as_well_as_ffmpeg) {
     // The ffmpeg program, with the same settings spelled its way.
     const std::string ffmpegOut = m_outputDir + "/" + name + " ffmpeg é." + profile.GetDefExt();
     const std::string progress = m_outputDir + "/" + name + " progress.txt";
-    const std::string size = std::to_string(report.sourceTimeline.video.width) + "x" + std::to_string(report.sourceTimeline.video.height);
-    report.ffmpeg.command = "ffmpeg -nostdin -hide_banner -v error -y -progress " + Quoted(progress) + " " + target.ffmpegInput +
-                            " -i " + Quoted(source) + " " + ReplaceAll(target.ffmpeg, "{size}", size) + " " + Quoted(ffmpegOut);
+    const std::string size =
+        std::to_string(report.sourceTimeline.video.width) + "x" + std::to_string(report.sourceTimeline.video.height);
+    report.ffmpeg.command = "ffmpeg -nostdin -hide_banner -v error -y -progress " + Quoted(progress) + " " +
+                            target.ffmpegInput + " -i " + Quoted(source) + " " +
+                            ReplaceAll(target.ffmpeg, "{size}", size) + " " + Quoted(ffmpegOut);
     const std::string ffmpegLog = m_outputDir + "/" + name + " ffmpeg.log";
     report.ffmpeg.exitCode = Shell(report.ffmpeg.command + " >" + Quoted(ffmpegLog) + " 2>&1");
     report.ffmpeg.ended = true;
     report.ffmpeg.messages = ReadText(ffmpegLog).substr(0, 300);
     report.ffmpeg.times = ProgressTimes(progress);
 
-    for (auto [outcome, path] : {std::pair<Outcome*, std::string>{&report.vemto, vemtoOut}, {&report.ffmpeg, ffmpegOut}}) {
+    for (auto [outcome, path] :
+         {std::pair<Outcome*, std::string>{&report.vemto, vemtoOut}, {&report.ffmpeg, ffmpegOut}}) {
         const bool exists = fs::exists(path);
         if (exists) outcome->timeline = MeasureTimeline(path);
         Judge(*outcome, expect, exists, exists ? DecodeErrors(path, m_outputDir + "/" + name + " decode.log") : "");
@@ -563,10 +586,10 @@ TEST_P(ConformanceRow, converts_at_least_as_well_as_ffmpeg) {
 
     for (int check = 0; check < kCheckCount; ++check) {
         if (!WorseThanFfmpeg(report.vemto, report.ffmpeg, check) || report.vemto.why[check].empty()) continue;
-        ADD_FAILURE() << row.source->file << " -> " << target.id << ": " << kCheckNames[check] << ": " << report.vemto.why[check]
-                      << "\n  ffmpeg: "
+        ADD_FAILURE() << row.source->file << " -> " << target.id << ": " << kCheckNames[check] << ": "
+                      << report.vemto.why[check] << "\n  ffmpeg: "
                       << (report.ffmpeg.verdicts[check] == Verdict::Fail ? "fails too: " + report.ffmpeg.why[check]
-                                                                          : std::string("passes"))
+                                                                         : std::string("passes"))
                       << "\n  converter: " << report.vemto.command << "\n  ffmpeg:    " << report.ffmpeg.command;
     }
     std::lock_guard<std::mutex> lock(g_reportsLock);

@@ -65,7 +65,8 @@ OutputFacts ReadOutput(const std::string& path) {
     facts.opened = true;
     facts.container = context->iformat->name;
     facts.duration = context->duration > 0 ? context->duration / double(AV_TIME_BASE) : 0;
-    if (const AVDictionaryEntry* title = av_dict_get(context->metadata, "title", nullptr, 0)) facts.title = title->value;
+    if (const AVDictionaryEntry* title = av_dict_get(context->metadata, "title", nullptr, 0))
+        facts.title = title->value;
     for (unsigned index = 0; index < context->nb_streams; ++index) {
         const AVStream* stream = context->streams[index];
         const AVCodecParameters* parameters = stream->codecpar;
@@ -88,7 +89,8 @@ OutputFacts ReadOutput(const std::string& path) {
 }
 
 bool MakeClip(const std::string& path, const std::string& ffmpegArguments) {
-    const std::string command = "ffmpeg -hide_banner -loglevel error -y " + ffmpegArguments + " '" + path + "' </dev/null";
+    const std::string command =
+        "ffmpeg -hide_banner -loglevel error -y " + ffmpegArguments + " '" + path + "' </dev/null";
     return std::system(command.c_str()) == 0;
 }
 
@@ -122,8 +124,8 @@ std::vector<uint8_t> GreyPictureAt(const std::string& path, double seconds) {
         while (avcodec_receive_frame(decoder, frame) >= 0) {
             const double time = frame->best_effort_timestamp * av_q2d(format->streams[index]->time_base) - start;
             if (time + 0.001 < seconds) continue;
-            SwsContext* scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), kWidth,
-                                                kHeight, AV_PIX_FMT_GRAY8, SWS_AREA, nullptr, nullptr, nullptr);
+            SwsContext* scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                                kWidth, kHeight, AV_PIX_FMT_GRAY8, SWS_AREA, nullptr, nullptr, nullptr);
             grey.assign(kWidth * kHeight, 0);
             uint8_t* planes[1] = {grey.data()};
             const int strides[1] = {kWidth};

@@ -111,9 +111,10 @@ TEST_F(ConversionEndings, nothing_to_convert_fails_with_a_clear_message_and_no_f
     const std::string cut = s_dir->WriteFile("cut off.wav", bytes.substr(0, data + 8));
     // Sound that ends long before the picture does.
     const std::string shortSound = Out("short sound.mp4");
-    ASSERT_TRUE(MakeClip(shortSound, "-f lavfi -i testsrc2=size=160x120:rate=25:duration=6 -f lavfi -i "
-                                     "sine=frequency=440:sample_rate=44100:duration=2 -c:v libx264 -preset ultrafast "
-                                     "-g 25 -c:a aac"));
+    ASSERT_TRUE(MakeClip(shortSound,
+                         "-f lavfi -i testsrc2=size=160x120:rate=25:duration=6 -f lavfi -i "
+                         "sine=frequency=440:sample_rate=44100:duration=2 -c:v libx264 -preset ultrafast "
+                         "-g 25 -c:a aac"));
     struct Case {
         const char* name;
         std::string options;
@@ -126,7 +127,8 @@ TEST_F(ConversionEndings, nothing_to_convert_fails_with_a_clear_message_and_no_f
         {"no sound in the trimmed part", "-ss 3 -t 1", shortSound, "sound has nothing in the part to convert"},
         {"a rate that drops every picture", "-r 0.001", s_clip, "frame rate from 1 to 240"},
         {"an absurd input offset", "-itsoffset 100000000", s_clip, "input offset"},
-        {"a picture too large to encode", "-s 16384x16384 -padtop 64", s_clip, "16384x16448 is larger than the converter takes"},
+        {"a picture too large to encode", "-s 16384x16384 -padtop 64", s_clip,
+         "16384x16448 is larger than the converter takes"},
         {"a picture too large in all", "-s 16384x16384 -padleft 8 -padright 8", s_clip, "16400x16384 is larger"},
     };
     int number = 0;
@@ -140,15 +142,17 @@ TEST_F(ConversionEndings, nothing_to_convert_fails_with_a_clear_message_and_no_f
         EXPECT_FALSE(fs::exists(output));
     }
     for (const auto& entry : fs::directory_iterator(s_dir->Path()))
-        EXPECT_EQ(entry.path().filename().string().find("nothing"), std::string::npos) << "left behind: " << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find("nothing"), std::string::npos)
+            << "left behind: " << entry.path();
 }
 
 TEST_F(ConversionEndings, a_stop_signal_keeps_a_shorter_file_that_plays) {
     const std::string output = Out("stopped.mp4");
     const std::string log = Out("stopped.log");
     // Read at the input's own pace, so that the stop comes halfway.
-    const std::string command = "exec '" + ConversionRun::ConverterPath() + "' -@ -y -re -vcodec libx264 -acodec aac -i '" +
-                                s_clip + "' '" + output + "' >'" + log + "' 2>&1";
+    const std::string command = "exec '" + ConversionRun::ConverterPath() +
+                                "' -@ -y -re -vcodec libx264 -acodec aac -i '" + s_clip + "' '" + output + "' >'" +
+                                log + "' 2>&1";
     pid_t pid = 0;
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
@@ -192,8 +196,9 @@ TEST_F(ConversionEndings, frame_rates_hold_exactly) {
     // Not asked for: a 29.97 source that lost every seventh picture keeps its nominal rate.
     {
         const std::string source = Out("dropped.mp4");
-        ASSERT_TRUE(MakeClip(source, "-f lavfi -i testsrc2=size=160x120:rate=30000/1001 -vf "
-                                     "\"select='not(eq(mod(n\\,7)\\,3))'\" -fps_mode vfr -t 4 -c:v libx264 -preset ultrafast"));
+        ASSERT_TRUE(MakeClip(source,
+                             "-f lavfi -i testsrc2=size=160x120:rate=30000/1001 -vf "
+                             "\"select='not(eq(mod(n\\,7)\\,3))'\" -fps_mode vfr -t 4 -c:v libx264 -preset ultrafast"));
         const std::string output = Out("dropped out.mp4");
         ConversionRun run;
         ASSERT_TRUE(run.Run(" -@ -y -vcodec libx264 -i " + QuotedPath(source) + " " + QuotedPath(output)));

@@ -116,9 +116,12 @@ struct Tracker {
         const int64_t stamp = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
         double duration = 0;
         if (isVideo) {
-            if (frame->pkt_duration > 0) duration = frame->pkt_duration * timeBase;
-            else if (spacings > 0) duration = spacingSum / spacings;
-            else if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) duration = 1 / av_q2d(stream->avg_frame_rate);
+            if (frame->pkt_duration > 0)
+                duration = frame->pkt_duration * timeBase;
+            else if (spacings > 0)
+                duration = spacingSum / spacings;
+            else if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+                duration = 1 / av_q2d(stream->avg_frame_rate);
         } else if (frame->sample_rate > 0) {
             duration = double(frame->nb_samples) / frame->sample_rate;
         }

@@ -8,23 +8,23 @@ namespace qmtest {
 struct StreamTimeline {
     bool present = false;
     std::string codec;
-    int width = 0, height = 0;        ///< picture streams: the first picture's size
-    int sampleRate = 0, channels = 0; ///< sound streams: the first frame's
-    double first = 0;   ///< the first decoded frame's time
-    double end = 0;     ///< the last frame's time plus its duration (sound: its samples / rate)
+    int width = 0, height = 0;         ///< picture streams: the first picture's size
+    int sampleRate = 0, channels = 0;  ///< sound streams: the first frame's
+    double first = 0;                  ///< the first decoded frame's time
+    double end = 0;                    ///< the last frame's time plus its duration (sound: its samples / rate)
     /// Seconds of material: `end - first`, except that where the times jump backwards (files
     /// joined byte by byte) each stretch is measured on its own and the stretches are added.
     double length = 0;
-    double frameInterval = 0; ///< picture streams: the mean spacing of the pictures
+    double frameInterval = 0;  ///< picture streams: the mean spacing of the pictures
     /// Sound streams: the time of the first sample that is clearly heard (a twentieth of full
     /// scale). Unlike `first` it does not count an encoder's silent lead-in that the container
     /// cannot tell the decoder to drop; where a stream's sound really begins is what has to
     /// stay in step with the picture. -1 when nothing is heard.
     double onset = -1;
     int frames = 0;
-    bool dtsInOrder = true;    ///< packet decoding times rise as the container allows
-    bool framesInOrder = true; ///< decoded frame times rise strictly
-    std::string orderFault;    ///< the first place where either of them did not
+    bool dtsInOrder = true;     ///< packet decoding times rise as the container allows
+    bool framesInOrder = true;  ///< decoded frame times rise strictly
+    std::string orderFault;     ///< the first place where either of them did not
 };
 
 /// What a media file holds and how its first picture and first sound stream run.

@@ -13,6 +13,7 @@ TEST(ConverterNames, output_format_from_name_alias_or_extension) {
         const char* outputPath;
         const char* format;  // the muxer's own name
     };
+    // clang-format off
     const Case cases[] = {
         {"", "/tmp/out.mp4", "mp4"},
         {"", "/tmp/OUT.MKV", "matroska"},
@@ -46,6 +47,7 @@ TEST(ConverterNames, output_format_from_name_alias_or_extension) {
         {"", "/tmp/shot.png", "image2pipe"},
         {"", "/tmp/shot.BMP", "image2pipe"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("-f \"") + c.formatName + "\" " + c.outputPath);
         std::string error;
@@ -61,6 +63,7 @@ TEST(ConverterNames, output_format_that_cannot_be_told_is_refused) {
         const char* outputPath;
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"", "/tmp/out", "cannot tell the output format"},
         {"", "/tmp/a.folder/out", "cannot tell the output format"},
@@ -76,6 +79,7 @@ TEST(ConverterNames, output_format_that_cannot_be_told_is_refused) {
         {"tee", "/tmp/out.mp4", "writes files or connections of its own"},
         {"rtp", "/tmp/out.rtp", "writes files or connections of its own"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("-f \"") + c.formatName + "\" " + c.outputPath);
         std::string error;
@@ -90,6 +94,7 @@ TEST(ConverterNames, encoders_of_every_era) {
         AVMediaType type;
         const char* encoder;
     };
+    // clang-format off
     const Case cases[] = {
         {"xvid", AVMEDIA_TYPE_VIDEO, "mpeg4"},
         {"DivX", AVMEDIA_TYPE_VIDEO, "mpeg4"},
@@ -124,6 +129,7 @@ TEST(ConverterNames, encoders_of_every_era) {
         {"pcm", AVMEDIA_TYPE_AUDIO, "pcm_s16le"},
         {"mp2", AVMEDIA_TYPE_AUDIO, "mp2"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
@@ -140,6 +146,7 @@ TEST(ConverterNames, unknown_encoders_and_wrong_kinds_are_refused) {
         AVMediaType type;
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"nosuchcodec", AVMEDIA_TYPE_VIDEO, "encoder 'nosuchcodec' is not available"},
         {"", AVMEDIA_TYPE_VIDEO, "is not available"},
@@ -153,6 +160,7 @@ TEST(ConverterNames, unknown_encoders_and_wrong_kinds_are_refused) {
         {"libx264", AVMEDIA_TYPE_AUDIO, "is not an audio encoder"},
         {"srt", AVMEDIA_TYPE_VIDEO, "is not a video encoder"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
@@ -167,8 +175,9 @@ TEST(ConverterNames, file_extension_of_the_last_path_part) {
         const char* extension;
     };
     const Case cases[] = {
-        {"/tmp/out.MP4", "mp4"}, {"out.tar.gz", "gz"}, {"/tmp/a.b/out", ""},  {"/tmp/out", ""},
-        {"/tmp/out.", ""},        {"", ""},            {"/tmp/é.Mkv", "mkv"},
+        {"/tmp/out.MP4", "mp4"}, {"out.tar.gz", "gz"}, {"/tmp/a.b/out", ""},
+        {"/tmp/out", ""},        {"/tmp/out.", ""},    {"", ""},
+        {"/tmp/é.Mkv", "mkv"},
     };
     for (const Case& c : cases) EXPECT_EQ(FileExtension(c.path), c.extension) << c.path;
 }

@@ -26,9 +26,10 @@ protected:
         s_dir = new TempDir;
         s_clip = s_dir->Path() + "/pattern.mp4";
         // Key frames only every 4 s, so that a start time lies between them.
-        s_made = MakeClip(s_clip,
-                          "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 "
-                          "-af aformat=channel_layouts=stereo -t 6 -c:v libx264 -preset ultrafast -g 100 -c:a aac -shortest");
+        s_made = MakeClip(
+            s_clip,
+            "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 "
+            "-af aformat=channel_layouts=stereo -t 6 -c:v libx264 -preset ultrafast -g 100 -c:a aac -shortest");
     }
     static void TearDownTestSuite() {
         delete s_dir;
@@ -94,7 +95,8 @@ TEST_F(ConverterOptions, each_option_changes_what_it_names) {
          [](const OutputFacts& facts, ConversionRun&) { EXPECT_NEAR(facts.frameRate, 12.5, 0.01); }},
         {"NTSC rate written with two decimals", "-vcodec \"mpeg2video\" -t 1 -r 29.97", "ntsc.mpg",
          [](const OutputFacts& facts, ConversionRun&) { EXPECT_NEAR(facts.frameRate, 30000.0 / 1001, 0.001); }},
-        {"frame size by name and audio settings", "-s \"qcif\" -ar \"22050\" -ac \"1 (mono)\" -ab \"64\" -t 1", "qcif.mp4",
+        {"frame size by name and audio settings", "-s \"qcif\" -ar \"22050\" -ac \"1 (mono)\" -ab \"64\" -t 1",
+         "qcif.mp4",
          [](const OutputFacts& facts, ConversionRun&) {
              EXPECT_EQ(facts.width, 176);
              EXPECT_EQ(facts.height, 144);
@@ -110,7 +112,8 @@ TEST_F(ConverterOptions, each_option_changes_what_it_names) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ConversionRun run;
-        ASSERT_TRUE(run.Run(" -@ -y " + c.options + " -i " + QuotedPath(s_clip) + " " + QuotedPath(Out(c.output)), 120));
+        ASSERT_TRUE(
+            run.Run(" -@ -y " + c.options + " -i " + QuotedPath(s_clip) + " " + QuotedPath(Out(c.output)), 120));
         ASSERT_EQ(run.GetExitCode(), 0) << run.ErrorText();
         const OutputFacts facts = ReadOutput(Out(c.output));
         ASSERT_TRUE(facts.opened);
@@ -125,9 +128,9 @@ TEST_F(ConverterOptions, two_passes_share_their_statistics) {
         for (int pass : {1, 2}) {
             ConversionRun run;
             const std::string output = Out(std::string("pass") + std::to_string(pass) + encoder + ".mp4");
-            ASSERT_TRUE(run.Run(" -@ -y -vcodec \"" + std::string(encoder) + "\" -b \"200\" -pass \"" + std::to_string(pass) +
-                                "\" -passlogfile " + QuotedPath(statistics) + " -t 2 -i " + QuotedPath(s_clip) + " " +
-                                QuotedPath(output)));
+            ASSERT_TRUE(run.Run(" -@ -y -vcodec \"" + std::string(encoder) + "\" -b \"200\" -pass \"" +
+                                std::to_string(pass) + "\" -passlogfile " + QuotedPath(statistics) + " -t 2 -i " +
+                                QuotedPath(s_clip) + " " + QuotedPath(output)));
             ASSERT_EQ(run.GetExitCode(), 0) << run.ErrorText();
             EXPECT_TRUE(fs::exists(statistics + "-0.log"));
             EXPECT_TRUE(ReadOutput(output).opened);
@@ -135,14 +138,15 @@ TEST_F(ConverterOptions, two_passes_share_their_statistics) {
         fs::remove(statistics + "-0.log");
     }
     ConversionRun secondOnly;
-    ASSERT_TRUE(secondOnly.Run(" -@ -y -vcodec \"mpeg4\" -pass \"2\" -passlogfile " + QuotedPath(Out("none")) + " -t 1 -i " +
-                               QuotedPath(s_clip) + " " + QuotedPath(Out("nostats.mp4"))));
+    ASSERT_TRUE(secondOnly.Run(" -@ -y -vcodec \"mpeg4\" -pass \"2\" -passlogfile " + QuotedPath(Out("none")) +
+                               " -t 1 -i " + QuotedPath(s_clip) + " " + QuotedPath(Out("nostats.mp4"))));
     EXPECT_NE(secondOnly.GetExitCode(), 0);
     EXPECT_NE(secondOnly.ErrorText().find("first pass"), std::string::npos);
 }
 
 TEST_F(ConverterOptions, tags_arrive_exactly_as_the_profile_holds_them) {
-    const std::string profilePath = s_dir->WriteFile("tags.pf", "[Main]\nName=Tags\nFormat=mp4\nExtName=mp4\n[Parameter]\ntitle=,,x\n");
+    const std::string profilePath =
+        s_dir->WriteFile("tags.pf", "[Main]\nName=Tags\nFormat=mp4\nExtName=mp4\n[Parameter]\ntitle=,,x\n");
     CProfileFromFile profile(profilePath);
     const std::string title = "Say \"hi\" to AC\\DC and C:\\";
     ASSERT_TRUE(profile.SetVal("title", title));
@@ -174,20 +178,21 @@ TEST_F(ConverterOptions, failures_end_with_a_clear_message_and_keep_files) {
         int exitCode;
     };
     const Case cases[] = {
-        {"missing input", " -@ -y -i " + QuotedPath(Out("missing.mp4")) + " " + QuotedPath(Out("a.mp4")), "cannot open input",
-         kFailed},
-        {"input that is no media", " -@ -y -i " + QuotedPath(randomBytes) + " " + QuotedPath(Out("b.mp4")), "cannot open input",
-         kFailed},
+        {"missing input", " -@ -y -i " + QuotedPath(Out("missing.mp4")) + " " + QuotedPath(Out("a.mp4")),
+         "cannot open input", kFailed},
+        {"input that is no media", " -@ -y -i " + QuotedPath(randomBytes) + " " + QuotedPath(Out("b.mp4")),
+         "cannot open input", kFailed},
         {"unknown encoder", " -@ -y -vcodec \"nosuchcodec\" -i " + QuotedPath(s_clip) + " " + QuotedPath(Out("c.mp4")),
          "encoder 'nosuchcodec' is not available", kEitherFailure},
-        {"output folder that cannot be written", " -@ -y -t 1 -i " + QuotedPath(s_clip) + " " + QuotedPath(file + "/d.mp4"),
-         "cannot create the output", kFailed},
-        {"existing output without -y", " -@ -t 1 -i " + QuotedPath(s_clip) + " " + QuotedPath(existing), "exists already",
+        {"output folder that cannot be written",
+         " -@ -y -t 1 -i " + QuotedPath(s_clip) + " " + QuotedPath(file + "/d.mp4"), "cannot create the output",
          kFailed},
-        {"output that is the input", " -@ -y -t 1 -i " + QuotedPath(s_clip) + " " + QuotedPath(s_clip), "replace the input",
-         kFailed},
-        {"unknown option", " -@ -y -nosuchoption -i " + QuotedPath(s_clip) + " " + QuotedPath(Out("e.mp4")), "unknown option",
-         kBadCommand},
+        {"existing output without -y", " -@ -t 1 -i " + QuotedPath(s_clip) + " " + QuotedPath(existing),
+         "exists already", kFailed},
+        {"output that is the input", " -@ -y -t 1 -i " + QuotedPath(s_clip) + " " + QuotedPath(s_clip),
+         "replace the input", kFailed},
+        {"unknown option", " -@ -y -nosuchoption -i " + QuotedPath(s_clip) + " " + QuotedPath(Out("e.mp4")),
+         "unknown option", kBadCommand},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,17 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/inotify.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <set>
+#include <sys/inotify.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace qmtest;
 namespace fs = std::filesystem;
@@ -152,7 +151,8 @@ TEST_F(OutputSafety, a_failed_run_keeps_the_earlier_file_and_a_good_one_replaces
     const Case cases[] = {
         {"format that cannot hold the picture", "-vcodec \"mpeg4\" -an", "earlier.wav", "cannot hold"},
         {"second pass without statistics",
-         "-vcodec \"mpeg4\" -pass \"2\" -passlogfile " + QuotedPath(folder.Path() + "/none"), "earlier.mp4", "first pass"},
+         "-vcodec \"mpeg4\" -pass \"2\" -passlogfile " + QuotedPath(folder.Path() + "/none"), "earlier.mp4",
+         "first pass"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,7 +239,8 @@ TEST_F(OutputSafety, outputs_go_to_one_local_file_only) {
     for (const Case& c : refused) {
         SCOPED_TRACE(c.options + " " + c.output);
         ConversionRun run;
-        ASSERT_TRUE(run.Run(" -@ -y -t 1 -an -i " + QuotedPath(s_clip) + " " + c.options + " " + QuotedPath(c.output), 60));
+        ASSERT_TRUE(
+            run.Run(" -@ -y -t 1 -an -i " + QuotedPath(s_clip) + " " + c.options + " " + QuotedPath(c.output), 60));
         EXPECT_EQ(run.GetExitCode(), c.exitCode);
         EXPECT_NE(run.ErrorText().find(c.message), std::string::npos) << run.ErrorText();
         EXPECT_FALSE(listener.Reached()) << "nothing may be sent";
@@ -293,7 +294,8 @@ TEST_F(OutputSafety, an_input_reads_only_itself) {
         ConversionRun run;
         ASSERT_TRUE(run.Run(" -@ -y -i " + QuotedPath(input) + " " + QuotedPath(output), 60));
         EXPECT_EQ(run.GetExitCode(), 1);
-        EXPECT_NE(run.ErrorText().find("it is a playlist or list of other files"), std::string::npos) << run.ErrorText();
+        EXPECT_NE(run.ErrorText().find("it is a playlist or list of other files"), std::string::npos)
+            << run.ErrorText();
         EXPECT_FALSE(fs::exists(output));
 
         _ZemFileInfo info;
@@ -332,12 +334,9 @@ TEST_F(OutputSafety, odd_file_names_convert_under_their_own_name) {
     std::string longName;
     while (longName.size() < 240) longName += "ü";  // two bytes each: the hidden name must be shortened
     const std::string names[] = {
-        "with blanks .mp4",
-        "\"double\" and 'single' quotes.mp4",
-        "back\\slash\\.mp4",
-        "Ünïcødé 日本語 ёж.mp4",
-        "http:clip.mp4",
-        "percent %03d.mp4",
+        "with blanks .mp4",  "\"double\" and 'single' quotes.mp4",
+        "back\\slash\\.mp4", "Ünïcødé 日本語 ёж.mp4",
+        "http:clip.mp4",     "percent %03d.mp4",
         longName + ".mp4",
     };
     for (const std::string& name : names) {

@@ -59,6 +59,7 @@ std::string CodecOfEncoder(const std::string& encoder) {
 
 /// Part of the name a demuxer gives the files a muxer writes.
 std::string DemuxerOf(const std::string& format) {
+    // clang-format off
     static const std::map<std::string, std::string> names = {
         {"ipod", "mp4"}, {"psp", "mp4"},  {"mp4", "mp4"},  {"mov", "mov"},      {"3gp", "3gp"},
         {"3g2", "3g2"},  {"avi", "avi"},  {"asf", "asf"},  {"flv", "flv"},      {"vcd", "mpeg"},
@@ -66,6 +67,7 @@ std::string DemuxerOf(const std::string& format) {
         {"mp2", "mp3"},  {"wav", "wav"},  {"flac", "flac"}, {"ogg", "ogg"},     {"ac3", "ac3"},
         {"adts", "aac"},
     };
+    // clang-format on
     const auto found = names.find(format);
     return found == names.end() ? format : found->second;
 }
@@ -109,8 +111,10 @@ TEST_F(ProfileConversion, every_shipped_profile_converts_a_clip) {
             }
             int width = 0, height = 0;
             const std::string size = profile.GetVal("s");
-            if (size == "Auto") width = 320, height = 240;
-            else std::sscanf(size.c_str(), "%dx%d", &width, &height);
+            if (size == "Auto")
+                width = 320, height = 240;
+            else
+                std::sscanf(size.c_str(), "%dx%d", &width, &height);
             EXPECT_EQ(facts.width, width);
             EXPECT_EQ(facts.height, height);
         }

@@ -52,7 +52,8 @@ TEST(ConverterSettings, profile_values_are_read) {
         {{"-itsoffset", "24:00:00"}, [](const Settings& s) { EXPECT_EQ(s.inputOffset, 86400); }},
         {{"-t", "Full"}, [](const Settings& s) { EXPECT_EQ(s.duration, 0); }},
         {{"-t", "0.00", "-ss", "auto"}, [](const Settings& s) { EXPECT_EQ(s.duration + s.start, 0); }},
-        {{"-ss", "-3"}, [](const Settings& s) { EXPECT_EQ(s.start, 0) << "a start before the beginning is the beginning"; }},
+        {{"-ss", "-3"},
+         [](const Settings& s) { EXPECT_EQ(s.start, 0) << "a start before the beginning is the beginning"; }},
         {{"-s", "hd720"},
          [](const Settings& s) {
              EXPECT_EQ(s.video.width, 1280);
@@ -96,7 +97,8 @@ TEST(ConverterSettings, profile_values_are_read) {
              EXPECT_EQ(EncoderName(s.video.encoder), "mpeg4");
              EXPECT_EQ(s.audio.encoder, nullptr);
          }},
-        {{"-croptop", "10", "-cropbottom", "12", "-cropleft", "8192", "-padtop", "4", "-padright", "6", "-padcolor", "#FF8000"},
+        {{"-croptop", "10", "-cropbottom", "12", "-cropleft", "8192", "-padtop", "4", "-padright", "6", "-padcolor",
+          "#FF8000"},
          [](const Settings& s) {
              EXPECT_EQ(s.video.cropTop, 10);
              EXPECT_EQ(s.video.cropBottom, 12);
@@ -111,8 +113,14 @@ TEST(ConverterSettings, profile_values_are_read) {
              EXPECT_TRUE(Same(s.video.frameRate, kNtsc));
              EXPECT_TRUE(Same(s.video.aspect, AVRational{16, 9}));
          }},
-        {{"-r", "1"}, [](const Settings& s) { EXPECT_TRUE(Same(s.video.frameRate, AVRational{1, 1})); }},
-        {{"-r", "240"}, [](const Settings& s) { EXPECT_TRUE(Same(s.video.frameRate, AVRational{240, 1})); }},
+        {{"-r", "1"},
+         [](const Settings& s) {
+             EXPECT_TRUE(Same(s.video.frameRate, AVRational{1, 1}));
+         }},
+        {{"-r", "240"},
+         [](const Settings& s) {
+             EXPECT_TRUE(Same(s.video.frameRate, AVRational{240, 1}));
+         }},
         {{"-s", "16000x16384", "-padleft", "192", "-padright", "192"},
          [](const Settings& s) { EXPECT_EQ(s.video.width + s.video.padLeft + s.video.padRight, 16384); }},
         {{"-r", "Auto", "-aspect", "auto"},
@@ -172,6 +180,7 @@ TEST(ConverterSettings, targets_set_the_classic_values_of_their_standard) {
         const char* videoEncoder;
         const char* audioEncoder;
     };
+    // clang-format off
     const Case cases[] = {
         {{"-target", "pal-dvd"}, kNtsc, "dvd", 720, 576, kPal, "mpeg2video", "ac3"},
         {{"-target", "PAL-DVD"}, kNtsc, "dvd", 720, 576, kPal, "mpeg2video", "ac3"},
@@ -196,8 +205,10 @@ TEST(ConverterSettings, targets_set_the_classic_values_of_their_standard) {
          "mpeg4",
          "ac3"},
     };
+    // clang-format on
     for (const Case& c : cases) {
-        SCOPED_TRACE(Joined(c.options) + " from " + std::to_string(c.inputRate.num) + "/" + std::to_string(c.inputRate.den));
+        SCOPED_TRACE(Joined(c.options) + " from " + std::to_string(c.inputRate.num) + "/" +
+                     std::to_string(c.inputRate.den));
         Settings settings;
         std::string error;
         ASSERT_TRUE(Build(c.options, c.inputRate, settings, error, "/tmp/out.mpg")) << error;
@@ -285,4 +296,3 @@ TEST(ConverterSettings, unusable_values_are_refused_with_a_message) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }
-

@@ -39,8 +39,10 @@ void ExpectSameRatio(const std::optional<AVRational>& actual, const std::optiona
 }  // namespace
 
 TEST(ConverterValues, auto_or_nothing_means_not_set) {
-    for (const char* value : {"", "  ", "\t", "Auto", "AUTO", "auto", " Auto "}) EXPECT_TRUE(IsAuto(value)) << '"' << value << '"';
-    for (const char* value : {"Automatic", "0", "Auto (x)", "none", "-"}) EXPECT_FALSE(IsAuto(value)) << '"' << value << '"';
+    for (const char* value : {"", "  ", "\t", "Auto", "AUTO", "auto", " Auto "})
+        EXPECT_TRUE(IsAuto(value)) << '"' << value << '"';
+    for (const char* value : {"Automatic", "0", "Auto (x)", "none", "-"})
+        EXPECT_FALSE(IsAuto(value)) << '"' << value << '"';
 }
 
 TEST(ConverterValues, blanks_and_letter_case) {
@@ -58,6 +60,7 @@ TEST(ConverterValues, leading_numbers_ignore_a_description) {
         std::optional<double> number;
         std::optional<int64_t> integer;
     };
+    // clang-format off
     const Case cases[] = {
         {"2 (Stereo)", 2, 2},
         {"1 (Mono)", 1, 1},
@@ -83,6 +86,7 @@ TEST(ConverterValues, leading_numbers_ignore_a_description) {
         {"9223372036854775808", 9223372036854775808.0, std::nullopt},
         {"99999999999999999999", 1e20, std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + '"');
         ExpectSameNumber(LeadingNumber(c.text), c.number);
@@ -95,6 +99,7 @@ TEST(ConverterValues, bit_rates_are_kilobits_unless_suffixed_or_large) {
         const char* text;
         std::optional<int64_t> bitsPerSecond;
     };
+    // clang-format off
     const Case cases[] = {
         {"1500", 1500000},
         {"1500k", 1500000},
@@ -124,6 +129,7 @@ TEST(ConverterValues, bit_rates_are_kilobits_unless_suffixed_or_large) {
         {"100000M", std::nullopt},
         {"99999999999999999999", std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(Shown(BitRate(c.text)), Shown(c.bitsPerSecond)) << '"' << c.text << '"';
 }
 
@@ -133,6 +139,7 @@ TEST(ConverterValues, sizes_by_number_or_name) {
         bool read;
         int width, height;
     };
+    // clang-format off
     const Case cases[] = {
         {"640x480", true, 640, 480},
         {"640X480", true, 640, 480},
@@ -163,6 +170,7 @@ TEST(ConverterValues, sizes_by_number_or_name) {
         {"", false, 0, 0},
         {"hd", false, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + '"');
         int width = -7, height = -7;
@@ -182,6 +190,7 @@ TEST(ConverterValues, frame_rates_with_exact_ntsc_fractions) {
         const char* text;
         std::optional<AVRational> rate;
     };
+    // clang-format off
     const Case cases[] = {
         {"25", AVRational{25, 1}},
         {"25 (PAL)", AVRational{25, 1}},
@@ -212,6 +221,7 @@ TEST(ConverterValues, frame_rates_with_exact_ntsc_fractions) {
         {"/25", std::nullopt},
         {"fast", std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(Shown(FrameRate(c.text)), Shown(c.rate)) << '"' << c.text << '"';
 }
 
@@ -220,6 +230,7 @@ TEST(ConverterValues, times_in_seconds_or_clock_form) {
         const char* text;
         std::optional<double> seconds;
     };
+    // clang-format off
     const Case cases[] = {
         {"00:01:02.5", 62.5},
         {"01:02:03", 3723},
@@ -243,6 +254,7 @@ TEST(ConverterValues, times_in_seconds_or_clock_form) {
         {"1e3", std::nullopt},
         {"10 s", std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + '"');
         ExpectSameNumber(TimeSeconds(c.text), c.seconds);
@@ -254,6 +266,7 @@ TEST(ConverterValues, aspect_ratios_as_ratio_or_number) {
         const char* text;
         std::optional<AVRational> ratio;
     };
+    // clang-format off
     const Case cases[] = {
         {"16:9", AVRational{16, 9}},
         {"4/3", AVRational{4, 3}},
@@ -273,6 +286,7 @@ TEST(ConverterValues, aspect_ratios_as_ratio_or_number) {
         {"100000:1", std::nullopt},
         {"0.00001", std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + '"');
         ExpectSameRatio(AspectRatio(c.text), c.ratio);
@@ -285,10 +299,10 @@ TEST(ConverterValues, colours_as_six_hexadecimal_digits) {
         std::optional<uint32_t> colour;
     };
     const Case cases[] = {
-        {"FFFFFF", 0xFFFFFFu}, {"ff0000", 0xFF0000u}, {"#00Ff00", 0x00FF00u}, {"0x0000FF", 0x0000FFu},
-        {" 123456 ", 0x123456u}, {"000000", 0u},    {"FFFFF", std::nullopt}, {"1234567", std::nullopt},
-        {"GGGGGG", std::nullopt}, {"", std::nullopt}, {"#", std::nullopt},   {"0x", std::nullopt},
-        {"white", std::nullopt}, {"-12345", std::nullopt},
+        {"FFFFFF", 0xFFFFFFu},    {"ff0000", 0xFF0000u},    {"#00Ff00", 0x00FF00u},  {"0x0000FF", 0x0000FFu},
+        {" 123456 ", 0x123456u},  {"000000", 0u},           {"FFFFF", std::nullopt}, {"1234567", std::nullopt},
+        {"GGGGGG", std::nullopt}, {"", std::nullopt},       {"#", std::nullopt},     {"0x", std::nullopt},
+        {"white", std::nullopt},  {"-12345", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(Shown(Colour(c.text)), Shown(c.colour)) << '"' << c.text << '"';
 }
