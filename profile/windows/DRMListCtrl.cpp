@@ -3,17 +3,22 @@
 #include "joblist/TrimStateEvent.h"
 #include "lang/ZemLanguage.h"
 #include "profile/OptionGridRules.h"
+#include "profile/OptionValueCheck.h"
 #include "profile/windows/InputDialog.h"
+#include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"
 
 #include <wx/choice.h>
 #include <wx/imaglist.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
+
+std::function<void(const wxString&, const wxString&)> CDRMListCtrl::s_showMessage;
 
 CDRMListCtrl::CDRMListCtrl(wxWindow* parent, wxWindowID id, long style)
     : CColumnTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize, style) {
@@ -60,6 +65,7 @@ void CDRMListCtrl::SetDummyProfile(CProfile* profile) {
 }
 
 void CDRMListCtrl::RefreshProfileList(const ProfileList& list) {
+    FinishTypedEdit();
     if (!list.empty()) {
         m_profiles.clear();
         for (CProfile* profile : list) {
@@ -111,6 +117,7 @@ void CDRMListCtrl::HideEditors() {
 }
 
 void CDRMListCtrl::OnBeginEdit(const CColumnTreeItem& row) {
+    FinishTypedEdit();
     if (!row.IsOk()) return;
     m_editing = row;
     m_editChanged = false;
@@ -190,6 +197,10 @@ void CDRMListCtrl::OnChildComboxChange(wxCommandEvent& event) {
         m_choiceEditor->Hide();
         wxInputDialog dialog(this, GetItemText(m_editing, 0), choice->GetValue(), data->GetComment());
         if (dialog.ShowModal() != wxInputDialog::ID_OK_BUTTON || dialog.GetValue().empty()) return;
+        if (!IsValidOptionValue(data->GetOptionName(), dialog.GetValue())) {
+            ShowRefusal(data->GetOptionName(), dialog.GetValue());
+            return;
+        }
         value = dialog.GetValue();
         m_choiceEditor->Show();
         choice->SetName(RenameCustomEntry(choice->GetName(), value));
@@ -231,8 +242,36 @@ void CDRMListCtrl::SetComboxDefault(const CColumnTreeItem& row, const std::strin
 }
 
 void CDRMListCtrl::CommitEdit() {
+    if (!FinishTypedEdit()) return;
     HideEditors();
     GetItemWindow()->SetFocus();
+}
+
+bool CDRMListCtrl::FinishTypedEdit() {
+    if (!m_editing.IsOk() || !m_editChanged || !m_textEditor->IsShown()) return true;
+    wxDRMItemData* data = RowData(m_editing);
+    const std::string typed = FromWx(m_textEditor->GetValue());
+    if (!data || IsValidOptionValue(data->GetOptionName(), typed)) return true;
+    // The profiles took each keystroke; they get the value they had before the edit back.
+    const std::string option = data->GetOptionName();
+    CancelEdit();
+    ShowRefusal(option, typed);
+    return false;
+}
+
+void CDRMListCtrl::ShowRefusal(const std::string& option, const std::string& value) {
+    std::string message = g_language.GetString(809);
+    const std::string title = FromWx(GetItemText(m_editing, 0));
+    for (const auto& [token, text] : {std::pair<std::string, std::string>{"{value}", value}, {"{option}", title}}) {
+        const size_t at = message.find(token);
+        if (at != std::string::npos) message.replace(at, token.size(), text);
+    }
+    const uint32_t hint = GetOptionValueHintId(option);
+    if (hint != 0) message += "\n" + g_language.GetString(hint);
+    if (s_showMessage)
+        s_showMessage(ToWx(message), ToWx(g_pref.GetDisplayName()));
+    else
+        wxMessageBox(ToWx(message), ToWx(g_pref.GetDisplayName()), wxOK | wxICON_WARNING, this);
 }
 
 void CDRMListCtrl::CancelEdit() {

@@ -4,6 +4,7 @@
 #include "profile/DRMItemData.h"
 #include "profile/Profile.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,9 +59,17 @@ public:
     wxTextCtrl* GetTextEditor() const { return m_textEditor; }
     wxChoice* GetChoiceEditor() const { return m_choiceEditor; }
 
+    /// Shows a refusal instead of the message box (tests set it).
+    static std::function<void(const wxString& text, const wxString& caption)> s_showMessage;
+
 private:
     wxDRMItemData* RowData(const CColumnTreeItem& row) const;
     void HideEditors();
+    /// Ends a typed edit: a value the converter would not read is refused with a message and
+    /// the value before the edit comes back. False when it was refused.
+    bool FinishTypedEdit();
+    /// Says that `value` cannot be used for `option` and what the option takes.
+    void ShowRefusal(const std::string& option, const std::string& value);
     void PlaceEditor();
     void OnSize(wxSizeEvent& event);
     void FitColumns();

@@ -235,6 +235,50 @@ TEST_F(OptionGrid, custom_entry_asks_and_writes_into_every_profile) {
     EXPECT_EQ(GetCustomEntryName(), FromWx(choice->GetString(3)));
 }
 
+TEST_F(OptionGrid, a_typed_value_the_converter_cannot_read_is_refused_and_the_old_one_kept) {
+    const auto first = Load("ss=,00:00:00,00:00:05\ns=,Auto,320x240{Auto,320x240}\n");
+    const auto second = Load("ss=,00:00:00,00:00:09\ns=,Auto,320x240{Auto,320x240}\n");
+    m_panel->RefreshProfileList({first.get(), second.get()});
+    std::vector<std::string> messages;
+    CDRMListCtrl::s_showMessage = [&](const wxString& text, const wxString&) { messages.push_back(FromWx(text)); };
+
+    // Typed into the text editor: refused on Enter and when another row is chosen.
+    for (bool byEnter : {true, false}) {
+        Select("ss");
+        m_grid->GetTextEditor()->SetValue("soon");
+        if (byEnter)
+            m_grid->CommitEdit();
+        else
+            Select("s");
+        EXPECT_EQ("00:00:05", first->GetVal("ss"));
+        EXPECT_EQ("00:00:09", second->GetVal("ss"));
+        EXPECT_EQ("00:00:05", Shown("ss"));
+        ASSERT_EQ(byEnter ? 1u : 2u, messages.size());
+        EXPECT_NE(std::string::npos, messages.back().find("soon"));
+        EXPECT_NE(std::string::npos, messages.back().find(g_language.GetString(800)));
+    }
+    // A good value goes through without a word.
+    Select("ss");
+    m_grid->GetTextEditor()->SetValue("00:01:00");
+    m_grid->CommitEdit();
+    EXPECT_EQ("00:01:00", second->GetVal("ss"));
+    EXPECT_EQ(2u, messages.size());
+
+    // Typed into the custom entry's dialog: refused, nothing changes.
+    wxInputDialog::AnswerHook = [](wxInputDialog& dialog) {
+        dialog.SetValue("abc");
+        return wxInputDialog::ID_OK_BUTTON;
+    };
+    Select("s");
+    Pick(2);
+    EXPECT_EQ("320x240", first->GetVal("s"));
+    EXPECT_EQ("320x240", second->GetVal("s"));
+    ASSERT_EQ(3u, messages.size());
+    EXPECT_NE(std::string::npos, messages.back().find(g_language.GetString(801)));
+    wxInputDialog::AnswerHook = nullptr;
+    CDRMListCtrl::s_showMessage = nullptr;
+}
+
 TEST_F(OptionGrid, drop_down_sits_left_of_the_value_cell_and_is_wider) {
     const auto profile = Load("vcodec=,,mpeg4{mpeg4,msmpeg4}\ncopyts=,,true\n");
     m_panel->SetProfile(profile.get());
