@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "app/BrowserAddress.h"
 #include "app/ReservedPanel.h"
 #include "joblist/FileInfoDescription.h"
 #include "joblist/MediaItemData.h"
@@ -20,6 +21,7 @@
 #include "ui/TitleBar.h"
 
 #include <wx/display.h>
+#include <wx/filename.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -299,7 +301,7 @@ std::string CMainFrame::ResolveAddress(const std::string& address, const std::st
 }
 
 bool CMainFrame::LaunchBrowser(const std::string& url) {
-    if (!wxLaunchDefaultBrowser(ToWx(url))) {
+    if (!wxLaunchDefaultBrowser(ToWx(BrowserAddress(url, FromWx(wxFileName::GetTempDir()))))) {
         wxLogDebug("ICLaunchURL error %d", -1);
         return false;
     }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+/// The address to hand to the desktop's browser opener for `url`. The opener takes the address
+/// of a local file only without a fragment ("...readme.htm#feedback" fails as a missing file), so
+/// for such an address a small page is written into `scratchFolder` that sends the browser on to
+/// the whole address, and that page's address is returned. Any other address is returned as it
+/// is, and so is a local one when the page cannot be written.
+std::string BrowserAddress(const std::string& url, const std::string& scratchFolder);
