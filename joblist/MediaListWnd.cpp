@@ -2,6 +2,7 @@
 
 #include "columntree/ColumnTreeEvent.h"
 #include "joblist/FileNames.h"
+#include "joblist/MediaFilter.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaProbe.h"
@@ -41,29 +42,6 @@ enum ControlId {
     ID_TRIM_BUTTON = 1112,
     ID_SCHEDULER = 1051,
 };
-
-/// The files the open dialog offers, as the toolkit's filter text.
-// clang-format off
-const char* const kOpenFilter =
-    "Supported Files|*.wav;*.au;*.mp1;*.mp2;*.mp3;*.mp4;*.m4a;*m4v;*.avi;*.mpg;*.mpa;*.dat;*.mpeg;*.mpa;*.mjpg;"
-    "*.mjpeg;*.vob;*.ac3;*.yuv;*.mov;*.qt;*.3gp;*.3g2;*.ogg;*.aac;*.wma;*.wmv;*.asf|"
-    "3GPP Files(*.3gp)|*.3gp|"
-    "3GPP2 Files(*.3g2)|*.3g2|"
-    "AVI Files(*.avi)|*.avi|"
-    "QuickTime Files(*.mov;*.qt)|*.mov;*.qt|"
-    "MP2 Files(*.mp2)|*.mp2|"
-    "MP3 Files(*.mp3)|*.mp3|"
-    "AAC Files(*.aac)|*.aac|"
-    "MPEG-4 Audio Files(*.m4a;*.mp4)|*.m4a;*.mp4|"
-    "MPEG-4 Files(*.mp4)|*.mp4|"
-    "Raw AC3 Files(*.ac3)|*.ac3|"
-    "Raw MPEG4 Video Files(*.m4v)|*.m4v|"
-    "Raw Video Files(*.yuv)|*.yuv|"
-    "WAV Files(*.wav;*.au)|*.wav;*.au|"
-    "Windows Media Files(*.wma;*.wmv;*.asf)|*.wma;*.wmv;*.asf|"
-    "MPEG Files(*.mpg;*.mpeg;*.mpa;*.dat;*.vob)|*.mpg;*.mpeg;*.mpa;*.dat;*.vob|"
-    "All Files(*.*)|*.*";
-// clang-format on
 
 constexpr int kLabelAlignment = AButton::ALIGN_CENTRE_H | AButton::ALIGN_BOTTOM | AButton::ALIGN_CENTRE_V;
 
@@ -225,19 +203,25 @@ int CMediaListWnd::AddFile(const CColumnTreeItem& parent, const std::string& pat
     return 1;
 }
 
-bool CMediaListWnd::IsSupportedDrop(const std::string& path) {
-    if (path.find(".app") != std::string::npos) return false;
-    const size_t dot = path.find_last_of('.');
-    const std::string extension = dot == std::string::npos ? path : path.substr(dot + 1);
-    // Camera files often carry their extension in capitals: compare without letter case.
-    return !extension.empty() && AsciiLower(kOpenFilter).find(AsciiLower(extension)) != std::string::npos;
+std::string CMediaListWnd::RefusedFileLine(const std::string& path) {
+    std::string line = g_language.GetString(810);
+    const size_t at = line.find("{file}");
+    if (at != std::string::npos) line.replace(at, 6, GetFileName(path));
+    return line;
 }
 
+bool CMediaListWnd::IsSupportedDrop(const std::string& path) { return IsSupportedMediaName(path); }
+
 bool CMediaListWnd::AddFiles(const std::vector<std::string>& paths) {
-    std::vector<std::string> accepted;
-    for (const std::string& path : paths)
-        if (IsSupportedDrop(path)) accepted.push_back(path);
+    std::vector<std::string> accepted, refused;
+    for (const std::string& path : paths) (IsSupportedDrop(path) ? accepted : refused).push_back(path);
     AddPaths(accepted);
+    // After the new rows took the selection (which clears the log), so that the lines stay.
+    ZemLogSink* log = m_companions && !refused.empty() ? m_companions->GetLogSink() : nullptr;
+    if (log) {
+        for (const std::string& path : refused) log->AddLog(RefusedFileLine(path) + "\n");
+        m_companions->ShowLog();
+    }
     return true;
 }
 
@@ -265,7 +249,7 @@ void CMediaListWnd::OnBnClickedAdd(wxCommandEvent&) {
     if (title.empty()) title = "Open";
     // The dialog opens where the user last took files from.
     const wxString folder = ToWx(g_pref.GetString("last_openpath", "Preferences", ""));
-    wxFileDialog dialog(this, title, folder, wxEmptyString, kOpenFilter,
+    wxFileDialog dialog(this, title, folder, wxEmptyString, GetOpenFilter(),
                         wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return;
     wxArrayString chosen;

@@ -56,10 +56,12 @@ public:
 
     /// 1 when a job was added, -1 otherwise.
     int AddFile(const CColumnTreeItem& parent, const std::string& path);
-    /// Adds the dropped files that look like media files; true.
+    /// Adds the dropped files that look like media files, with a log line for each other one; true.
     bool AddFiles(const std::vector<std::string>& paths);
     /// Whether a dropped file's extension is one the open dialog offers.
     static bool IsSupportedDrop(const std::string& path);
+    /// The log line for a file that was not added for its type.
+    static std::string RefusedFileLine(const std::string& path);
 
     void OnBnClickedAdd(wxCommandEvent& event);
     void OnBnClickedRemove(wxCommandEvent& event);
