@@ -12,36 +12,94 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
 
 CAppPref g_pref;
 
 namespace {
 
-/// Opens `config.ini` for one call. wx reports I/O trouble through its log, which in a GUI
-/// pops up a message box: a missing or read-only preferences file is not the user's problem,
-/// so logging stays off for the whole life of the configuration object (its destructor may
-/// try to flush again).
-class ConfigFile {
-public:
-    explicit ConfigFile(const std::string& path, const std::string& section) {
-        m_config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, ToWx(path), wxEmptyString,
-                                                  wxCONFIG_USE_LOCAL_FILE, wxConvUTF8);
-        // Expansion is ours to do, so that defaults are expanded as well.
-        m_config->SetExpandEnvVars(false);
-        m_config->SetPath("/" + ToWx(section));
+/// What identifies one state of the file on disk: a write by anyone changes at least one.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    static FileStamp Of(const std::string& path) {
+        FileStamp stamp;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) return stamp;
+        stamp.exists = true;
+        stamp.device = info.st_dev;
+        stamp.inode = info.st_ino;
+        stamp.size = info.st_size;
+        stamp.modified = info.st_mtim;
+        return stamp;
     }
-    ~ConfigFile() {
-        // A failed flush leaves the object dirty; do not try a second time on destruction.
+    bool operator==(const FileStamp& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+}  // namespace
+
+/// The parsed `config.ini`, kept while the file on disk is the one it was parsed from (same
+/// path, inode, size and modification time), so that a run of reads parses a large file once.
+/// wx reports I/O trouble through its log, which in a GUI pops up a message box: a missing or
+/// read-only preferences file is not the user's problem, so logging stays off around every use.
+class CAppPref::ConfigCache {
+public:
+    ~ConfigCache() { Drop(); }
+
+    /// The configuration of `path` at `section`, parsed again when the file has changed.
+    wxFileConfig& Open(const std::string& path, const std::string& section) {
+        const FileStamp stamp = FileStamp::Of(path);
+        if (!m_config || path != m_path || !(stamp == m_stamp)) {
+            Drop();
+            wxLogNull quiet;
+            m_config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, ToWx(path), wxEmptyString,
+                                                      wxCONFIG_USE_LOCAL_FILE, wxConvUTF8);
+            // Expansion is ours to do, so that defaults are expanded as well.
+            m_config->SetExpandEnvVars(false);
+            m_path = path;
+            m_stamp = stamp;
+            ++m_loads;
+        }
+        m_config->SetPath("/" + ToWx(section));
+        return *m_config;
+    }
+
+    /// Writes the configuration out; the file written is the one now known.
+    bool Flush() {
+        wxLogNull quiet;
+        const bool flushed = m_config->Flush();
+        if (flushed)
+            m_stamp = FileStamp::Of(m_path);
+        else
+            Drop();  // what is on disk is not what the object holds: read it again next time
+        return flushed;
+    }
+
+    int Loads() const { return m_loads; }
+
+private:
+    void Drop() {
+        if (!m_config) return;
+        wxLogNull quiet;
+        // A failed flush leaves the object dirty; never write on destruction.
         m_config->DisableAutoSave();
         m_config.reset();
     }
-    wxFileConfig& operator*() { return *m_config; }
-    wxFileConfig* operator->() { return m_config.get(); }
 
-private:
-    wxLogNull m_quiet;
     std::unique_ptr<wxFileConfig> m_config;
+    std::string m_path;
+    FileStamp m_stamp;
+    int m_loads = 0;
 };
+
+namespace {
 
 /// Whole decimal number with an optional sign, nothing else.
 template <typename Number>
@@ -60,9 +118,14 @@ bool ParseWhole(const std::string& text, Number& out) {
 
 }  // namespace
 
-CAppPref::CAppPref() { RefreshAppDir(); }
+CAppPref::CAppPref() : m_config(std::make_unique<ConfigCache>()) { RefreshAppDir(); }
 
 CAppPref::~CAppPref() = default;
+
+int CAppPref::GetConfigLoads() const {
+    std::lock_guard<std::mutex> lock(m_configLock);
+    return m_config->Loads();
+}
 
 void CAppPref::RefreshAppDir() const {
     std::error_code error;
@@ -87,17 +150,19 @@ std::string CAppPref::GetAppLangDir() const { return GetAppBuddleDir() + "/lang"
 std::string CAppPref::GetConfigPath() const { return GetAppBuddleDir() + "/config.ini"; }
 
 bool CAppPref::ReadRaw(const std::string& key, const std::string& section, std::string& value) const {
-    ConfigFile config(GetConfigPath(), section);
+    std::lock_guard<std::mutex> lock(m_configLock);
+    wxFileConfig& config = m_config->Open(GetConfigPath(), section);
     wxString stored;
-    if (!config->Read(ToWx(key), &stored) || stored.empty()) return false;
+    if (!config.Read(ToWx(key), &stored) || stored.empty()) return false;
     value = FromWx(stored);
     return true;
 }
 
 bool CAppPref::WriteRaw(const std::string& key, const std::string& value, const std::string& section) {
-    ConfigFile config(GetConfigPath(), section);
-    if (!config->Write(ToWx(key), ToWx(value))) return false;
-    return config->Flush();
+    std::lock_guard<std::mutex> lock(m_configLock);
+    wxFileConfig& config = m_config->Open(GetConfigPath(), section);
+    if (!config.Write(ToWx(key), ToWx(value))) return false;
+    return m_config->Flush();
 }
 
 std::string CAppPref::GetString(const std::string& key, const std::string& section,

@@ -2,13 +2,16 @@
 
 #include "settings/AppInfo.h"
 
+#include <memory>
+#include <mutex>
 #include <string>
 
 /// The application's folders and its preferences file `config.ini`.
 ///
-/// Every get or put opens the file, does its work and closes it again (a put is on disk when it
-/// returns), so nothing is cached and a missing or unwritable file only means defaults. Text is
-/// UTF-8 throughout. Used from the main thread only.
+/// Every get and put stands alone: a put is on disk when it returns, and a get sees what is on
+/// disk, changes by other programs included. The parsed file is kept only while the file on disk
+/// has not changed, so that start-up does not parse it once per value. A missing or unwritable
+/// file only means defaults. Text is UTF-8 throughout.
 class CAppPref {
 public:
     CAppPref();
@@ -51,13 +54,19 @@ public:
 
     /// Full path of `config.ini`.
     std::string GetConfigPath() const;
+    /// How often the file has been parsed so far.
+    int GetConfigLoads() const;
 
 private:
+    class ConfigCache;
+
     void RefreshAppDir() const;
     bool ReadRaw(const std::string& key, const std::string& section, std::string& value) const;
     bool WriteRaw(const std::string& key, const std::string& value, const std::string& section);
 
-    mutable std::string m_appDir;  // refreshed by every folder query
+    mutable std::string m_appDir;     // refreshed by every folder query
+    mutable std::mutex m_configLock;  // guards m_config
+    std::unique_ptr<ConfigCache> m_config;
     _AppInfo m_appInfo;
     std::string m_appName;
     std::string m_displayName;

@@ -99,3 +99,37 @@ TEST_F(PrefTest, unwritable_or_unreadable_file_only_means_defaults) {
     EXPECT_FALSE(g_pref.PutInt("WinX", 3, "Preferences"));
     EXPECT_EQ(g_pref.GetInt("WinX", "Preferences", 9), 9);
 }
+
+TEST_F(PrefTest, a_large_file_is_parsed_once_for_many_reads_and_again_when_it_changes) {
+    std::string text = "[Preferences]\nProgressNum=3\n";
+    for (int section = 0; section < 200; ++section) {
+        text += "[Filler" + std::to_string(section) + "]\n";
+        for (int key = 0; key < 100; ++key) text += "key" + std::to_string(key) + "=some value of a few words\n";
+    }
+    const std::string path = WriteConfig(text);
+    const int before = g_pref.GetConfigLoads();
+    for (int read = 0; read < 300; ++read) ASSERT_EQ(g_pref.GetInt("ProgressNum", "Preferences", 2), 3);
+    EXPECT_EQ(g_pref.GetConfigLoads(), before + 1);
+
+    // Our own write is on disk and needs no parse to be read back.
+    ASSERT_TRUE(g_pref.PutInt("ProgressNum", 4, "Preferences"));
+    EXPECT_NE(ReadConfig().find("ProgressNum=4"), std::string::npos);
+    EXPECT_EQ(g_pref.GetInt("ProgressNum", "Preferences", 2), 4);
+    EXPECT_EQ(g_pref.GetConfigLoads(), before + 1);
+
+    // Another program's change is seen, whether it replaces the file or rewrites it in place
+    // with the same size.
+    const std::string replaced = m_dir.Path() + "/replacement.ini";
+    std::filesystem::copy_file(path, replaced);
+    {
+        std::string changed = ReadConfig();
+        changed.replace(changed.find("ProgressNum=4"), 13, "ProgressNum=5");
+        WriteConfig(changed);
+    }
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+    EXPECT_EQ(g_pref.GetInt("ProgressNum", "Preferences", 2), 5);
+    std::filesystem::rename(replaced, path);
+    EXPECT_EQ(g_pref.GetInt("ProgressNum", "Preferences", 2), 4);
+    std::filesystem::remove(path);
+    EXPECT_EQ(g_pref.GetInt("ProgressNum", "Preferences", 2), 2);
+}
