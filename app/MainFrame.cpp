@@ -145,13 +145,15 @@ void CMainFrame::ReadMetrics() {
     m_metrics.marginRight = m_skinInfo.GetInt("MarginRight", section);
     m_metrics.width = m_skinInfo.GetInt("Width", section);
     m_metrics.height = m_skinInfo.GetInt("Height", section);
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    m_metrics = SaneMainMetrics(m_metrics, screen.width, screen.height);
 }
 
 void CMainFrame::PlaceChildren() {
     if (!m_mediaList) return;
     const wxSize client = GetClientSize();
     const int W = client.x, H = client.y;
-    const Metrics& m = m_metrics;
+    const _MainMetrics& m = m_metrics;
     const int left = std::max(0, W - m.playerWidth - m.middleX - 2 * m.border);
     const int progress = m_gauge->IsShown() ? m.progress : 0;
     const int logWidth = m_logButton->GetSize().x;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainMetrics.h"
 #include "joblist/MediaListWnd.h"
 #include "skin/SkinInfo.h"
 
@@ -60,11 +61,6 @@ public:
     static std::string ResolveAddress(const std::string& address, const std::string& resourcesFolder);
 
 private:
-    struct Metrics {
-        int top = 0, middleX = 0, middleY = 0, border = 0, bottom = 0, status = 0, output = 0, progress = 0;
-        int playerHeight = 0, playerWidth = 0, marginRight = 0, width = 0, height = 0;
-    };
-
     void ReadMetrics();
     void LoadBackdrop();
     void BuildMenuBar();
@@ -85,7 +81,7 @@ private:
     void OnUpdateLater(wxUpdateUIEvent& event);
 
     CSkinInfo m_skinInfo;
-    Metrics m_metrics;
+    _MainMetrics m_metrics;
     CTitleBar* m_titleBar = nullptr;
     CMediaListWnd* m_mediaList = nullptr;
     CPropfileSet* m_profilePanel = nullptr;

@@ -4,6 +4,7 @@
 #include "settings/OutputFolder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -34,7 +35,14 @@ void RemoveFile(const std::string& path) {
 
 CJobQueue::CJobQueue(CJobQueueHost& host) : m_host(host) {}
 
+int CJobQueue::ProgressNumFromText(const std::string& text) {
+    errno = 0;
+    const long long number = std::strtoll(text.c_str(), nullptr, 10);  // saturates on overflow
+    return static_cast<int>(std::clamp<long long>(number, 1, kMostAtOnce));
+}
+
 void CJobQueue::SetMaxProgressNum(int maximum) {
+    maximum = std::clamp(maximum, 1, kMostAtOnce);
     if (maximum > m_effectiveMaximum) m_effectiveMaximum = maximum;
     m_configuredMaximum = maximum;
 }

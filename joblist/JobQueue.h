@@ -31,7 +31,13 @@ class CJobQueue {
 public:
     explicit CJobQueue(CJobQueueHost& host);
 
-    /// A raised limit applies at once, a lowered one once no conversion runs.
+    /// Most conversions at once that may be chosen.
+    static constexpr int kMostAtOnce = 10;
+    /// The number of conversions at once that a stored "ProgressNum" text means: its leading
+    /// whole number, held to 1 to kMostAtOnce (no number means 1).
+    static int ProgressNumFromText(const std::string& text);
+    /// A raised limit applies at once, a lowered one once no conversion runs. Held to 1 to
+    /// kMostAtOnce.
     void SetMaxProgressNum(int maximum);
     int GetEffectiveMaximum() const { return m_effectiveMaximum; }
     int GetConfiguredMaximum() const { return m_configuredMaximum; }

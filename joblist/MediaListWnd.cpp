@@ -68,8 +68,7 @@ wxEND_EVENT_TABLE()
 CMediaListWnd::CMediaListWnd(wxWindow* parent, CJobListCompanions* companions)
     : CSkinPanel(parent, wxID_ANY), m_companions(companions), m_queue(*this), m_timer(this, ID_SCHEDULER) {
     Bind(wxEVT_TRIM_STATE_CHANGED, &CMediaListWnd::OnTrimStateChanged, this);
-    const int maximum = std::max(1, std::atoi(g_pref.GetString("ProgressNum", "Preferences", "2").c_str()));
-    m_queue.SetMaxProgressNum(maximum);
+    m_queue.SetMaxProgressNum(CJobQueue::ProgressNumFromText(g_pref.GetString("ProgressNum", "Preferences", "2")));
     m_queue.SetOverwrite(g_pref.GetInt("Overwrite", "Preferences", 0) != 0);
     m_queue.SetConverterPath(g_pref.GetAppRunDir() + "/vemto");
     m_queue.SetArchitecture(g_pref.GetString("RunArch", "ARCH", "ppc"));
@@ -203,6 +202,8 @@ int CMediaListWnd::AddFile(const CColumnTreeItem& parent, const std::string& pat
     return 1;
 }
 
+std::function<void(const wxString&)> CMediaListWnd::s_showMessage;
+
 std::string CMediaListWnd::RefusedFileLine(const std::string& path) {
     std::string line = g_language.GetString(810);
     const size_t at = line.find("{file}");
@@ -226,6 +227,18 @@ bool CMediaListWnd::AddFiles(const std::vector<std::string>& paths) {
 }
 
 void CMediaListWnd::AddPaths(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    if (!m_profile) {
+        // Without a profile no job can be made: say so rather than drop the files in silence.
+        std::string text = g_language.GetString(811);
+        const size_t at = text.find("{folder}");
+        if (at != std::string::npos) text.replace(at, 8, g_pref.GetAppProfileDir());
+        if (s_showMessage)
+            s_showMessage(ToWx(text));
+        else
+            wxMessageBox(ToWx(text), ToWx(g_pref.GetDisplayName()), wxOK | wxICON_WARNING, this);
+        return;
+    }
     wxString title = LangString(781);
     if (title.empty()) title = "Open";
     wxBusyCursor busy;

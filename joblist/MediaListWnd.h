@@ -6,6 +6,7 @@
 
 #include <wx/timer.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ public:
     bool AddFiles(const std::vector<std::string>& paths);
     /// Whether a dropped file's extension is one the open dialog offers.
     static bool IsSupportedDrop(const std::string& path);
+    /// Shows a message instead of a message box (tests set it).
+    static std::function<void(const wxString& text)> s_showMessage;
     /// The log line for a file that was not added for its type.
     static std::string RefusedFileLine(const std::string& path);
 

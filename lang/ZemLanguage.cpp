@@ -32,13 +32,34 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
-std::string FirstWithId(const ElementArray& table, uint32_t id) {
+const CLangElement* FirstWithId(const ElementArray& table, uint32_t id) {
     for (const CLangElement& element : table)
-        if (element.m_id == id) return element.m_text;
-    return std::string();
+        if (element.m_id == id) return &element;
+    return nullptr;
 }
 
 }  // namespace
+
+extern const unsigned char kBuiltInEnglish[];
+extern const std::size_t kBuiltInEnglish_SIZE;
+
+const ZemLanguage& ZemLanguage::BuiltInEnglish() {
+    static const ZemLanguage english = [] {
+        ZemLanguage table;
+        table.ParseContent(std::string(reinterpret_cast<const char*>(kBuiltInEnglish), kBuiltInEnglish_SIZE));
+        return table;
+    }();
+    return english;
+}
+
+std::string ZemLanguage::Lookup(const ElementArray ZemLanguage::*table, uint32_t id) const {
+    if (const CLangElement* element = FirstWithId(this->*table, id)) return element->m_text;
+    // A text the file lacks (an old, partial or broken file) is shown in English rather than not
+    // at all.
+    if (!m_fallsBackToEnglish) return std::string();
+    const CLangElement* english = FirstWithId(BuiltInEnglish().*table, id);
+    return english ? english->m_text : std::string();
+}
 
 bool ZemLanguage::Init(const std::string& folder, std::string requested) {
     m_folder = folder;
@@ -87,6 +108,7 @@ bool ZemLanguage::SetLanguage(const std::string& name) {
     m_menuTable.clear();
     m_stringTable.clear();
     m_dialogTable.clear();
+    m_fallsBackToEnglish = true;
     ParseLanguageFile(m_language);
     return true;
 }
@@ -94,8 +116,10 @@ bool ZemLanguage::SetLanguage(const std::string& name) {
 void ZemLanguage::ParseLanguageFile(const std::string& name) {
     std::ifstream file(m_folder + "/lang/" + name + m_strLangFileExt, std::ios::binary);
     if (!file) return;
-    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ParseContent(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
+}
 
+void ZemLanguage::ParseContent(const std::string& content) {
     // Lines end with LF, CR LF or a lone CR.
     size_t start = 0;
     while (start < content.size()) {
@@ -166,9 +190,9 @@ void ZemLanguage::EncodeTab(std::string& text) {
     ReplaceAll(text, "\r", "/r");
 }
 
-std::string ZemLanguage::GetString(uint32_t id) const { return FirstWithId(m_stringTable, id); }
-std::string ZemLanguage::GetSubMenuItem(uint32_t id) const { return FirstWithId(m_menuTable, id); }
-std::string ZemLanguage::GetDialogString(uint32_t id) const { return FirstWithId(m_dialogTable, id); }
+std::string ZemLanguage::GetString(uint32_t id) const { return Lookup(&ZemLanguage::m_stringTable, id); }
+std::string ZemLanguage::GetSubMenuItem(uint32_t id) const { return Lookup(&ZemLanguage::m_menuTable, id); }
+std::string ZemLanguage::GetDialogString(uint32_t id) const { return Lookup(&ZemLanguage::m_dialogTable, id); }
 
 std::string ZemLanguage::GetLanguageString(size_t index) const {
     return index < m_languages.size() ? m_languages[index] : std::string();

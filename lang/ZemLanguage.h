@@ -24,7 +24,9 @@ using myStringArray = std::vector<std::string>;
 
 /// The numbered texts of the user-interface language: menu texts, dialog-control texts and
 /// general strings, read from `<resources>/lang/<name>.lang`. Texts are bytes exactly as the file
-/// holds them (UTF-8). Every lookup of an unknown ID gives an empty string. Main thread only.
+/// holds them (UTF-8). In a language chosen by name, a text the file lacks (or every text, when
+/// the file is missing, empty or not a language file) comes from the English texts built into
+/// the program; an ID that neither knows gives an empty string. Main thread only.
 class ZemLanguage : public wxObject {
 public:
     static const char* const LANGCODETAG;
@@ -50,6 +52,8 @@ public:
     /// Makes the first matching language current and loads it; always true.
     bool SetLanguage(const std::string& name);
     void ParseLanguageFile(const std::string& name);
+    /// Parses the text of a language file, line by line.
+    void ParseContent(const std::string& content);
     /// Parses one line of a language file (escapes are translated first).
     void ParseLine(std::string line);
 
@@ -75,7 +79,15 @@ public:
     int GetSubLanguage() const { return m_subLanguage; }
     int GetLanguageNumber() const { return m_languageNumber; }
 
+    /// The English texts built into the program.
+    static const ZemLanguage& BuiltInEnglish();
+
 private:
+    std::string Lookup(const ElementArray ZemLanguage::*table, uint32_t id) const;
+
+    /// Set for a language chosen by name (not for a table filled line by line, nor for the
+    /// built-in table itself).
+    bool m_fallsBackToEnglish = false;
     std::string m_language;
     myStringArray m_languages;
     ElementArray m_menuTable;

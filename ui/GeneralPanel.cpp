@@ -1,5 +1,6 @@
 #include "ui/GeneralPanel.h"
 
+#include "joblist/JobQueue.h"
 #include "lang/LangText.h"
 #include "settings/AppPref.h"
 #include "text/WxText.h"
@@ -70,7 +71,7 @@ bool CGeneralPanel::IsOverwrite() const { return m_overwrite->GetSelection() == 
 int CGeneralPanel::GetMaxProgressNum() const {
     const wxString text =
         m_progressNum->GetSelection() != wxNOT_FOUND ? m_progressNum->GetValue() : m_storedProgressNum;
-    return static_cast<int>(std::strtol(FromWx(text).c_str(), nullptr, 10));
+    return CJobQueue::ProgressNumFromText(FromWx(text));
 }
 
 void CGeneralPanel::OnOverwrite(wxCommandEvent&) {

@@ -1,5 +1,6 @@
 // The main window converting real files with the real converter, in a bundle of the test's own.
 #include "app/MainFrame.h"
+#include "app/MainMetrics.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaListWnd.h"
@@ -8,16 +9,19 @@
 #include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TestBundle.h"
+#include "text/WxText.h"
 #include "ui/OutputPanel.h"
 #include "ui/StatusBarWnd.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/gauge.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 using qmtest::ScopedCwd;
@@ -70,6 +74,52 @@ TEST_F(MainWindowTest, drop_filter_takes_media_files_only) {
         {"/home/ann/notes.txt", false},
     };
     for (const auto& [path, accepted] : cases) EXPECT_EQ(CMediaListWnd::IsSupportedDrop(path), accepted) << path;
+}
+
+TEST_F(MainWindowTest, without_a_usable_profile_adding_files_says_so) {
+    const fs::path profiles = fs::path(m_dir.Path()) / "Quillmark.app/Contents/Resources/profile";
+    fs::remove(profiles);
+    fs::create_directories(profiles);
+    m_dir.WriteFile("Quillmark.app/Contents/Resources/profile/broken.pf", "not a profile at all\n");
+    std::vector<std::string> messages;
+    CMediaListWnd::s_showMessage = [&](const wxString& text) { messages.push_back(FromWx(text)); };
+    auto* frame = new CMainFrame("Quillmark");
+    const std::string clip = m_dir.WriteFile("clip.mp4", "");
+    frame->GetMediaList()->AddFiles({clip});
+    EXPECT_EQ(frame->GetMediaList()->GetItemCount(), 0u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(profiles.string()), std::string::npos) << messages[0];
+    CMediaListWnd::s_showMessage = nullptr;
+    delete frame;
+}
+
+TEST_F(MainWindowTest, a_skin_with_broken_sizes_still_gives_a_window_on_the_screen) {
+    const fs::path skin = fs::path(m_dir.Path()) / "broken-skin";
+    fs::copy(fs::path(QM_SOURCE_DIR) / "resources/skin/default", skin);
+    for (const auto& entry : fs::directory_iterator(skin)) {
+        if (entry.path().extension() != ".ini") continue;
+        std::ifstream in(entry.path());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const char* key : {"Width=", "Height=", "PlayerWndWidth=", "TopSpace="}) {
+            const size_t at = text.find(std::string("\n") + key);
+            text.replace(at + 1, text.find('\n', at + 1) - at - 1,
+                         std::string(key) + (key[0] == 'W' ? "0" : "2147483647"));
+        }
+        std::ofstream(entry.path()) << text;
+    }
+    g_pref.PutString("last_skin", skin.string(), "Preferences");
+    auto* frame = new CMainFrame("Quillmark");
+    frame->Show();
+    Pump(200);
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const wxRect window = frame->GetRect();
+    EXPECT_GE(window.width, kLeastWindowWidth);
+    EXPECT_GE(window.height, kLeastWindowHeight);
+    EXPECT_LE(window.width, screen.width);
+    EXPECT_LE(window.height, screen.height);
+    EXPECT_TRUE(screen.Contains(window.GetTopLeft())) << "the window starts on the screen";
+    EXPECT_GT(frame->GetMediaList()->GetSize().y, 100) << "the job list keeps room";
+    delete frame;
 }
 
 TEST_F(MainWindowTest, two_clips_convert_end_to_end) {

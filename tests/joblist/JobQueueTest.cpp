@@ -266,3 +266,11 @@ TEST_F(JobQueueTest, free_names_skip_files_other_jobs_and_the_source) {
     m_queue.SetOverwrite(true);
     EXPECT_EQ(m_queue.FreeOutputName(m_list, *job, folder, "clip", "mov"), folder + "/clip-1.mov");
 }
+
+TEST(JobQueueLimit, a_stored_number_of_conversions_is_held_to_what_the_dialog_offers) {
+    const std::pair<const char*, int> cases[] = {
+        {"2", 2}, {"10", 10}, {"11", 10}, {"99999999999", 10}, {"99999999999999999999999", 10},
+        {"0", 1}, {"-5", 1},  {"", 1},    {"many", 1},         {"3 at once", 3},
+    };
+    for (const auto& [text, count] : cases) EXPECT_EQ(CJobQueue::ProgressNumFromText(text), count) << text;
+}

@@ -173,3 +173,28 @@ TEST(LanguageSelection, without_language_files_every_lookup_is_empty) {
     EXPECT_EQ(table.GetString(0x67), "");
     EXPECT_EQ(ZemLanguage::MakeLangString(table, "iPod"), "iPod_");
 }
+
+TEST(LanguageFile, texts_a_file_lacks_come_from_the_built_in_english) {
+    const std::string binary(
+        "\x7f"
+        "ELF\x02\x01\x01\0\0#\x01\xff\"\x80",
+        16);
+    LangFolder folder({{"Empty.lang", ""}, {"Binary.lang", binary.c_str()}, {"Partial.lang", "#M8003#\"&Ajouter\"\n"}});
+    ZemLanguage english;
+    english.ParseContent("");  // a bare table falls back on nothing
+    EXPECT_EQ(english.GetSubMenuItem(0x8003), "");
+
+    const ZemLanguage& builtIn = ZemLanguage::BuiltInEnglish();
+    ASSERT_FALSE(builtIn.GetSubMenuItem(0x8004).empty()) << "the shipped English file is built in";
+    for (const char* name : {"Empty", "Binary", "Partial", "Missing"}) {
+        ZemLanguage table;
+        table.Init(folder.dir.Path(), name);
+        EXPECT_EQ(table.GetSubMenuItem(0x8004), builtIn.GetSubMenuItem(0x8004)) << name;
+        EXPECT_EQ(table.GetString(0x68), builtIn.GetString(0x68)) << name;
+        EXPECT_EQ(table.GetDialogString(0x3EA), builtIn.GetDialogString(0x3EA)) << name;
+        EXPECT_EQ(table.GetString(0xFFFFF), "") << name << ": a number nobody knows";
+    }
+    ZemLanguage partial;
+    partial.Init(folder.dir.Path(), "Partial");
+    EXPECT_EQ(partial.GetSubMenuItem(0x8003), "&Ajouter") << "what the file has, it gives";
+}

@@ -189,8 +189,8 @@ TEST_F(PropertyDialog, general_page_reports_the_stored_choices) {
     };
     const Case cases[] = {
         {nullptr, -1, "2", 2, false}, {"7", 1, "7", 7, true},
-        {"10", 0, "10", 10, false},   {"abc", 5, "", 0, true},  // not a number: what the base-10 reading gives
-        {"12x", -1, "", 12, false},
+        {"10", 0, "10", 10, false},   {"abc", 5, "", 1, true},  // held to the 1 to 10 the box offers
+        {"12x", -1, "", 10, false},   {"99999999999", -1, "", 10, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progressNum ? c.progressNum : "(none)");
