@@ -6,11 +6,13 @@
 
 #include <wx/timer.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class AButton;
 class CColumnTreeEvent;
+class CJobListFile;
 class CMediaListCtrl;
 class CProfile;
 class MediaItemData;
@@ -60,6 +62,9 @@ public:
     bool AddFiles(const std::vector<std::string>& paths);
     /// Whether a dropped file's extension is one the open dialog offers.
     static bool IsSupportedDrop(const std::string& path);
+    /// Brings back the jobs kept in `path` and from then on keeps the list there whenever it
+    /// changes. Call once the current profile is set (it stands in for a damaged job profile).
+    void RestoreJobs(const std::string& path);
 
     void OnBnClickedAdd(wxCommandEvent& event);
     void OnBnClickedRemove(wxCommandEvent& event);
@@ -121,6 +126,10 @@ private:
     /// Adds every path as a job, with a busy cursor and, when it takes a while, a progress
     /// dialog that can stop it.
     void AddPaths(const std::vector<std::string>& paths);
+    /// Appends a row showing the job, which the row then owns.
+    CColumnTreeItem InsertJobRow(const CColumnTreeItem& parent, MediaItemData* job);
+    /// Keeps the list in its file (when RestoreJobs gave it one); cheap when nothing changed.
+    void SaveJobs();
     void StartTimer(int milliseconds);
     void RefreshAllRows();
     void RefreshListItemLog(const CColumnTreeItem& row);
@@ -129,6 +138,7 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnSelectionChanged(CColumnTreeEvent& event);
     void OnContextMenu(CColumnTreeEvent& event);
+    void OnListKeyDown(wxKeyEvent& event);
     void OnUpdateButton(wxUpdateUIEvent& event);
     void OnSizeEvent(wxSizeEvent& event);
 
@@ -143,6 +153,7 @@ private:
     AButton* m_trim = nullptr;
     AButton* m_stop = nullptr;
     wxTimer m_timer;
+    std::unique_ptr<CJobListFile> m_listFile;
     bool m_encodeShowsPause = false;
     int m_leftMargin = 0, m_rightMargin = 0, m_buttonSpacing = 0;
 
