@@ -20,6 +20,7 @@
 #include "ui/StatusBarWnd.h"
 #include "ui/TitleBar.h"
 
+#include <wx/accel.h>
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/gauge.h>
@@ -68,6 +69,8 @@ CMainFrame::CMainFrame(const wxString& title)
     g_skinMgr.LoadSkin(g_pref.GetString("last_skin", "Preferences", defaultSkin));
     CreateChildren();
     InitSkin();
+    // The job list of the last run, kept beside the preferences.
+    m_mediaList->RestoreJobs((std::filesystem::path(g_pref.GetConfigPath()).parent_path() / "queue.ini").string());
     m_skinInfo.SetLanguage(&g_language);
     m_skinInfo.Load(g_skinMgr.GetSkinPath());
     ReadMetrics();
@@ -192,7 +195,34 @@ void CMainFrame::PlaceOnScreen(int width, int height) {
 
 namespace {
 
-void AppendCommand(wxMenu* menu, int number) { menu->Append(MenuCommand(number), LangMenu(number)); }
+/// The keys of the menu commands, in the toolkit's accelerator notation. They are added to
+/// every language's labels. A key that a text field uses itself (Delete) reaches the field
+/// first: the toolkit offers it to the focused control before it looks at the menus.
+// clang-format off
+const std::pair<int, const char*> kAccelerators[] = {
+    {ID_ADD, "Ctrl+O"},
+    {ID_SHOW_INFORMATION, "Ctrl+I"},
+    {ID_EXIT, "Ctrl+Q"},
+    {ID_REMOVE, "Del"},
+    {ID_CLEAR, "Ctrl+Shift+Del"},
+    {ID_ENCODE, "Ctrl+E"},
+    {ID_STOP, "Ctrl+."},
+    {ID_TRIM, "Ctrl+T"},
+    {ID_PREFERENCES_LABEL, "Ctrl+,"},
+    {ID_HELP_CONTENTS, "F1"},
+};
+// clang-format on
+
+/// `label` with the key of command `number` after a tab, as menus show it.
+wxString WithAccelerator(int number, const wxString& label) {
+    for (const auto& [command, key] : kAccelerators)
+        if (command == number) return label + "\t" + key;
+    return label;
+}
+
+void AppendCommand(wxMenu* menu, int number) {
+    menu->Append(MenuCommand(number), WithAccelerator(number, LangMenu(number)));
+}
 
 }  // namespace
 
@@ -218,7 +248,7 @@ void CMainFrame::BuildMenuBar() {
     options->AppendSubMenu(BuildLanguageMenu(), LangMenu(ID_LANGUAGE_MENU));
     // AppendSubMenu gives the item an ID of its own; the language table looks it up by 33006.
     options->FindItemByPosition(0)->SetId(MenuCommand(ID_LANGUAGE_MENU));
-    options->Append(ID_PREFERENCES, LangMenu(ID_PREFERENCES_LABEL));
+    options->Append(ID_PREFERENCES, WithAccelerator(ID_PREFERENCES_LABEL, LangMenu(ID_PREFERENCES_LABEL)));
 
     wxMenu* help = new wxMenu;
     AppendCommand(help, ID_HELP_CONTENTS);
@@ -233,6 +263,11 @@ void CMainFrame::BuildMenuBar() {
     bar->Append(options, LangMenu(ID_MENU_OPTIONS));
     bar->Append(help, LangMenu(ID_MENU_HELP));
     SetMenuBar(bar);
+
+    // A second key for Encode; text fields of this window have no use for it.
+    wxAcceleratorEntry extra[] = {{wxACCEL_CTRL, WXK_RETURN, MenuCommand(ID_ENCODE)},
+                                  {wxACCEL_CTRL, WXK_NUMPAD_ENTER, MenuCommand(ID_ENCODE)}};
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(extra)), extra));
 }
 
 wxMenu* CMainFrame::BuildLanguageMenu() {
@@ -260,7 +295,7 @@ void CMainFrame::RefreshLanguage() {
     // These two carry standard command IDs, which the language table does not relabel.
     if (wxMenuItem* about = bar->FindItem(ID_ABOUT)) about->SetItemLabel(AboutLabel());
     if (wxMenuItem* preferences = bar->FindItem(ID_PREFERENCES))
-        preferences->SetItemLabel(LangMenu(ID_PREFERENCES_LABEL));
+        preferences->SetItemLabel(WithAccelerator(ID_PREFERENCES_LABEL, LangMenu(ID_PREFERENCES_LABEL)));
     // The table may have settled on another name than the one picked.
     for (int id = ID_LANGUAGE_FIRST; id <= ID_LANGUAGE_LAST; ++id)
         if (wxMenuItem* item = bar->FindItem(MenuCommand(id)))
@@ -404,7 +439,7 @@ void CMainFrame::OnUpdateJobCommand(wxUpdateUIEvent& event) {
     case ID_CLEAR: event.Enable(list->CanClear()); break;
     case ID_ENCODE:
         event.Enable(list->CanEncode());
-        event.SetText(LangMenu(list->IsEncoding(true) ? ID_PAUSE_ALL_LABEL : ID_ENCODE));
+        event.SetText(WithAccelerator(ID_ENCODE, LangMenu(list->IsEncoding(true) ? ID_PAUSE_ALL_LABEL : ID_ENCODE)));
         break;
     case ID_STOP: event.Enable(list->CanStop()); break;
     case ID_TRIM: event.Enable(list->CanTrim()); break;

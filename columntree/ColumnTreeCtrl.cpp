@@ -4,6 +4,7 @@
 #include "columntree/ColumnTreeItemWindow.h"
 
 #include <wx/imaglist.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 
@@ -148,6 +149,17 @@ void CColumnTreeCtrl::SetItemBackgroundColour(const CColumnTreeItem& item, const
         m_model.ClearItemBackground(item);
     }
     RefreshItem(item);
+}
+
+void CColumnTreeCtrl::SetColours(const Colours& colours) {
+    m_colours = colours;
+    m_itemWindow->SetBackgroundColour(GetRowsBackground());
+    m_itemWindow->Refresh();
+    m_header->Refresh();
+}
+
+wxColour CColumnTreeCtrl::GetRowsBackground() const {
+    return m_colours.background.IsOk() ? m_colours.background : wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX);
 }
 
 wxColour CColumnTreeCtrl::GetItemBackgroundColour(const CColumnTreeItem& item) const {

@@ -144,6 +144,15 @@ public:
     /// or the selection).
     void SetMacDrawingStyle(bool on);
     bool IsMacDrawingStyle() const { return m_macDrawingStyle; }
+    /// Colours of the rows and the header. An invalid colour leaves that part in the theme's
+    /// own look, so a default-constructed set is the native list.
+    struct Colours {
+        wxColour background, text, selection, selectionText, header, headerText;
+    };
+    void SetColours(const Colours& colours);
+    const Colours& GetColours() const { return m_colours; }
+    /// The rows' background as painted (the set colour, else the theme's).
+    wxColour GetRowsBackground() const;
     /// The rows' font; the header keeps the system's.
     bool SetFont(const wxFont& font) override;
     void SetFocus() override;
@@ -188,4 +197,5 @@ private:
     std::unique_ptr<wxImageList> m_ownedButtonImages;
     bool m_macDrawingStyle = false;
     int m_rowHeight = 20;
+    Colours m_colours;
 };

@@ -4,6 +4,7 @@
 #include "columntree/ColumnTreeItemWindow.h"
 #include "text/WxText.h"
 
+#include <wx/control.h>
 #include <wx/dcbuffer.h>
 #include <wx/renderer.h>
 
@@ -45,6 +46,10 @@ int CColumnTreeHeader::SeparatorAt(int x) const {
 
 void CColumnTreeHeader::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
+    if (m_owner->m_colours.header.IsOk()) {
+        PaintFlat(dc);
+        return;
+    }
     wxRendererNative& renderer = wxRendererNative::Get();
     const wxSize client = GetClientSize();
     int x = -ScrollOffset();
@@ -57,6 +62,35 @@ void CColumnTreeHeader::OnPaint(wxPaintEvent&) {
     }
     // The rest of the width looks like an empty title, as native lists do.
     if (x < client.x) renderer.DrawHeaderButton(this, dc, wxRect(x, 0, client.x - x, client.y));
+}
+
+void CColumnTreeHeader::PaintFlat(wxDC& dc) {
+    // The theme's header buttons cannot take a skin's colours: titles on a plain strip with a
+    // line between columns and along the bottom, as the rows below are drawn.
+    const CColumnTreeCtrl::Colours& colours = m_owner->m_colours;
+    const wxColour background = colours.header;
+    const bool dark = background.GetLuminance() < 0.5;
+    const wxColour line = background.ChangeLightness(dark ? 140 : 80);
+    const wxColour text = colours.headerText.IsOk() ? colours.headerText : (dark ? *wxWHITE : *wxBLACK);
+    const wxSize client = GetClientSize();
+    dc.SetBackground(wxBrush(background));
+    dc.Clear();
+    dc.SetFont(GetFont());
+    dc.SetTextForeground(text);
+    dc.SetPen(wxPen(line));
+    int x = -ScrollOffset();
+    for (const CColumnTreeCtrl::Column& column : m_owner->m_columns) {
+        const wxRect cell(x, 0, column.width, client.y);
+        const wxRect label = cell.Deflate(6, 0);
+        if (label.width > 0) {
+            wxDCClipper clip(dc, label);
+            const wxString shown = wxControl::Ellipsize(ToWx(column.title), dc, wxELLIPSIZE_END, label.width);
+            dc.DrawLabel(shown, label, column.alignment | wxALIGN_CENTRE_VERTICAL);
+        }
+        dc.DrawLine(cell.GetRight(), 3, cell.GetRight(), client.y - 3);
+        x += column.width;
+    }
+    dc.DrawLine(0, client.y - 1, client.x, client.y - 1);
 }
 
 void CColumnTreeHeader::OnMouse(wxMouseEvent& event) {

@@ -2,6 +2,8 @@
 
 #include <wx/window.h>
 
+class wxDC;
+
 class CColumnTreeCtrl;
 
 /// The column titles of a column tree, scrolled sideways with its rows. Dragging a separator
@@ -23,6 +25,8 @@ private:
     int ScrollOffset() const;
 
     void OnPaint(wxPaintEvent& event);
+    /// Painting with the owner's header colours instead of the theme's header buttons.
+    void PaintFlat(wxDC& dc);
     void OnMouse(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void EndResize();

@@ -121,7 +121,16 @@ void CColumnTreeItemWindow::PaintRow(wxDC& dc, const CColumnTreeItem& item, cons
 
     wxRect backgroundRect = rowRect;
     if (mac) backgroundRect.width -= kMacSelectionInset;
-    if (selected) {
+    const CColumnTreeCtrl::Colours& colours = m_owner->m_colours;
+    if (selected && colours.selection.IsOk()) {
+        // Without the focus the selection stays visible, a little dimmer.
+        const wxColour fill =
+            focused ? colours.selection
+                    : colours.selection.ChangeLightness(GetBackgroundColour().GetLuminance() < 0.5 ? 80 : 115);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(fill));
+        dc.DrawRectangle(backgroundRect);
+    } else if (selected) {
         renderer.DrawItemSelectionRect(this, dc, backgroundRect,
                                        focused ? wxCONTROL_SELECTED | wxCONTROL_FOCUSED : int(wxCONTROL_SELECTED));
     } else if (!mac) {
@@ -137,7 +146,10 @@ void CColumnTreeItemWindow::PaintRow(wxDC& dc, const CColumnTreeItem& item, cons
         dc.DrawLine(rowRect.GetLeft(), rowRect.GetBottom(), rowRect.GetRight() + 1, rowRect.GetBottom());
     }
 
-    dc.SetTextForeground(wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_LISTBOXTEXT));
+    const wxColour& setText = selected ? colours.selectionText : colours.text;
+    dc.SetTextForeground(
+        setText.IsOk() ? setText
+                       : wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_LISTBOXTEXT));
     int x = rowRect.x;
     for (size_t column = 0; column < m_owner->m_columns.size(); ++column) {
         const CColumnTreeCtrl::Column& info = m_owner->m_columns[column];

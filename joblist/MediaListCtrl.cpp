@@ -1,7 +1,9 @@
 #include "joblist/MediaListCtrl.h"
 
+#include "columntree/ColumnTreeSkin.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListWnd.h"
+#include "skin/SkinInfo.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"
 
@@ -49,6 +51,7 @@ void CMediaListCtrl::LoadImages() {
         buttons->Add(bitmap.IsOk() ? wxBitmap(bitmap.ConvertToImage().Rescale(9, 9)) : wxBitmap(9, 9));
     }
     AssignButtonsImageList(buttons);
+    SetColours(ColumnTreeColoursFromSkin(CSkinInfo(g_skinMgr.GetSkinPath()), "MediaList"));
 }
 
 void CMediaListCtrl::SetDropOwner(CMediaListWnd* window) { GetItemWindow()->SetDropTarget(new CDndFile(window)); }

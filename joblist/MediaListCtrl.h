@@ -27,7 +27,7 @@ public:
     CMediaListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
                    const wxSize& size = wxDefaultSize, long style = 0);
 
-    /// (Re)loads the row images and the expand buttons from the current skin.
+    /// (Re)loads the row images, the expand buttons and the colours from the current skin.
     void LoadImages();
     /// Files dropped on the rows go to `window`.
     void SetDropOwner(CMediaListWnd* window);

@@ -3,6 +3,7 @@
 #include "columntree/ColumnTreeEvent.h"
 #include "joblist/FileNames.h"
 #include "joblist/MediaFilter.h"
+#include "joblist/JobListFile.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaProbe.h"
@@ -83,6 +84,8 @@ CMediaListWnd::CMediaListWnd(wxWindow* parent, CJobListCompanions* companions)
 
 CMediaListWnd::~CMediaListWnd() {
     m_timer.Stop();
+    // Jobs converting now are kept as such; the next start offers them to be queued again.
+    SaveJobs();
     // The records go with the rows; their converters are stopped as they are deleted.
     if (m_list) m_list->DeleteAllItems();
 }
@@ -102,6 +105,7 @@ void CMediaListWnd::CreateChildren() {
     m_list->SetDropOwner(this);
     m_list->Bind(wxEVT_COLUMNTREE_SEL_CHANGED, &CMediaListWnd::OnSelectionChanged, this);
     m_list->Bind(wxEVT_COLUMNTREE_ITEM_MENU, &CMediaListWnd::OnContextMenu, this);
+    m_list->GetItemWindow()->Bind(wxEVT_KEY_DOWN, &CMediaListWnd::OnListKeyDown, this);
     RefreshLanguage();
 }
 
@@ -183,7 +187,6 @@ void CMediaListWnd::AdjustWidth() {
 
 int CMediaListWnd::AddFile(const CColumnTreeItem& parent, const std::string& path) {
     if (!parent.IsOk() || !m_profile || path.find(".app") != std::string::npos) return -1;
-    const CColumnTreeItem row = m_list->AppendItem(parent, GetFileNameNoExt(path));
     auto* job = new MediaItemData;
     job->sourcePath = path;
     job->profile = m_profile->Clone();
@@ -192,14 +195,37 @@ int CMediaListWnd::AddFile(const CColumnTreeItem& parent, const std::string& pat
     const _ZemFileInfo& info = job->fileInfo;
     job->status = probed && (info.hours > 0 || info.minutes > 0 || info.seconds > 0) ? JOB_READY : JOB_UNUSABLE;
     job->duration = info.hours * 3600 + info.minutes * 60 + info.seconds;
+    InsertJobRow(parent, job);
+    return 1;
+}
+
+CColumnTreeItem CMediaListWnd::InsertJobRow(const CColumnTreeItem& parent, MediaItemData* job) {
+    const CColumnTreeItem row = m_list->AppendItem(parent, GetFileNameNoExt(job->sourcePath));
     m_list->SetItemData(row, job);
+    const _ZemFileInfo& info = job->fileInfo;
     char duration[32];
     std::snprintf(duration, sizeof duration, " %02d:%02d:%02d", info.hours, info.minutes, info.seconds);
     m_list->SetItemText(row, 1, duration);
-    m_list->SetItemText(row, 2, " " + AsciiLower(GetFileExt(path)));
-    m_list->SetItemText(row, 3, job->profile->GetProfileShortName());
+    m_list->SetItemText(row, 2, " " + AsciiLower(GetFileExt(job->sourcePath)));
+    if (job->profile) m_list->SetItemText(row, 3, job->profile->GetProfileShortName());
+    m_list->SetItemImageFlag(row, job->imageFlag);
     RefreshItemStatus(row);
-    return 1;
+    return row;
+}
+
+void CMediaListWnd::RestoreJobs(const std::string& path) {
+    m_listFile = std::make_unique<CJobListFile>(path);
+    std::vector<std::unique_ptr<MediaItemData>> jobs = m_listFile->Load(m_profile);
+    if (jobs.empty()) return;
+    wxBusyCursor busy;
+    m_list->Freeze();
+    for (auto& job : jobs) InsertJobRow(m_list->GetRootItem(), job.release());
+    m_list->Thaw();
+    SaveJobs();
+}
+
+void CMediaListWnd::SaveJobs() {
+    if (m_listFile && m_list) m_listFile->Save(GetJobs());
 }
 
 std::function<void(const wxString&)> CMediaListWnd::s_showMessage;
@@ -254,6 +280,7 @@ void CMediaListWnd::AddPaths(const std::vector<std::string>& paths) {
         if (progress && !progress->Update(static_cast<int>(index + 1), ToWx(GetFileName(paths[index])))) break;
     }
     m_list->Thaw();
+    SaveJobs();
 }
 
 void CMediaListWnd::OnBnClickedAdd(wxCommandEvent&) {
@@ -281,6 +308,7 @@ void CMediaListWnd::OnBnClickedRemove(wxCommandEvent&) {
     for (const CColumnTreeItem& row : m_list->GetSelections()) m_list->DeleteItem(row);
     MediaListItemChangedHandler(CColumnTreeItem());
     if (GetItemCount() == 0 && m_companions) m_companions->WriteStatusText("");
+    SaveJobs();
 }
 
 void CMediaListWnd::OnBnClickedClear(wxCommandEvent&) {
@@ -289,6 +317,7 @@ void CMediaListWnd::OnBnClickedClear(wxCommandEvent&) {
     m_list->DeleteAllItems();
     MediaListItemChangedHandler(CColumnTreeItem());
     if (m_companions) m_companions->WriteStatusText("");
+    SaveJobs();
 }
 
 void CMediaListWnd::OnTrimStateChanged(wxCommandEvent&) {
@@ -301,6 +330,7 @@ void CMediaListWnd::OnTrimStateChanged(wxCommandEvent&) {
         m_list->SetItemImageFlag(row, job->imageFlag);
     }
     m_list->Refresh();
+    SaveJobs();
 }
 
 void CMediaListWnd::OnBnClickedTrim(wxCommandEvent&) {
@@ -400,6 +430,7 @@ void CMediaListWnd::RefreshItemStatus(const CColumnTreeItem& row) {
 
 void CMediaListWnd::RefreshAllRows() {
     for (const CColumnTreeItem& row : m_list->GetJobRows()) RefreshItemStatus(row);
+    SaveJobs();
 }
 
 void CMediaListWnd::OnSelectionChanged(CColumnTreeEvent& event) {
@@ -407,6 +438,8 @@ void CMediaListWnd::OnSelectionChanged(CColumnTreeEvent& event) {
 }
 
 void CMediaListWnd::MediaListItemChangedHandler(const CColumnTreeItem& row) {
+    // Edits made to the previously selected jobs' options are kept before the grid moves on.
+    SaveJobs();
     RefreshListItemLog(row);
     RefreshListItemStatus(row);
     if (m_companions) {
@@ -444,6 +477,17 @@ void CMediaListWnd::RefreshListItemStatus(const CColumnTreeItem& row) {
         m_companions->WriteStatusText("");
 }
 
+void CMediaListWnd::OnListKeyDown(wxKeyEvent& event) {
+    // Both keys that mean "delete" to users remove the selected jobs, as the Remove button does.
+    const int key = event.GetKeyCode();
+    if ((key != WXK_DELETE && key != WXK_BACK && key != WXK_NUMPAD_DELETE) || event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    wxCommandEvent remove(wxEVT_BUTTON, ID_REMOVE_BUTTON);
+    OnBnClickedRemove(remove);
+}
+
 void CMediaListWnd::OnContextMenu(CColumnTreeEvent& event) {
     wxMenu menu;
     menu.Append(MenuCommand(ID_ENCODE_SELECTED), LangMenu(ID_ENCODE_SELECTED));
@@ -474,6 +518,7 @@ void CMediaListWnd::SetProfile(CProfile* profile) {
         m_list->SetItemImageFlag(row, -1);
         job->imageFlag = -1;
     }
+    SaveJobs();
 }
 
 void CMediaListWnd::GetProfileList(ProfileList& list) const {

@@ -7,11 +7,13 @@
 #include <wx/timer.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class AButton;
 class CColumnTreeEvent;
+class CJobListFile;
 class CMediaListCtrl;
 class CProfile;
 class MediaItemData;
@@ -65,6 +67,9 @@ public:
     static std::function<void(const wxString& text)> s_showMessage;
     /// The log line for a file that was not added for its type.
     static std::string RefusedFileLine(const std::string& path);
+    /// Brings back the jobs kept in `path` and from then on keeps the list there whenever it
+    /// changes. Call once the current profile is set (it stands in for a damaged job profile).
+    void RestoreJobs(const std::string& path);
 
     void OnBnClickedAdd(wxCommandEvent& event);
     void OnBnClickedRemove(wxCommandEvent& event);
@@ -126,6 +131,10 @@ private:
     /// Adds every path as a job, with a busy cursor and, when it takes a while, a progress
     /// dialog that can stop it.
     void AddPaths(const std::vector<std::string>& paths);
+    /// Appends a row showing the job, which the row then owns.
+    CColumnTreeItem InsertJobRow(const CColumnTreeItem& parent, MediaItemData* job);
+    /// Keeps the list in its file (when RestoreJobs gave it one); cheap when nothing changed.
+    void SaveJobs();
     void StartTimer(int milliseconds);
     void RefreshAllRows();
     void RefreshListItemLog(const CColumnTreeItem& row);
@@ -134,6 +143,7 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnSelectionChanged(CColumnTreeEvent& event);
     void OnContextMenu(CColumnTreeEvent& event);
+    void OnListKeyDown(wxKeyEvent& event);
     void OnUpdateButton(wxUpdateUIEvent& event);
     void OnSizeEvent(wxSizeEvent& event);
 
@@ -148,6 +158,7 @@ private:
     AButton* m_trim = nullptr;
     AButton* m_stop = nullptr;
     wxTimer m_timer;
+    std::unique_ptr<CJobListFile> m_listFile;
     bool m_encodeShowsPause = false;
     int m_leftMargin = 0, m_rightMargin = 0, m_buttonSpacing = 0;
 

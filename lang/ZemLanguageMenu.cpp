@@ -31,7 +31,12 @@ void ZemLanguage::SetLangMenu(wxMenu* menu) const {
         const uint32_t number = MenuTextNumber(item->GetId());
         const std::string text = GetSubMenuItem(number);
         const bool isLanguageEntry = number >= LANG_MENU_FIRST_ID && number <= LANG_MENU_LAST_ID;
-        if (!text.empty() && !isLanguageEntry) item->SetItemLabel(ToWx(text));
+        if (!text.empty() && !isLanguageEntry) {
+            // The key after the tab belongs to the program, not to the language.
+            const wxString label = item->GetItemLabel();
+            const int tab = label.Find('\t');
+            item->SetItemLabel(ToWx(text) + (tab == wxNOT_FOUND ? wxString() : label.Mid(tab)));
+        }
         if (item->GetSubMenu()) SetLangMenu(item->GetSubMenu());
     }
 }

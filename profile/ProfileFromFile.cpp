@@ -76,6 +76,56 @@ bool CProfileFromFile::SetProfileFile(const std::string& path) {
     return true;
 }
 
+bool CProfileFromFile::SetProfileEntries(const std::string& path, const Entries& main, const Entries& parameters) {
+    m_path = path;
+    Cleanup();
+    ClearValues();
+    m_main.insert(main.begin(), main.end());
+    m_parameters.insert(parameters.begin(), parameters.end());
+    if (GetProfileName(false).empty()) return false;
+
+    std::vector<_ArgOptionVal> table;
+    LoadVals(table);
+    InitVals(table);
+    // Loading completes an empty value from the default; a job's own empty value stays empty.
+    for (const _ArgOptionVal& record : table) SetVal(record.name, record.value);
+    return true;
+}
+
+namespace {
+
+/// A field as the entry parser reads it back: quoted when it holds a separator or starts with
+/// the quote, so that separators stay inside.
+std::string QuoteField(const std::string& text, char separator) {
+    if (text.find(separator) == std::string::npos && (text.empty() || text.front() != '"')) return text;
+    std::string quoted = "\"";
+    for (char c : text)
+        if (c != '"') quoted += c;
+    return quoted + "\"";
+}
+
+}  // namespace
+
+std::string CProfileFromFile::FormatEntry(const _ArgOptionVal& record) {
+    std::string entry = (record.flags & ARG_READONLY) ? "readonly" : "";
+    entry += "," + QuoteField(record.defVal, ',') + "," + QuoteField(record.value, ',');
+    if (!record.listVals.empty()) {
+        entry += "{";
+        for (size_t index = 0; index < record.listVals.size(); ++index)
+            entry += (index ? "," : "") + QuoteField(record.listVals[index], ',');
+        entry += "}";
+    }
+    return entry;
+}
+
+CProfileFromFile::Entries CProfileFromFile::GetMainEntries() const { return Entries(m_main.begin(), m_main.end()); }
+
+CProfileFromFile::Entries CProfileFromFile::GetParameterEntries() const {
+    Entries entries;
+    for (const _ArgOptionVal& record : GetValues()) entries.emplace_back(record.name, FormatEntry(record));
+    return entries;
+}
+
 bool CProfileFromFile::ParseEntry(const std::string& entry, _ArgOptionVal& record) {
     const size_t brace = entry.rfind('{');
     const std::string head = brace == std::string::npos ? entry : entry.substr(0, brace);

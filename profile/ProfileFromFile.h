@@ -31,6 +31,19 @@ public:
     /// Reads one "Parameter" entry into `record` (name left alone); false when its head is
     /// empty, which leaves the option out of the profile.
     static bool ParseEntry(const std::string& entry, _ArgOptionVal& record);
+    /// The "Parameter" entry that ParseEntry reads back as `record`. The entry's own syntax
+    /// cannot carry a double quote, and it drops blanks at the ends of a field.
+    static std::string FormatEntry(const _ArgOptionVal& record);
+
+    /// The profile in its file form: the keys of section "Main" as read, and one "Parameter"
+    /// entry per option with the current values (a job's edits included).
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    Entries GetMainEntries() const;
+    Entries GetParameterEntries() const;
+    /// Loads the profile from entries in its file form instead of from a file, keeping `path`
+    /// as the file that Clone() reads; false when the entries give no display name. Values are
+    /// taken exactly as the entries give them.
+    bool SetProfileEntries(const std::string& path, const Entries& main, const Entries& parameters);
 
 private:
     struct CaseInsensitiveLess {

@@ -1,5 +1,7 @@
 #include "skin/AButton.h"
 
+#include "skin/SkinColour.h"
+#include "skin/SkinInfo.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"
 
@@ -32,6 +34,9 @@ wxBEGIN_EVENT_TABLE(AButton, wxWindow)
     EVT_PAINT(AButton::OnPaint)
     EVT_MOUSE_EVENTS(AButton::OnMouseEvent)
     EVT_MOUSE_CAPTURE_LOST(AButton::OnCaptureLost)
+    EVT_KEY_DOWN(AButton::OnKeyDown)
+    EVT_SET_FOCUS(AButton::OnFocusChange)
+    EVT_KILL_FOCUS(AButton::OnFocusChange)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -69,6 +74,9 @@ void AButton::SetImages(const wxString& up, const wxString& hover, const wxStrin
     }
     m_extra = extra;
     m_labelColour = LabelColourFor(m_images[STATE_UP]);
+    const CSkinInfo skin(g_skinMgr.GetSkinPath());
+    m_focusColour = SkinColour(skin, "FocusColour", "Main", wxColour(59, 130, 246));
+    m_disabledLabelColour = SkinColour(skin, "DisabledLabelColour", "Main", wxColour());
     if (m_images[STATE_UP].IsOk())
         SetSize(m_images[STATE_UP].GetWidth() + extra.x, m_images[STATE_UP].GetHeight() + extra.y);
     Refresh(false);
@@ -84,6 +92,23 @@ bool AButton::Enable(bool enable) {
     }
     Refresh(false);
     return true;
+}
+
+void AButton::OnKeyDown(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    const bool press = key == WXK_SPACE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+    if (!press || event.HasAnyModifiers() || !m_enabled || !GetParent()) {
+        event.Skip();
+        return;
+    }
+    wxCommandEvent click(wxEVT_BUTTON, GetId());
+    click.SetEventObject(this);
+    wxQueueEvent(GetParent()->GetEventHandler(), click.Clone());
+}
+
+void AButton::OnFocusChange(wxFocusEvent& event) {
+    Refresh(false);
+    event.Skip();
 }
 
 void AButton::OnCaptureLost(wxMouseCaptureLostEvent&) {
@@ -133,12 +158,20 @@ void AButton::OnPaint(wxPaintEvent&) {
     dc.Clear();
     const wxBitmap& image = m_images[m_state];
     if (image.IsOk()) dc.DrawBitmap(image, m_extra.x / 2, 0, false);
+    if (HasFocus() && m_enabled) {
+        dc.SetPen(wxPen(m_focusColour, 2));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        const wxSize client = GetClientSize();
+        dc.DrawRoundedRectangle(1, 1, client.x - 2, client.y - 2, 4);
+    }
     if (m_label.empty()) return;
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     font.SetPointSize(11);
     dc.SetFont(font);
     wxColour colour = m_labelColour;
-    if (!m_enabled) colour = colour.ChangeLightness(colour.GetLuminance() > 0.5 ? 60 : 160);
+    if (!m_enabled)
+        colour = m_disabledLabelColour.IsOk() ? m_disabledLabelColour
+                                              : colour.ChangeLightness(colour.GetLuminance() > 0.5 ? 60 : 160);
     dc.SetTextForeground(colour);
     const wxSize text = dc.GetTextExtent(m_label);
     const wxSize window = GetClientSize();

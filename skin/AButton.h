@@ -7,7 +7,9 @@
 #include <string>
 
 /// An owner-drawn image button with four state images from the skin: up, hover, down and
-/// disabled. A release inside its face queues a button-clicked event to its parent.
+/// disabled. A release inside its face queues a button-clicked event to its parent. It takes
+/// the keyboard focus (Tab), shows it with a ring in the skin's colour and presses on Space or
+/// Return.
 class AButton : public wxWindow {
 public:
     enum State { STATE_UP = 0, STATE_HOVER = 1, STATE_DOWN = 2, STATE_DISABLED = 3 };
@@ -35,6 +37,10 @@ public:
     int GetState() const { return m_state; }
     bool IsPressed() const { return m_pressed; }
     wxSize GetFaceSize() const { return m_faceSize; }
+    /// An enabled button takes the focus, from the keyboard too.
+    bool AcceptsFocus() const override { return m_enabled && IsShown(); }
+    /// The ring drawn while the button has the focus ("FocusColour" of the skin's "Main").
+    wxColour GetFocusColour() const { return m_focusColour; }
 
     wxString m_label;
     int m_labelAlignment = 0;
@@ -42,6 +48,8 @@ public:
     void OnPaint(wxPaintEvent& event);
     void OnMouseEvent(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnFocusChange(wxFocusEvent& event);
 
 private:
     bool InsideFace(const wxPoint& point) const;
@@ -53,6 +61,8 @@ private:
     int m_state = STATE_UP;
     std::array<wxBitmap, 4> m_images;
     wxColour m_labelColour;
+    wxColour m_disabledLabelColour;
+    wxColour m_focusColour;
 
     wxDECLARE_EVENT_TABLE();
 };

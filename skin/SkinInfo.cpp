@@ -67,3 +67,30 @@ void CSkinInfo::GetSpacingInfo(_SpacingInfo* spacing, const std::string& section
     spacing->vspacing = GetInt("VSpacing", section);
     spacing->hspacing = GetInt("HSpacing", section);
 }
+
+std::optional<SkinRgb> CSkinInfo::ParseColour(const std::string& text) {
+    wxString value = ToWx(text);
+    value.Trim().Trim(false);
+    SkinRgb rgb{};
+    if (value.StartsWith("#")) {
+        unsigned long number = 0;
+        if (value.length() != 7 || !value.Mid(1).ToULong(&number, 16)) return std::nullopt;
+        rgb = {static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)};
+        return rgb;
+    }
+    const wxArrayString parts = wxSplit(value, ',', '\0');
+    if (parts.size() != 3) return std::nullopt;
+    for (size_t index = 0; index < 3; ++index) {
+        long component = -1;
+        if (!wxString(parts[index]).Trim().Trim(false).ToLong(&component) || component < 0 || component > 255)
+            return std::nullopt;
+        rgb[index] = static_cast<uint8_t>(component);
+    }
+    return rgb;
+}
+
+std::optional<SkinRgb> CSkinInfo::GetColour(const std::string& key, const std::string& section) const {
+    wxString value;
+    if (!ReadValue(GetIniFilename(), section, key, value)) return std::nullopt;
+    return ParseColour(FromWx(value));
+}

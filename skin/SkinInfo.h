@@ -1,8 +1,14 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class ZemLanguage;
+
+/// A colour of a skin description: red, green and blue, 0 to 255 each.
+using SkinRgb = std::array<uint8_t, 3>;
 
 /// A window's margins and the spacing of its controls, in pixels.
 struct _SpacingInfo {
@@ -33,6 +39,11 @@ public:
     std::string GetString(const std::string& key, const std::string& defaultValue, const std::string& section) const;
     int GetInt(const std::string& key, const std::string& section) const;
     void GetSpacingInfo(_SpacingInfo* spacing, const std::string& section) const;
+    /// A colour written "#RRGGBB" or "R,G,B"; nothing when the key is absent or unreadable, so
+    /// that the caller keeps its own look.
+    std::optional<SkinRgb> GetColour(const std::string& key, const std::string& section) const;
+    /// The colour text read back by GetColour.
+    static std::optional<SkinRgb> ParseColour(const std::string& text);
 
     /// The language whose code picks the localised description; null means the global one.
     void SetLanguage(const ZemLanguage* language) { m_language = language; }

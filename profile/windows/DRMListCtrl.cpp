@@ -1,11 +1,14 @@
 #include "profile/windows/DRMListCtrl.h"
 
+#include "columntree/ColumnTreeSkin.h"
 #include "joblist/TrimStateEvent.h"
 #include "lang/ZemLanguage.h"
 #include "profile/OptionGridRules.h"
 #include "profile/OptionValueCheck.h"
 #include "profile/windows/InputDialog.h"
 #include "settings/AppPref.h"
+#include "skin/SkinColour.h"
+#include "skin/SkinInfo.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"
 
@@ -28,6 +31,7 @@ CDRMListCtrl::CDRMListCtrl(wxWindow* parent, wxWindowID id, long style)
     m_textEditor->Hide();
     m_choiceEditor->Hide();
     LoadButtonImages();
+    LoadSkinColours();
 
     m_textEditor->Bind(wxEVT_TEXT, &CDRMListCtrl::OnChildTextEnter, this);
     m_textEditor->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { CommitEdit(); });
@@ -51,6 +55,18 @@ void CDRMListCtrl::LoadButtonImages() {
     images->Add(wxBitmap(minus));
     images->Add(wxBitmap(minus));
     AssignButtonsImageList(images);
+}
+
+void CDRMListCtrl::LoadSkinColours() {
+    // The grid sits in the profile panel and takes its colours from that panel's section.
+    const CSkinInfo skin(g_skinMgr.GetSkinPath());
+    SetColours(ColumnTreeColoursFromSkin(skin, "SideBar"));
+    m_groupColour = SkinColour(skin, "GroupBackground", "SideBar", wxColour(240, 245, 246));
+    m_lockedColour = SkinColour(skin, "LockedBackground", "SideBar", wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    for (const CColumnTreeItem& category : m_categories)
+        if (category.IsOk()) SetItemBackgroundColour(category, m_groupColour);
+    GetItemWindow()->SetBackgroundColour(m_editLock ? m_lockedColour : GetRowsBackground());
+    GetItemWindow()->Refresh();
 }
 
 wxDRMItemData* CDRMListCtrl::RowData(const CColumnTreeItem& row) const {
@@ -92,7 +108,7 @@ void CDRMListCtrl::Populate() {
         auto* data = new wxDRMItemData(g_language.GetString(GetCategoryCommentId(category)), "");
         data->SetCtrl(wxCTRL_NONE, "", "");
         m_categories[index] = AppendItem(root, g_language.GetString(GetCategoryTitleId(category)), data);
-        SetItemBackgroundColour(m_categories[index], wxColour(240, 245, 246));
+        SetItemBackgroundColour(m_categories[index], m_groupColour);
     }
     if (m_shown) {
         for (auto& row : BuildOptionRows(m_profiles, *m_shown)) {
@@ -332,8 +348,7 @@ void CDRMListCtrl::MoveSelection(int step) {
 void CDRMListCtrl::SetEditLock(bool locked) {
     m_editLock = locked;
     if (locked) HideEditors();
-    GetItemWindow()->SetBackgroundColour(
-        wxSystemSettings::GetColour(locked ? wxSYS_COLOUR_BTNFACE : wxSYS_COLOUR_LISTBOX));
+    GetItemWindow()->SetBackgroundColour(locked ? m_lockedColour : GetRowsBackground());
     GetItemWindow()->Refresh();
 }
 

@@ -79,6 +79,8 @@ private:
     /// Moves the selection one row up or down and reports it as the user's doing.
     void MoveSelection(int step);
     void LoadButtonImages();
+    /// Rows, header, group rows and the locked look from the current skin.
+    void LoadSkinColours();
 
     CColumnTreeItem m_categories[4];
     ProfileList m_profiles;
@@ -92,5 +94,7 @@ private:
     wxTextCtrl* m_textEditor = nullptr;
     wxChoice* m_choiceEditor = nullptr;
     bool m_editLock = false;
+    wxColour m_groupColour{240, 245, 246};
+    wxColour m_lockedColour;
     wxEvtHandler* m_trimListener = nullptr;
 };

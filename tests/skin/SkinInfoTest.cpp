@@ -58,3 +58,34 @@ TEST(SkinInfo, description_file_follows_the_language_and_falls_back) {
     EXPECT_EQ(neutral.GetFolder(), dir.Path() + "/neutral");
     EXPECT_TRUE(neutral.IsLoaded());
 }
+
+TEST(SkinInfoTest, colour_keys_read_hex_or_triples_and_anything_else_as_absent) {
+    struct Case {
+        const char* text;
+        std::optional<SkinRgb> expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"#2A2D32", SkinRgb{0x2A, 0x2D, 0x32}},
+        {" #ffffff ", SkinRgb{255, 255, 255}},
+        {"232, 147, 12", SkinRgb{232, 147, 12}},
+        {"0,0,0", SkinRgb{0, 0, 0}},
+        {"", std::nullopt},
+        {"#12345", std::nullopt},
+        {"#GG0000", std::nullopt},
+        {"256,0,0", std::nullopt},
+        {"-1,0,0", std::nullopt},
+        {"1,2", std::nullopt},
+        {"1,2,3,4", std::nullopt},
+        {"red", std::nullopt},
+    };
+    // clang-format on
+    for (const Case& c : cases) EXPECT_EQ(CSkinInfo::ParseColour(c.text), c.expected) << '"' << c.text << '"';
+
+    qmtest::TempDir dir;
+    dir.WriteFile("skin/skin_imac.ini", "[Main]\nName=S\n[MediaList]\nListBackground=#010203\nListText=oops\n");
+    const CSkinInfo skin(dir.Path() + "/skin");
+    EXPECT_EQ(skin.GetColour("ListBackground", "MediaList"), (SkinRgb{1, 2, 3}));
+    EXPECT_FALSE(skin.GetColour("ListText", "MediaList"));
+    EXPECT_FALSE(skin.GetColour("HeaderText", "MediaList"));
+}

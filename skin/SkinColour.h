@@ -1,0 +1,17 @@
+#pragma once
+
+#include "skin/SkinInfo.h"
+
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+
+#include <string>
+
+/// The skin's colour under `key`, or `fallback` (the look the window has without it) when the
+/// skin does not set it or sets it unreadably.
+wxColour SkinColour(const CSkinInfo& skin, const std::string& key, const std::string& section,
+                    const wxColour& fallback);
+
+/// `preferred` when text in it reads well on `background`, else black or white, whichever reads
+/// better: a skin's text colours must not leave text unreadable.
+wxColour ReadableOn(const wxColour& background, const wxColour& preferred);

@@ -1,0 +1,170 @@
+// The job list file: what a restart gives back, from whole, damaged and missing files.
+#include "joblist/JobListFile.h"
+#include "profile/ArgOption.h"
+#include "profile/ProfileFromFile.h"
+#include "tests/joblist/TestMedia.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+using qmtest::TempDir;
+using qmtest::TestMedia;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kProfile =
+    "[Main]\nName=Pocket\nSName=PKT\nFormat=mp4\nExtName=mp4\n"
+    "[Parameter]\n"
+    "vcodec=readonly,mpeg4,mpeg4\n"
+    "b=,Auto,768{Auto,384,768,1024}\n"
+    "title=,,\n"
+    "ss=,00:00:00,00:00:00\n"
+    "t=,Full,Full\n";
+
+class JobListFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TestMedia::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is needed to make test media";
+        m_profilePath = m_dir.WriteFile("profile/pocket.pf", kProfile);
+        // An odd name: blanks, quotes, a backslash and letters outside ASCII.
+        m_source = m_dir.Path() + "/my \"holiday\" \\ été.mp4";
+        fs::copy_file(TestMedia::Path("clip.mp4"), m_source);
+    }
+
+    MediaItemData* AddJob(const std::string& source, int status) {
+        auto job = std::make_unique<MediaItemData>();
+        job->sourcePath = source;
+        job->profile = std::make_unique<CProfileFromFile>(m_profilePath);
+        job->profile->SetOutputName("out " + std::to_string(m_jobs.size()));
+        job->status = status;
+        job->duration = 2;
+        m_jobs.push_back(std::move(job));
+        m_list.push_back(m_jobs.back().get());
+        return m_jobs.back().get();
+    }
+
+    std::string QueuePath() const { return m_dir.Path() + "/config/queue.ini"; }
+
+    TempDir m_dir;
+    std::string m_profilePath, m_source;
+    std::vector<std::unique_ptr<MediaItemData>> m_jobs;
+    JobList m_list;
+};
+
+}  // namespace
+
+TEST_F(JobListFileTest, restart_gives_back_sources_profiles_edits_and_settled_states) {
+    MediaItemData* done = AddJob(m_source, JOB_DONE);
+    done->targetPath = "/out/été, \"final\".mp4";
+    done->progress = 100;
+    done->imageFlag = 4;
+    done->profile->SetOutputName("été, \"final\"");
+    done->profile->SetVal("b", "1024");
+    done->profile->SetVal("title", " Summer, {2023} \"at\" \\home ");
+    done->profile->SetVal("ss", "00:00:05");
+    AddJob(m_source, JOB_CONVERTING)->targetPath = "/out/half.mp4";
+    AddJob(m_source, JOB_PAUSED);
+    AddJob(m_source, JOB_WAITING);
+    AddJob(m_source, JOB_STOPPED)->targetPath = "/out/stopped.mp4";
+    AddJob(m_source, JOB_FAILED)->targetPath = "/out/failed.mp4";
+    AddJob(m_dir.Path() + "/gone.mp4", JOB_READY);
+    AddJob(m_dir.Path() + "/also gone.mp4", JOB_DONE)->targetPath = "/out/kept.mp4";
+
+    CJobListFile writer(QueuePath());
+    ASSERT_TRUE(writer.Save(m_list));
+    EXPECT_FALSE(fs::exists(QueuePath() + ".tmp"));
+
+    CJobListFile reader(QueuePath());
+    const auto restored = reader.Load(nullptr);
+    ASSERT_EQ(restored.size(), m_jobs.size());
+
+    // clang-format off
+    struct Expected { int status; std::string target; };
+    const Expected expected[] = {
+        {JOB_DONE, "/out/été, \"final\".mp4"},
+        {JOB_READY, ""},   // converting when the application ended: queued again by the user
+        {JOB_READY, ""},
+        {JOB_READY, ""},
+        {JOB_STOPPED, "/out/stopped.mp4"},
+        {JOB_FAILED, "/out/failed.mp4"},
+        {JOB_FAILED, ""},  // its source is gone
+        {JOB_DONE, "/out/kept.mp4"},  // a finished job stays finished without its source
+    };
+    // clang-format on
+    for (size_t index = 0; index < restored.size(); ++index) {
+        SCOPED_TRACE(index);
+        const MediaItemData& job = *restored[index];
+        EXPECT_EQ(job.sourcePath, m_jobs[index]->sourcePath);
+        EXPECT_EQ(job.status, expected[index].status);
+        EXPECT_EQ(job.targetPath, expected[index].target);
+        EXPECT_EQ(job.profile->GetOutputName(), m_jobs[index]->profile->GetOutputName());
+        EXPECT_EQ(job.profile->GetFilename(), m_profilePath);
+        EXPECT_EQ(job.duration, 2);
+    }
+
+    const MediaItemData& first = *restored[0];
+    EXPECT_EQ(first.progress, 100);
+    EXPECT_EQ(first.imageFlag, 4);
+    EXPECT_EQ(first.fileInfo.seconds, 2);  // examined again
+    EXPECT_EQ(first.profile->GetProfileName(false), "Pocket");
+    EXPECT_EQ(first.profile->GetProfileShortName(), "PKT");
+    EXPECT_EQ(first.profile->GetVal("title"), " Summer, {2023} \"at\" \\home ");
+    EXPECT_EQ(first.profile->GetOptionString(), done->profile->GetOptionString());
+    EXPECT_EQ(first.profile->GetStartTime(), 5000000);
+    EXPECT_TRUE(first.profile->HasFlag("vcodec", ARG_READONLY));
+    std::vector<std::string> choices;
+    first.profile->GetListVal("b", choices);
+    EXPECT_EQ(choices, (std::vector<std::string>{"Auto", "384", "768", "1024"}));
+
+    const MediaItemData& gone = *restored[6];
+    ASSERT_TRUE(gone.converter);
+    const std::vector<std::string> reason = gone.converter->GetErrorLines();
+    ASSERT_FALSE(reason.empty());
+    EXPECT_NE(reason.back().find(m_dir.Path() + "/gone.mp4"), std::string::npos);
+}
+
+TEST_F(JobListFileTest, damaged_or_missing_file_gives_the_jobs_that_can_be_read) {
+    AddJob(m_source, JOB_DONE)->profile->SetVal("b", "384");
+    AddJob(m_source, JOB_STOPPED)->profile->SetVal("b", "1024");
+    const std::string whole = CJobListFile::Format(m_list);
+    const size_t secondJob = whole.find("[Job2]");
+    ASSERT_NE(secondJob, std::string::npos);
+    const size_t secondBitRate = whole.find("b=", whole.find("[Job2/Parameter]"));
+    ASSERT_NE(secondBitRate, std::string::npos);
+
+    CProfileFromFile fallback(m_profilePath);
+    struct Case {
+        const char* name;
+        std::string text;  // nullopt-like: "<none>" writes no file
+        std::vector<std::string> bitRates;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"missing file", "<none>", {}},
+        {"empty file", "", {}},
+        {"binary garbage", std::string("\0\xff\xfe[Job1\n=\x80\x81\n", 12), {}},
+        // Cut inside the second job's options: its edits cannot be trusted, so it comes back
+        // with its profile file's values; the first job keeps its own.
+        {"cut off", whole.substr(0, secondBitRate + 1), {"384", "768"}},
+        {"damaged line in the first job",
+         whole.substr(0, secondJob) + "\xff\xfe broken\n" + whole.substr(secondJob), {"384", "1024"}},
+        // The second job's lines run into the first job's options, which no longer add up: the
+        // first job comes back with its profile file's values.
+        {"second job's header lost", whole.substr(0, secondJob) + whole.substr(secondJob + 6), {"768"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(QueuePath());
+        if (c.text != "<none>") m_dir.WriteFile("config/queue.ini", c.text);
+        CJobListFile file(QueuePath());
+        const auto restored = file.Load(&fallback);
+        std::vector<std::string> bitRates;
+        for (const auto& job : restored) bitRates.push_back(job->profile->GetVal("b"));
+        EXPECT_EQ(bitRates, c.bitRates);
+    }
+}
