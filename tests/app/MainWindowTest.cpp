@@ -180,11 +180,12 @@ TEST_F(MainWindowTest, a_waiting_file_that_vanished_fails_with_its_reason_and_th
     const std::string kept = m_dir.Path() + "/home/kept.mp4";
     const std::string vanishing = m_dir.Path() + "/home/vanishing.mp4";
     if (!MakeClip(kept, 3) || !MakeClip(vanishing, 2)) GTEST_SKIP() << "the ffmpeg program is needed";
-    g_pref.PutString("ProgressNum", "1", "Preferences");
     CMainFrame* frame = new CMainFrame("Quillmark");
     frame->Show();
     CMediaListWnd* list = frame->GetMediaList();
     list->GetQueue().SetStartPause(std::chrono::milliseconds(0));
+    list->SetMaxProgressNum(1);
+    list->Tick();  // nothing runs: the lowered limit applies
     list->AddFiles({kept, vanishing});
     wxCommandEvent encode(wxEVT_BUTTON, 1034);
     list->ProcessWindowEvent(encode);
