@@ -7,6 +7,7 @@
 
 #include <wx/intl.h>
 
+#include <filesystem>
 #include <ostream>
 
 std::string LanguageFromUserLanguage(const std::string& userLanguage) {
@@ -82,4 +83,9 @@ std::string SystemLanguageName() {
     const int systemLanguage = wxLocale::GetSystemLanguage();
     if (systemLanguage == wxLANGUAGE_UNKNOWN) return std::string();
     return FromWx(wxLocale::GetLanguageName(systemLanguage));
+}
+
+std::string ResolveCommandLinePath(const std::string& argument, const std::string& callerFolder) {
+    if (argument.empty() || argument[0] == '/' || callerFolder.empty()) return argument;
+    return (std::filesystem::path(callerFolder) / argument).lexically_normal().string();
 }

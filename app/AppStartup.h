@@ -35,3 +35,8 @@ void InitLanguage(CAppPref& pref, ZemLanguage& language, const std::string& syst
 
 /// The system's language name as the toolkit names it, e.g. "English (U.S.)"; may be empty.
 std::string SystemLanguageName();
+
+/// A file named on the command line as an absolute path: a relative one is taken from the
+/// folder the application was started in (`callerFolder`), which start-up leaves for the
+/// bundle's folder before the files are read.
+std::string ResolveCommandLinePath(const std::string& argument, const std::string& callerFolder);

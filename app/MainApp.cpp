@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
@@ -31,6 +32,9 @@ std::string CMainApp::GetDisplayName(const CBundleInfo& bundle) const {
 }
 
 bool CMainApp::OnInit() {
+    // Files named on the command line are relative to the folder the caller was in.
+    std::error_code noFolder;
+    const std::string callerFolder = std::filesystem::current_path(noFolder).string();
     EnterBundleFolder();
     g_pref.SetAppName(FromWx(GetAppName()));
 
@@ -49,7 +53,8 @@ bool CMainApp::OnInit() {
     frame->Show(true);
     // Files named on the command line (as a desktop's "Open with" passes them) become jobs.
     std::vector<std::string> files;
-    for (int index = 1; index < argc; ++index) files.push_back(FromWx(argv[index]));
+    for (int index = 1; index < argc; ++index)
+        files.push_back(ResolveCommandLinePath(FromWx(argv[index]), callerFolder));
     if (!files.empty()) frame->GetMediaList()->AddFiles(files);
     return true;
 }

@@ -28,6 +28,10 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+// clang-format off
+#include <wx/notifmsg.h>
+#include <wx/generic/notifmsg.h>  // needs the base class declared above
+// clang-format on
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -38,6 +42,20 @@ namespace {
 CMainFrame* g_pMainFrm = nullptr;
 
 constexpr int kLogButtonId = 1038;
+constexpr int kQuitWaitId = 1039;
+
+/// `text` with each "%d" in turn replaced by the next number; a language file's text is never
+/// used as a printf format.
+wxString FillNumbers(wxString text, std::initializer_list<int> numbers) {
+    for (const int number : numbers) {
+        const int at = text.Find("%d");
+        if (at == wxNOT_FOUND)
+            text << " " << number;
+        else
+            text.replace(static_cast<size_t>(at), 2, wxString::Format("%d", number));
+    }
+    return text;
+}
 
 wxString AboutLabel() { return LangMenu(ID_ABOUT_LABEL) + ToWx(g_pref.GetDisplayName()); }
 
@@ -59,11 +77,14 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_UPDATE_UI_RANGE(MenuCommand(ID_ADD), MenuCommand(ID_PROPERTIES), CMainFrame::OnUpdateJobCommand)
     EVT_UPDATE_UI(ID_ABOUT, CMainFrame::OnUpdateLater)
     EVT_MENU(ID_PREFERENCES, CMainFrame::OnPreferences)
+    EVT_TIMER(kQuitWaitId, CMainFrame::OnQuitWait)
 wxEND_EVENT_TABLE()
 // clang-format on
 
 CMainFrame::CMainFrame(const wxString& title)
-    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN) {
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN),
+      m_title(title),
+      m_quitWait(this, kQuitWaitId) {
     g_pMainFrm = this;
     const std::string defaultSkin = g_pref.GetAppSkinDir() + "/default";
     g_skinMgr.LoadSkin(g_pref.GetString("last_skin", "Preferences", defaultSkin));
@@ -354,11 +375,31 @@ void CMainFrame::OnFeedback(wxCommandEvent&) {
 void CMainFrame::OnExit(wxCommandEvent&) { Close(); }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
+    if (m_quitting) {
+        if (event.CanVeto()) event.Veto();  // already on its way out
+        return;
+    }
     if (event.CanVeto() && m_mediaList && m_mediaList->IsEncoding(true) &&
         wxMessageBox(LangString(173), LangString(174), wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, this) != wxYES) {
         event.Veto();
         return;
     }
+    if (event.CanVeto() && m_mediaList && m_mediaList->HasLiveConverters()) {
+        // Converters are asked to stop and close shorter but whole files; the window goes at
+        // once and the application follows when the last has ended (at most the stop grace).
+        m_quitting = true;
+        m_mediaList->StopForQuit();
+        Hide();
+        m_quitWait.Start(100);
+        event.Veto();
+        return;
+    }
+    Destroy();
+}
+
+void CMainFrame::OnQuitWait(wxTimerEvent&) {
+    if (m_mediaList && m_mediaList->HasLiveConverters()) return;
+    m_quitWait.Stop();
     Destroy();
 }
 
@@ -397,6 +438,9 @@ void CMainFrame::ShowFileInfo(const MediaItemData* job) {
 }
 
 void CMainFrame::ShowProgress(bool shown, int value) {
+    // The title tells the run's progress where only the window's title is seen (task bar).
+    const wxString title = shown ? wxString::Format("%d%% - %s", std::clamp(value, 0, 100), m_title) : m_title;
+    if (GetTitle() != title) SetTitle(title);
     m_gauge->SetValue(std::clamp(value, 0, 100));
     if (shown != m_gauge->IsShown()) {
         m_gauge->Show(shown);
@@ -413,6 +457,20 @@ void CMainFrame::EncodingStateChanged(bool active) {
     CallAfter([this, active] {
         if (m_profilePanel) m_profilePanel->SetEncoding(active);
     });
+}
+
+void CMainFrame::ShowQueueTimeLeft(const std::string& text) {
+    if (m_statusBar) m_statusBar->SetRightText(text);
+}
+
+void CMainFrame::RunFinished(int converted, int failed) {
+    m_lastNotice = FillNumbers(LangString(883), {converted, failed});
+    const int flags = failed > 0 ? wxICON_WARNING : wxICON_INFORMATION;
+    m_notice = std::make_unique<wxNotificationMessage>(LangString(882), m_lastNotice, this, flags);
+    if (m_notice->Show()) return;
+    // No notification service on this desktop: the toolkit's own popup, which closes itself.
+    m_notice = std::make_unique<wxGenericNotificationMessage>(LangString(882), m_lastNotice, this, flags);
+    m_notice->Show();
 }
 
 void CMainFrame::OnJobCommand(wxCommandEvent& event) {

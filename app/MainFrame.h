@@ -5,6 +5,7 @@
 #include "skin/SkinInfo.h"
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ class CStatusBarWnd;
 class CTitleBar;
 class wxGauge;
 class wxMenu;
+class wxNotificationMessageBase;
 
 /// The application's only top-level window: the job list over the output panel, the progress
 /// row and the status bar on the left; the profile panel over the player on the right; the menus.
@@ -51,6 +53,13 @@ public:
     void ShowProgress(bool shown, int value) override;
     void SelectedProfilesChanged(const ProfileList& profiles) override;
     void EncodingStateChanged(bool active) override;
+    void ShowQueueTimeLeft(const std::string& text) override;
+    void RunFinished(int converted, int failed) override;
+
+    /// The text of the last notice of a finished run (empty before the first).
+    const wxString& GetLastNotice() const { return m_lastNotice; }
+    /// Whether the window has been closed and waits for its converters to close their files.
+    bool IsQuitting() const { return m_quitting; }
 
     /// Opens an address in the user's preferred program; false when no program could be asked.
     static bool LaunchBrowser(const std::string& url);
@@ -79,6 +88,7 @@ private:
     void OnJobCommand(wxCommandEvent& event);
     void OnUpdateJobCommand(wxUpdateUIEvent& event);
     void OnUpdateLater(wxUpdateUIEvent& event);
+    void OnQuitWait(wxTimerEvent& event);
 
     CSkinInfo m_skinInfo;
     _MainMetrics m_metrics;
@@ -92,6 +102,13 @@ private:
     CLogWnd* m_logWnd = nullptr;
     CInfoDlg* m_infoDlg = nullptr;
     AButton* m_logButton = nullptr;
+    wxString m_title;  // the title without the progress of a run
+    wxString m_lastNotice;
+    // The notice of the last finished run: the desktop's, or the toolkit's own popup where the
+    // desktop has no notification service. Kept until the next one replaces it.
+    std::unique_ptr<wxNotificationMessageBase> m_notice;
+    bool m_quitting = false;
+    wxTimer m_quitWait;  // while quitting: polls until every converter has closed its file
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -26,9 +26,19 @@ double WholeDuration(const _ZemFileInfo& info) {
     return info.hours * 3600.0 + info.minutes * 60.0 + info.seconds + info.microseconds / 1000000.0;
 }
 
-void RemoveFile(const std::string& path) {
-    std::error_code error;
-    if (!path.empty()) fs::remove(path, error);
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+/// Whether `name` is the converter's hidden output for `target` of process `pid`:
+/// ".<target's file name>.vemto-<pid>.part", the file-name part possibly cut short.
+bool IsLeftoverOf(const std::string& name, const std::string& targetName, long pid) {
+    const std::string suffix = ".vemto-" + std::to_string(pid) + ".part";
+    if (name.size() <= suffix.size() + 1 || name[0] != '.' ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string stem = name.substr(1, name.size() - suffix.size() - 1);
+    return targetName.compare(0, stem.size(), stem) == 0;
 }
 
 }  // namespace
@@ -47,6 +57,13 @@ void CJobQueue::SetMaxProgressNum(int maximum) {
     m_configuredMaximum = maximum;
 }
 
+bool CJobQueue::HasClosingConverters(const JobList& jobs) {
+    return std::any_of(jobs.begin(), jobs.end(), [](const MediaItemData* job) {
+        return job && job->converter && job->converter->IsChildRunning() &&
+               !InStatus(*job, {JOB_CONVERTING, JOB_PAUSED, JOB_RESUMING});
+    });
+}
+
 bool CJobQueue::IsEncoding(const JobList& jobs, bool includeWaiting) {
     return std::any_of(jobs.begin(), jobs.end(), [includeWaiting](const MediaItemData* job) {
         return job && (InStatus(*job, {JOB_CONVERTING, JOB_RESUMING}) ||
@@ -56,10 +73,12 @@ bool CJobQueue::IsEncoding(const JobList& jobs, bool includeWaiting) {
 
 void CJobQueue::Pause(MediaItemData& job) {
     if (job.status == JOB_CONVERTING && job.converter && job.converter->IsChildRunning()) {
-        if (job.converter->SuspendChildProcess())
+        if (job.converter->SuspendChildProcess()) {
             job.status = JOB_PAUSED;
-        else
+            job.pausedSince = Clock::now();
+        } else {
             m_host.ShowPauseFailed();
+        }
     } else if (job.status == JOB_WAITING) {
         job.status = JOB_READY;
     }
@@ -85,8 +104,16 @@ bool CJobQueue::Encode(const JobList& jobs) {
         Queue(jobs, redoFinished);
     }
     const bool active = IsEncoding(jobs, true);
+    BeginRun(active);
     m_host.EncodingStateChanged(active);
     return active;
+}
+
+void CJobQueue::BeginRun(bool active) {
+    if (!active || m_runActive) return;
+    m_runActive = true;
+    m_runConverted = 0;
+    m_runFailed = 0;
 }
 
 bool CJobQueue::EncodeSelected(const JobList& selected) {
@@ -95,6 +122,7 @@ bool CJobQueue::EncodeSelected(const JobList& selected) {
                     [](const MediaItemData* job) { return job && job->status == JOB_DONE; }))
         redoFinished = m_host.AskConvertFinishedAgain();
     Queue(selected, redoFinished);
+    BeginRun(true);
     m_host.EncodingStateChanged(true);
     return true;
 }
@@ -107,20 +135,21 @@ void CJobQueue::PauseSelected(const JobList& jobs, const JobList& selected) {
 
 void CJobQueue::StopJob(MediaItemData& job) {
     if (InStatus(job, {JOB_CONVERTING, JOB_PAUSED, JOB_RESUMING})) {
-        // Killed, not judged: a stopped job keeps what it has written so far.
-        if (job.converter && job.converter->IsChildRunning()) job.converter->TerminateChildProcess();
+        // Asked to stop, not judged: the converter closes a shorter but whole file, which the
+        // job keeps. It may take a moment; the window does not wait for it.
+        if (job.converter) job.converter->StopChildProcess();
         job.status = JOB_STOPPED;
         m_running = std::max(0, m_running - 1);
     } else if (job.status == JOB_WAITING) {
         job.status = JOB_READY;
     }
-    if (job.converter && job.converter->IsChildRunning()) job.converter->TerminateChildProcess();
 }
 
 bool CJobQueue::Stop(const JobList& jobs) {
     if (IsEncoding(jobs, true) && !m_host.AskStopAll()) return false;
     for (MediaItemData* job : jobs)
         if (job) StopJob(*job);
+    m_runActive = false;  // ended by the user, who needs no notice of it
     m_host.EncodingStateChanged(false);
     if (m_running <= 0 && m_configuredMaximum <= m_effectiveMaximum) m_effectiveMaximum = m_configuredMaximum;
     return true;
@@ -130,6 +159,7 @@ void CJobQueue::StopSelected(const JobList& jobs, const JobList& selected) {
     for (MediaItemData* job : selected)
         if (job) StopJob(*job);
     if (!IsEncoding(jobs, true)) m_host.EncodingStateChanged(false);
+    if (!IsEncoding(jobs, true) && !IsEncoding(jobs, false)) m_runActive = false;
     if (m_running <= 0 && m_configuredMaximum <= m_effectiveMaximum) m_effectiveMaximum = m_configuredMaximum;
 }
 
@@ -137,11 +167,15 @@ void CJobQueue::EndHandling(const JobList& jobs, MediaItemData& job) {
     const int exitCode = job.converter ? job.converter->GetExitCode() : -1;
     if (exitCode == 0) {
         job.status = JOB_DONE;
+        ++m_runConverted;
     } else if (exitCode == ZemRedirect::KILLED_EXIT_CODE) {
         job.status = JOB_STOPPED;
     } else if (job.status != JOB_STOPPED) {
+        // Nothing to delete: what the converter wrote is its hidden file, which it removes
+        // itself; a file under the target name is the user's and stays (see
+        // RemoveConverterLeftovers for a converter that could not clean up).
         job.status = JOB_FAILED;
-        RemoveFile(job.targetPath);
+        ++m_runFailed;
     }
     m_running = std::max(0, m_running - 1);
     if (m_running <= 0) {
@@ -151,39 +185,81 @@ void CJobQueue::EndHandling(const JobList& jobs, MediaItemData& job) {
 }
 
 void CJobQueue::FailForLostSource(MediaItemData& job) {
-    // Whatever the converter still writes would be a copy of a file that is gone half-way.
-    if (job.converter && job.converter->IsChildRunning()) job.converter->TerminateChildProcess();
-    if (job.converter)
+    // Whatever the converter still writes would be a copy of a file that is gone half-way:
+    // it is killed at once, and its hidden output removed once it has ended.
+    if (job.converter) {
+        job.converter->SetStopGrace(std::chrono::milliseconds(0));
+        job.converter->StopChildProcess();
         job.converter->OnChildStdErrWrite("|Error>>> The source file \"" + job.sourcePath +
                                           "\" was removed during the conversion.");
+    }
     job.status = JOB_FAILED;
-    RemoveFile(job.targetPath);
+    ++m_runFailed;
     m_running = std::max(0, m_running - 1);
 }
 
+void CJobQueue::FailWaitingForLostSource(MediaItemData& job) {
+    // The reason is kept where a converter's reasons are, so that the log, the status bar and
+    // the row's tool tip show it like any other failure.
+    job.converter = std::make_unique<ZemRedir>();
+    job.converter->OnChildStdErrWrite("|Error>>> The source file \"" + job.sourcePath +
+                                      "\" was removed before its conversion began.");
+    job.status = JOB_FAILED;
+    ++m_runFailed;
+}
+
+void CJobQueue::RemoveConverterLeftovers(MediaItemData& job) {
+    if (!job.leftoversPending || !job.converter || job.converter->IsChildRunning()) return;
+    job.leftoversPending = false;
+    const long pid = job.converter->GetProcessId();
+    if (pid <= 0 || job.targetPath.empty()) return;
+    const fs::path target(job.targetPath);
+    const std::string targetName = target.filename().string();
+    std::error_code error;
+    for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (IsLeftoverOf(it->path().filename().string(), targetName, pid)) fs::remove(it->path(), ignored);
+    }
+}
+
 bool CJobQueue::Tick(const JobList& jobs) {
+    const bool wasActive = IsEncoding(jobs, true);
     for (MediaItemData* job : jobs) {
         if (!job) continue;
         switch (job->status) {
         case JOB_WAITING:
-            if (Exists(job->sourcePath)) StartNewConvertProcess(jobs, *job);
+            // A converter of an earlier run that is still closing its file is waited for.
+            if (job->converter && job->converter->IsChildRunning()) break;
+            if (Exists(job->sourcePath))
+                StartNewConvertProcess(jobs, *job);
+            else
+                FailWaitingForLostSource(*job);
             break;
         case JOB_RESUMING:
-            if (job->converter && job->converter->ResumeChildProcess()) job->status = JOB_CONVERTING;
+            if (job->converter && job->converter->ResumeChildProcess()) {
+                job->status = JOB_CONVERTING;
+                job->pausedSeconds += Seconds(Clock::now() - job->pausedSince);
+            }
             break;
         case JOB_CONVERTING:
         case JOB_PAUSED:
-            if (!Exists(job->sourcePath)) {
+            if (!Exists(job->sourcePath))
                 FailForLostSource(*job);
-                if (m_running <= 0 && !IsEncoding(jobs, true)) m_host.EncodingStateChanged(false);
-            } else if (!job->converter || !job->converter->IsChildRunning()) {
+            else if (!job->converter || !job->converter->IsChildRunning())
                 EndHandling(jobs, *job);
-            }
             break;
         default: break;
         }
+        RemoveConverterLeftovers(*job);
     }
-    return IsEncoding(jobs, true);
+    const bool active = IsEncoding(jobs, true);
+    if (wasActive && !active) m_host.EncodingStateChanged(false);
+    if (m_runActive && !active && !IsEncoding(jobs, false)) {
+        m_runActive = false;
+        if (m_runConverted + m_runFailed > 0) m_host.RunFinished(m_runConverted, m_runFailed);
+    }
+    if (m_running <= 0 && m_configuredMaximum <= m_effectiveMaximum) m_effectiveMaximum = m_configuredMaximum;
+    return active;
 }
 
 std::string CJobQueue::FreeOutputName(const JobList& jobs, const MediaItemData& job, const std::string& folder,
@@ -209,7 +285,10 @@ void CJobQueue::StartNewConvertProcess(const JobList& jobs, MediaItemData& job) 
     if (m_running >= m_effectiveMaximum || !job.profile) return;
     ++m_running;
     job.converter = std::make_unique<ZemRedir>();
+    job.converter->SetStopGrace(m_stopGrace);
     job.status = JOB_CONVERTING;
+    job.leftoversPending = true;
+    job.pausedSeconds = 0;
 
     const std::string folder = m_host.GetOutputFolder();
     CreateOutputDir(folder);  // a folder that cannot be made fails the converter, which says why
@@ -231,8 +310,60 @@ void CJobQueue::StartNewConvertProcess(const JobList& jobs, MediaItemData& job) 
             if (wait >= 11) thumbnail.TerminateChildProcess();
         }
     }
+    job.runStart = Clock::now();
     job.converter->StartChildProcess(converter + arguments, architecture);
     if (m_startPause.count() > 0) std::this_thread::sleep_for(m_startPause);
+}
+
+double CJobQueue::JobLength(const MediaItemData& job) {
+    const double trimmed = job.profile ? job.profile->GetDuration() / 1000000.0 : 0;
+    return trimmed < 0.0001 ? job.duration : trimmed;
+}
+
+double CJobQueue::ActiveSeconds(const MediaItemData& job, Clock::time_point now) {
+    double paused = job.pausedSeconds;
+    if (job.status == JOB_PAUSED || job.status == JOB_RESUMING) paused += Seconds(now - job.pausedSince);
+    return std::max(0.0, Seconds(now - job.runStart) - paused);
+}
+
+namespace {
+
+JobProgressSample Sample(const MediaItemData& job, Clock::time_point now) {
+    return {CJobQueue::JobLength(job), job.converter ? job.converter->GetConvertedTime() : 0,
+            CJobQueue::ActiveSeconds(job, now)};
+}
+
+}  // namespace
+
+std::optional<double> CJobQueue::JobTimeLeft(const MediaItemData& job, Clock::time_point now) {
+    if (job.status != JOB_CONVERTING || !job.converter) return std::nullopt;
+    return CTimeLeft::ForJob(Sample(job, now));
+}
+
+std::optional<double> CJobQueue::QueueTimeLeft(const JobList& jobs, Clock::time_point now) {
+    std::vector<JobProgressSample> running;
+    double waiting = 0;
+    for (const MediaItemData* job : jobs) {
+        if (!job) continue;
+        if (InStatus(*job, {JOB_CONVERTING, JOB_RESUMING}) && job->converter)
+            running.push_back(Sample(*job, now));
+        else if (job->status == JOB_WAITING)
+            waiting += JobLength(*job);
+    }
+    return CTimeLeft::ForQueue(running, waiting);
+}
+
+std::string CJobQueue::FailureReason(const MediaItemData& job) {
+    if (!job.converter) return std::string();
+    const std::vector<std::string> lines = job.converter->GetErrorLines();
+    std::string reason;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        // An error line says it best; failing one, the last line that says anything.
+        if (line->compare(0, g_sError.size(), g_sError) == 0) return line->substr(g_sError.size());
+        if (reason.empty() && !line->empty())
+            reason = line->compare(0, g_sWarning.size(), g_sWarning) == 0 ? line->substr(g_sWarning.size()) : *line;
+    }
+    return reason;
 }
 
 int CJobQueue::Percentage(const MediaItemData& job) {

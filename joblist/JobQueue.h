@@ -1,8 +1,10 @@
 #pragma once
 
 #include "joblist/MediaItemData.h"
+#include "joblist/TimeLeft.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ public:
     /// The folder a job's output goes to, asked at each start: the user may choose another
     /// folder while jobs wait.
     virtual std::string GetOutputFolder() = 0;
+    /// The last job of a run has ended by itself (not by Stop): how many of the run's jobs
+    /// were converted and how many failed.
+    virtual void RunFinished(int converted, int failed) {}
 };
 
 using JobList = std::vector<MediaItemData*>;
@@ -51,9 +56,13 @@ public:
     void SetArchitecture(const std::string& architecture) { m_architecture = architecture; }
     /// The pause after each start (it staggers the converters' start-up).
     void SetStartPause(std::chrono::milliseconds pause) { m_startPause = pause; }
+    /// How long a stopped converter may take to close its output before it is killed.
+    void SetStopGrace(std::chrono::milliseconds grace) { m_stopGrace = grace; }
 
     /// Jobs in 1 or 4, and with `includeWaiting` in 2, without it in 3.
     static bool IsEncoding(const JobList& jobs, bool includeWaiting);
+    /// Some job has been stopped or failed but its converter is still closing down.
+    static bool HasClosingConverters(const JobList& jobs);
 
     /// Encode: pauses every converting job while the list is active, else queues the jobs
     /// (resuming paused ones). Returns whether the list is active afterwards.
@@ -66,7 +75,8 @@ public:
 
     /// One scheduler tick; returns whether the list is still active.
     bool Tick(const JobList& jobs);
-    /// The end of a job's converter: done, stopped or failed (a failure deletes the output).
+    /// The end of a job's converter: done, stopped or failed. The converter renames its output
+    /// only when it ends well, so a failure leaves any file under the target name alone.
     void EndHandling(const JobList& jobs, MediaItemData& job);
     /// Starts the job's converter when a slot is free.
     void StartNewConvertProcess(const JobList& jobs, MediaItemData& job);
@@ -77,6 +87,19 @@ public:
     static double SessionLeftTime(const JobList& jobs);
     /// The overall progress, 0 to 100.
     static int GaugeValue(const JobList& jobs);
+    /// The media seconds a job converts: its trimmed duration, or the whole file.
+    static double JobLength(const MediaItemData& job);
+    /// Wall seconds the job's converter has been converting in this run, paused time left out.
+    static double ActiveSeconds(const MediaItemData& job, std::chrono::steady_clock::time_point now);
+    /// Time left of a converting job, and of the whole queue; empty while unknown.
+    static std::optional<double> JobTimeLeft(const MediaItemData& job, std::chrono::steady_clock::time_point now);
+    static std::optional<double> QueueTimeLeft(const JobList& jobs, std::chrono::steady_clock::time_point now);
+    /// Removes the hidden output a converter leaves behind when it was killed, once the
+    /// converter has ended (its name carries the converter's process id).
+    static void RemoveConverterLeftovers(MediaItemData& job);
+    /// Why a failed job failed: its converter's last error line without its prefix (empty when
+    /// there is none).
+    static std::string FailureReason(const MediaItemData& job);
 
     /// A name in `folder` for `name`.`extension` that no file and no other job of the list
     /// holds, and that is not the job's own source.
@@ -88,6 +111,8 @@ private:
     void Queue(const JobList& jobs, bool redoFinished);
     void StopJob(MediaItemData& job);
     void FailForLostSource(MediaItemData& job);
+    void FailWaitingForLostSource(MediaItemData& job);
+    void BeginRun(bool active);
 
     CJobQueueHost& m_host;
     int m_running = 0;
@@ -97,4 +122,10 @@ private:
     std::string m_converterPath;
     std::string m_architecture;
     std::chrono::milliseconds m_startPause{500};
+    std::chrono::milliseconds m_stopGrace = ZemRedirect::DEFAULT_STOP_GRACE;
+    // The current run: from an Encode that made the list active until no job is queued,
+    // converting or paused any more.
+    bool m_runActive = false;
+    int m_runConverted = 0;
+    int m_runFailed = 0;
 };

@@ -5,6 +5,7 @@
 #include "process/ZemRedir.h"
 #include "profile/Profile.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -36,4 +37,10 @@ public:
     int progress = 0;  ///< last percentage shown
     int status = JOB_READY;
     int imageFlag = -1;  ///< 4 when the job is trimmed, -1 otherwise
+
+    // The scheduler's bookkeeping of the latest run (main thread only).
+    bool leftoversPending = false;                      ///< the converter's hidden output may still need removing
+    std::chrono::steady_clock::time_point runStart;     ///< when the converter was started
+    std::chrono::steady_clock::time_point pausedSince;  ///< when it was last paused
+    double pausedSeconds = 0;                           ///< time spent paused before pausedSince, in this run
 };

@@ -2,8 +2,8 @@
 
 #include "columntree/ColumnTreeEvent.h"
 #include "joblist/FileNames.h"
-#include "joblist/MediaFilter.h"
 #include "joblist/JobListFile.h"
+#include "joblist/MediaFilter.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaProbe.h"
@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -43,6 +44,14 @@ enum ControlId {
     ID_TRIM_BUTTON = 1112,
     ID_SCHEDULER = 1051,
 };
+
+/// `text` with its first `placeholder` replaced; a language file's text is never used as a
+/// printf format.
+std::string ReplaceFirst(std::string text, const std::string& placeholder, const std::string& value) {
+    const size_t at = text.find(placeholder);
+    if (at == std::string::npos) return text.empty() ? value : text + " " + value;
+    return text.replace(at, placeholder.size(), value);
+}
 
 constexpr int kLabelAlignment = AButton::ALIGN_CENTRE_H | AButton::ALIGN_BOTTOM | AButton::ALIGN_CENTRE_V;
 
@@ -84,10 +93,16 @@ CMediaListWnd::CMediaListWnd(wxWindow* parent, CJobListCompanions* companions)
 
 CMediaListWnd::~CMediaListWnd() {
     m_timer.Stop();
+    if (!m_list) return;
     // Jobs converting now are kept as such; the next start offers them to be queued again.
     SaveJobs();
-    // The records go with the rows; their converters are stopped as they are deleted.
-    if (m_list) m_list->DeleteAllItems();
+    // The records go with the rows; their converters are stopped first, and what a killed one
+    // left behind is removed.
+    for (MediaItemData* job : GetJobs()) {
+        if (job->converter) job->converter->TerminateChildProcess();
+        CJobQueue::RemoveConverterLeftovers(*job);
+    }
+    m_list->DeleteAllItems();
 }
 
 void CMediaListWnd::CreateChildren() {
@@ -106,6 +121,7 @@ void CMediaListWnd::CreateChildren() {
     m_list->Bind(wxEVT_COLUMNTREE_SEL_CHANGED, &CMediaListWnd::OnSelectionChanged, this);
     m_list->Bind(wxEVT_COLUMNTREE_ITEM_MENU, &CMediaListWnd::OnContextMenu, this);
     m_list->GetItemWindow()->Bind(wxEVT_KEY_DOWN, &CMediaListWnd::OnListKeyDown, this);
+    m_list->GetItemWindow()->Bind(wxEVT_MOTION, &CMediaListWnd::OnItemMotion, this);
     RefreshLanguage();
 }
 
@@ -363,6 +379,7 @@ void CMediaListWnd::OnFilePauseSelected(wxCommandEvent&) {
 void CMediaListWnd::OnFileStopSelected(wxCommandEvent&) {
     m_queue.StopSelected(GetJobs(), GetSelectedJobs());
     RefreshAllRows();
+    if (CJobQueue::HasClosingConverters(GetJobs())) StartTimer(250);
 }
 
 void CMediaListWnd::OnBnClickedStop(wxCommandEvent&) { StopEncoding(); }
@@ -370,21 +387,37 @@ void CMediaListWnd::OnBnClickedStop(wxCommandEvent&) { StopEncoding(); }
 bool CMediaListWnd::StopEncoding() {
     const bool stopped = m_queue.Stop(GetJobs());
     RefreshAllRows();
+    // The timer removes what stopped converters leave behind once they have ended.
+    if (stopped && CJobQueue::HasClosingConverters(GetJobs())) StartTimer(250);
     return stopped;
+}
+
+void CMediaListWnd::StopForQuit() {
+    const JobList jobs = GetJobs();
+    m_queue.StopSelected(jobs, jobs);
+    RefreshAllRows();
+    if (HasLiveConverters()) StartTimer(250);
+}
+
+bool CMediaListWnd::HasLiveConverters() const {
+    const JobList jobs = GetJobs();
+    return std::any_of(jobs.begin(), jobs.end(),
+                       [](const MediaItemData* job) { return job->converter && job->converter->IsChildRunning(); });
 }
 
 void CMediaListWnd::OnTimer(wxTimerEvent&) { Tick(); }
 
 void CMediaListWnd::Tick() {
     const JobList selected = GetSelectedJobs();
-    std::vector<const ZemRedir*> before;
-    for (const MediaItemData* job : selected) before.push_back(job->converter.get());
+    std::vector<std::pair<const ZemRedir*, int>> before;
+    for (const MediaItemData* job : selected) before.emplace_back(job->converter.get(), job->status);
     const JobList jobs = GetJobs();
     const bool active = m_queue.Tick(jobs);
     RefreshAllRows();
-    // A selected job that has just started shows its log and status at once.
+    // A selected job that has just started or ended shows its log and status at once.
     for (size_t index = 0; index < selected.size(); ++index) {
-        if (selected[index]->converter.get() != before[index] && m_list->GetSelectedCount() == 1) {
+        const std::pair<const ZemRedir*, int> now(selected[index]->converter.get(), selected[index]->status);
+        if (now != before[index] && m_list->GetSelectedCount() == 1) {
             RefreshListItemLog(m_list->GetSelection());
             RefreshListItemStatus(m_list->GetSelection());
             break;
@@ -393,11 +426,17 @@ void CMediaListWnd::Tick() {
     if (!m_companions) return;
     if (active) {
         m_companions->ShowProgress(true, CJobQueue::GaugeValue(jobs));
+        const std::optional<double> left = CJobQueue::QueueTimeLeft(jobs, std::chrono::steady_clock::now());
+        m_companions->ShowQueueTimeLeft(left ? ReplaceFirst(g_language.GetString(881), "%s", CTimeLeft::Format(*left))
+                                             : std::string());
         return;
     }
+    m_companions->ShowQueueTimeLeft("");
     m_companions->ShowProgress(false, 0);
     m_companions->WriteStatusText("");
-    m_timer.Stop();
+    // A selected failed job keeps its reason in the status bar.
+    if (m_list->GetSelectedCount() == 1) RefreshListItemStatus(m_list->GetSelection());
+    if (!CJobQueue::HasClosingConverters(jobs)) m_timer.Stop();
 }
 
 // --- Rows -----------------------------------------------------------------------------------
@@ -424,7 +463,9 @@ void CMediaListWnd::RefreshItemStatus(const CColumnTreeItem& row) {
     MediaItemData* job = m_list->GetRecord(row);
     if (!job) return;
     if (job->status == JOB_CONVERTING || job->status == JOB_RESUMING) job->progress = CJobQueue::Percentage(*job);
-    const std::string text = StatusText(*job);
+    std::string text = StatusText(*job);
+    if (const std::optional<double> left = CJobQueue::JobTimeLeft(*job, std::chrono::steady_clock::now()))
+        text += "  " + ReplaceFirst(g_language.GetString(880), "%s", CTimeLeft::Format(*left));
     if (m_list->GetItemText(row, 4) != text) m_list->SetItemText(row, 4, text);
 }
 
@@ -471,7 +512,9 @@ void CMediaListWnd::RefreshListItemStatus(const CColumnTreeItem& row) {
         if (each->converter) each->converter->SetStatusWnd(nullptr);
     ZemStatusSink* status = m_companions->AttachStatusSink();  // texts posted for the previous job are dropped
     if (!status) return;
-    if (job->converter && job->status != JOB_READY && job->status != JOB_WAITING && job->status != JOB_UNUSABLE)
+    if (job->status == JOB_FAILED)
+        m_companions->WriteStatusText(CJobQueue::FailureReason(*job));
+    else if (job->converter && job->status != JOB_READY && job->status != JOB_WAITING && job->status != JOB_UNUSABLE)
         job->converter->SetStatusWnd(status);
     else
         m_companions->WriteStatusText("");
@@ -486,6 +529,20 @@ void CMediaListWnd::OnListKeyDown(wxKeyEvent& event) {
     }
     wxCommandEvent remove(wxEVT_BUTTON, ID_REMOVE_BUTTON);
     OnBnClickedRemove(remove);
+}
+
+void CMediaListWnd::OnItemMotion(wxMouseEvent& event) {
+    event.Skip();
+    const CColumnTreeItem row = m_list->HitTest(event.GetPosition());
+    const MediaItemData* job = row.IsOk() ? m_list->GetRecord(row) : nullptr;
+    const wxString reason = job && job->status == JOB_FAILED ? ToWx(CJobQueue::FailureReason(*job)) : wxString();
+    wxWindow* items = m_list->GetItemWindow();
+    const wxString current = items->GetToolTipText();
+    if (reason == current) return;
+    if (reason.empty())
+        items->UnsetToolTip();
+    else
+        items->SetToolTip(reason);
 }
 
 void CMediaListWnd::OnContextMenu(CColumnTreeEvent& event) {
@@ -510,6 +567,9 @@ void CMediaListWnd::SetProfile(CProfile* profile) {
     for (const CColumnTreeItem& row : m_list->GetSelections()) {
         MediaItemData* job = m_list->GetRecord(row);
         if (!job || !job->profile) break;
+        // A job whose converter runs or is paused keeps the settings it was started with: a
+        // resumed converter could not take others, and the row must say what it makes.
+        if (job->status == JOB_CONVERTING || job->status == JOB_PAUSED || job->status == JOB_RESUMING) continue;
         if (job->profile->GetProfileName(false) == profile->GetProfileName(false)) continue;
         const std::string outputName = job->profile->GetOutputName();
         job->profile = profile->Clone();
@@ -556,8 +616,13 @@ size_t CMediaListWnd::GetSelectedCount() const { return m_list->GetSelectedCount
 size_t CMediaListWnd::GetItemCount() const { return m_list->GetJobRows().size(); }
 
 bool CMediaListWnd::CanAdd() const { return !IsEncoding(false); }
-bool CMediaListWnd::CanRemove() const { return !IsEncoding(false) && GetSelectedCount() > 0; }
-bool CMediaListWnd::CanClear() const { return !IsEncoding(false) && GetItemCount() > 0; }
+// A converter still closing its file after a stop keeps its row until it has ended.
+bool CMediaListWnd::CanRemove() const {
+    return !IsEncoding(false) && GetSelectedCount() > 0 && !CJobQueue::HasClosingConverters(GetJobs());
+}
+bool CMediaListWnd::CanClear() const {
+    return !IsEncoding(false) && GetItemCount() > 0 && !CJobQueue::HasClosingConverters(GetJobs());
+}
 bool CMediaListWnd::CanEncode() const { return GetItemCount() > 0; }
 bool CMediaListWnd::CanStop() const { return GetItemCount() > 0 && IsEncoding(false); }
 bool CMediaListWnd::CanTrim() const { return false; }
@@ -591,6 +656,10 @@ void CMediaListWnd::ShowPauseFailed() { wxMessageBox(LangString(128), "Message",
 void CMediaListWnd::EncodingStateChanged(bool active) { SetButtonStateImage(active); }
 
 std::string CMediaListWnd::GetOutputFolder() { return LoadOutputDir(); }
+
+void CMediaListWnd::RunFinished(int converted, int failed) {
+    if (m_companions) m_companions->RunFinished(converted, failed);
+}
 
 void CMediaListWnd::SetButtonStateImage(bool active) {
     if (m_companions) m_companions->EncodingStateChanged(active);

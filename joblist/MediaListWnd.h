@@ -41,6 +41,10 @@ public:
     virtual void SelectedProfilesChanged(const ProfileList& profiles) = 0;
     /// Conversions started or all ended.
     virtual void EncodingStateChanged(bool active) = 0;
+    /// The time left for the whole queue as text; empty while it is unknown or nothing runs.
+    virtual void ShowQueueTimeLeft(const std::string& text) {}
+    /// The last job of a run has ended: how many files were converted and how many failed.
+    virtual void RunFinished(int converted, int failed) {}
 };
 
 /// The job list panel: six image buttons above the list of jobs, and the scheduler that runs
@@ -84,6 +88,11 @@ public:
     void OnFileStopSelected(wxCommandEvent& event);
     /// False when the user declined.
     bool StopEncoding();
+    /// Quitting: stops every job without asking (the user was asked already). Converters are
+    /// given the time to close their files; HasLiveConverters() says when they are done.
+    void StopForQuit();
+    /// Some converter process has not ended yet (converting, paused or closing after a stop).
+    bool HasLiveConverters() const;
 
     void SetProfile(CProfile* profile);
     CProfile* GetProfile() const { return m_profile; }
@@ -126,6 +135,7 @@ public:
     void ShowPauseFailed() override;
     void EncodingStateChanged(bool active) override;
     std::string GetOutputFolder() override;
+    void RunFinished(int converted, int failed) override;
 
 private:
     /// Adds every path as a job, with a busy cursor and, when it takes a while, a progress
@@ -146,6 +156,8 @@ private:
     void OnListKeyDown(wxKeyEvent& event);
     void OnUpdateButton(wxUpdateUIEvent& event);
     void OnSizeEvent(wxSizeEvent& event);
+    /// A failed row tells why in its tool tip.
+    void OnItemMotion(wxMouseEvent& event);
 
     CJobListCompanions* m_companions;
     CJobQueue m_queue;

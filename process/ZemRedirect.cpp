@@ -136,20 +136,20 @@ int ZemRedirect::StartChildProcess(const std::string& commandLine, const std::st
     return 1;
 }
 
+void ZemRedirect::StopChildProcess() {
+    if (!m_childRunning || !m_process) return;
+    // Decided under the process object's lock: either this request decides the exit code, or
+    // the child had already ended by itself and its own report stands. Either way the report
+    // comes from the waiter thread; the reader goes on reading until the child has closed its
+    // pipes, so that a converter that is finishing its file is not cut off by a broken pipe.
+    m_process->RequestStop(m_stopGrace);
+}
+
 void ZemRedirect::TerminateChildProcess() {
     if (!m_childRunning) return;
-    // Decided under the process object's lock: either this kill ends the child, or the child
-    // had already ended by itself and its own report stands.
-    const bool killed = m_process && m_process->KillAndDetach();
-
+    StopChildProcess();
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (killed) m_exitCode = KILLED_EXIT_CODE;
-    StopReader();
-    m_condition.wait(lock, [this] { return m_readerDone; });
-    if (killed)
-        m_childRunning = false;
-    else
-        m_condition.wait(lock, [this] { return !m_childRunning; });
+    m_condition.wait(lock, [this] { return !m_childRunning; });
 }
 
 bool ZemRedirect::SuspendChildProcess() { return m_process && m_process->SendSignal(SIGSTOP); }

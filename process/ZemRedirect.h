@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -40,10 +41,21 @@ public:
     /// CANNOT_START_EXIT_CODE and the child-running flag is clear. A child still running from
     /// an earlier start is killed first.
     int StartChildProcess(const std::string& commandLine, const std::string& architecture);
-    /// Kills the child (exit code KILLED_EXIT_CODE) and returns once the reader thread has
-    /// stopped; main thread. When the child has ended by itself in the meantime, waits for that
-    /// end to be handled instead and keeps its exit code. Does nothing when no child runs.
+    /// How long a stopped child may take to close its output before it is killed.
+    static constexpr std::chrono::milliseconds DEFAULT_STOP_GRACE{5000};
+
+    /// Asks the child to end and returns at once; main thread. The child gets SIGTERM (and
+    /// SIGCONT, should it be paused), so that a converter closes a shorter but whole file, and
+    /// SIGKILL when it has not ended within the stop grace. Its end is then reported as usual,
+    /// with the exit code KILLED_EXIT_CODE; IsChildRunning() turns false once it is handled.
+    /// When the child has ended by itself in the meantime, its own exit code stands. Does
+    /// nothing when no child runs.
+    void StopChildProcess();
+    /// As StopChildProcess(), then waits until the end has been handled and the reader thread
+    /// has stopped (at most about the stop grace).
     void TerminateChildProcess();
+    /// The grace StopChildProcess() gives the child; zero kills it at once.
+    void SetStopGrace(std::chrono::milliseconds grace) { m_stopGrace = grace; }
     /// SIGSTOP; true when it could be sent.
     bool SuspendChildProcess();
     /// SIGCONT; true when it could be sent.
@@ -94,7 +106,8 @@ private:
 
     // Main thread only; shared with the child's waiter thread, which holds its own reference.
     std::shared_ptr<ZemRedirectProcess> m_process;
-    bool m_manualTerminate = false;  // main thread only
+    bool m_manualTerminate = false;                              // main thread only
+    std::chrono::milliseconds m_stopGrace = DEFAULT_STOP_GRACE;  // main thread only
 
     // The parent ends of the child's pipes: handed over by the main thread before the reader
     // starts, then the reader thread's alone (it closes them before it signals its end).

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -15,7 +18,7 @@ class ZemRedirect;
 ///
 /// Shared between the redirect (main thread) and the child's waiter thread; whichever lets go
 /// last disposes of it.
-class ZemRedirectProcess {
+class ZemRedirectProcess : public std::enable_shared_from_this<ZemRedirectProcess> {
 public:
     explicit ZemRedirectProcess(ZemRedirect* redirect);
     virtual ~ZemRedirectProcess();
@@ -35,6 +38,12 @@ public:
     /// decides its exit code, and returns true. Returns false when the child's own end came
     /// first (its report then follows, or has been made, as usual).
     bool KillAndDetach();
+    /// Asks the child to end on the redirect's behalf: SIGTERM, then SIGCONT so that a paused
+    /// child can act on it, and SIGKILL when it has not ended within `grace` (at once for a
+    /// grace of zero). The end is then reported as usual, but with the redirect's
+    /// KILLED_EXIT_CODE whatever the child's own exit code. Returns false when the child's own
+    /// end came first (its report then stands). Never waits for the child.
+    bool RequestStop(std::chrono::milliseconds grace);
     /// Sends `signal` to the child; false when it has been reaped or the system refused.
     bool SendSignal(int signal);
 
@@ -61,8 +70,10 @@ private:
     std::mutex m_linkLock;  // guards m_redirect; held by the waiter through a whole end report
     ZemRedirect* m_redirect;
 
-    std::mutex m_stateLock;  // guards m_reaped; held while signalling and while reaping
+    std::mutex m_stateLock;  // guards m_reaped and m_stopRequested; held while signalling and reaping
     bool m_reaped = false;
+    bool m_stopRequested = false;
+    std::condition_variable m_reapedCondition;  // with m_stateLock: broadcast once m_reaped is set
 
     // Written by the main thread before the waiter thread is started, read-only afterwards.
     long m_pid = 0;

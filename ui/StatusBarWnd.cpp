@@ -81,10 +81,25 @@ void CStatusBarWnd::DrawBackGround(wxDC* dc) {
     const wxBitmap* background = GetBackground();
     if (!dc || !background || !background->IsOk()) return;
     if (m_skinInfo.GetInt("BgMode", GetIniSection()) != 0) return;
-    PaintFramedStrip(*dc, *background, m_cornerSize, GetClientSize());
-    if (m_text.empty()) return;
+    const wxSize client = GetClientSize();
+    PaintFramedStrip(*dc, *background, m_cornerSize, client);
     dc->SetFont(GetFont());
+    int textEnd = client.x;
+    if (!m_rightText.empty()) {
+        const wxString right = ToDisplayText(m_rightText);
+        const int rightX = std::max(m_textPosition.x, client.x - dc->GetTextExtent(right).x - m_textPosition.x);
+        dc->DrawText(right, rightX, m_textPosition.y);
+        textEnd = rightX - m_textPosition.x;
+    }
+    if (m_text.empty()) return;
+    wxDCClipper clip(*dc, wxRect(0, 0, std::max(0, textEnd), client.y));
     dc->DrawText(ToDisplayText(m_text), m_textPosition);
+}
+
+void CStatusBarWnd::SetRightText(const std::string& text) {
+    if (text == m_rightText) return;
+    m_rightText = text;
+    Refresh();
 }
 
 void CStatusBarWnd::WriteText(std::string text) {

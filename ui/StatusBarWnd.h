@@ -27,6 +27,10 @@ public:
     /// Shows `text` at once; main thread. Lines posted before this call are dropped.
     void WriteText(std::string text);
     const std::string& GetText() const { return m_text; }
+    /// A second text at the bar's right end (the queue's time left); empty hides it. Main
+    /// thread. The line on the left is cut short before it.
+    void SetRightText(const std::string& text);
+    const std::string& GetRightText() const { return m_rightText; }
 
     /// Any thread: shows `text` on the main thread if nothing newer has happened by then.
     void PostStatusText(const std::string& text) override;
@@ -37,7 +41,8 @@ public:
 private:
     void ShowPosted(unsigned attachment, const std::string& text);
 
-    std::string m_text;  // main thread only
+    std::string m_text;       // main thread only
+    std::string m_rightText;  // main thread only
     int m_cornerSize = 4;
     wxPoint m_textPosition{10, 1};
     /// Bumped on the main thread by every direct write and every new attachment; posted lines

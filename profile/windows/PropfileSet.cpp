@@ -207,8 +207,14 @@ void CPropfileSet::OnCbnSelchangeProfile(wxCommandEvent&) {
 void CPropfileSet::RefreshProfileList(const ProfileList& profiles) {
     const bool given = !profiles.empty();
     if (!given) {
+        // With no job selected the panel shows the template that the next added file gets,
+        // which the list's selection may have left while it followed a selected job.
+        CProfile* next = m_jobList ? m_jobList->GetProfile() : nullptr;
         const int selection = m_profileList->GetSelection();
-        if (selection != wxNOT_FOUND && selection < static_cast<int>(m_templates.size()))
+        if (next && std::any_of(m_templates.begin(), m_templates.end(),
+                                [next](const std::unique_ptr<CProfileFromFile>& t) { return t.get() == next; }))
+            m_currentTemplate = next;
+        else if (selection != wxNOT_FOUND && selection < static_cast<int>(m_templates.size()))
             m_currentTemplate = static_cast<CProfile*>(m_profileList->GetClientData(selection));
         if (m_grid) m_grid->SetProfile(m_currentTemplate);
     } else if (m_grid) {
@@ -219,7 +225,10 @@ void CPropfileSet::RefreshProfileList(const ProfileList& profiles) {
     if (m_currentProfiles.empty()) return;
     CProfile* first = m_currentProfiles.front();
     m_filling = true;
-    if (profiles.size() <= 1) {
+    if (!given) {
+        for (size_t index = 0; index < m_templates.size(); ++index)
+            if (m_templates[index].get() == m_currentTemplate) m_profileList->SetSelection(static_cast<int>(index));
+    } else if (profiles.size() == 1) {
         for (size_t index = 0; index < m_templates.size(); ++index) {
             if (m_templates[index]->GetProfileName(true) == first->GetProfileName(true)) {
                 m_profileList->SetSelection(static_cast<int>(index));
@@ -227,11 +236,16 @@ void CPropfileSet::RefreshProfileList(const ProfileList& profiles) {
             }
         }
     }
-    const bool enable = given && !m_encoding;
+    // A selected job whose converter runs or is paused keeps the settings it was started with,
+    // so its settings are shown read-only, as while conversions run.
+    const bool locked = m_encoding || (given && m_jobList && m_jobList->IsSelectedEncoding(false));
+    const bool enable = given && !locked;
+    m_profileList->Enable(!locked);
     FillQuality(m_videoQuality, "b", m_lastVideoQuality, enable);
     FillQuality(m_audioQuality, "ab", m_lastAudioQuality, enable);
     m_outputName->ChangeValue(ToWx(first->GetOutputName()));
-    m_outputName->Enable(given && profiles.size() == 1 && !m_encoding);
+    m_outputName->Enable(given && profiles.size() == 1 && !locked);
+    if (m_grid) m_grid->SetEditLock(locked);
     m_filling = false;
     Refresh(false);
 }
@@ -294,12 +308,12 @@ void CPropfileSet::SetEncoding(bool encoding) {
     for (wxWindow* control :
          std::initializer_list<wxWindow*>{m_profileList, m_videoQuality, m_audioQuality, m_outputName})
         control->Enable(!encoding);
+    if (m_grid) m_grid->SetEditLock(encoding);
     if (!encoding) {
         // Back to the rules of the shown profiles.
         const ProfileList shown = m_currentProfiles;
         RefreshProfileList(shown.size() == 1 && shown.front() == m_currentTemplate ? ProfileList() : shown);
     }
-    if (m_grid) m_grid->SetEditLock(encoding);
 }
 
 void CPropfileSet::ShowPage(bool advanced) {

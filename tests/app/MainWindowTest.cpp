@@ -43,6 +43,29 @@ protected:
         }
     }
 
+    /// A clip of `seconds` made with the ffmpeg program; false when it cannot be made.
+    static bool MakeClip(const std::string& path, int seconds, const char* size = "320x240") {
+        const std::string command =
+            "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + std::string(size) +
+            ":rate=25 -f lavfi -i sine=sample_rate=44100 -t " + std::to_string(seconds) +
+            " -c:v libx264 -preset ultrafast -c:a aac -shortest '" + path + "' </dev/null";
+        return std::system(command.c_str()) == 0;
+    }
+
+    template <typename Predicate>
+    static bool PumpUntil(Predicate done, int seconds = 60) {
+        for (int round = 0; round < seconds * 20 && !done(); ++round) Pump(50);
+        return done();
+    }
+
+    static std::vector<std::string> Leftovers(const std::string& folder) {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            if (it->path().extension() == ".part") names.push_back(it->path().filename().string());
+        return names;
+    }
+
     qmtest::TestBundle m_bundle;
     const TempDir& m_dir = m_bundle.Dir();
 };
@@ -159,5 +182,80 @@ TEST_F(MainWindowTest, two_clips_convert_end_to_end) {
     }
     EXPECT_TRUE(fs::exists(folder + "/first clip.m4v"));
     EXPECT_TRUE(fs::exists(folder + "/second \"take\".m4v"));
+    delete frame;
+}
+
+TEST_F(MainWindowTest, stop_keeps_a_playable_shorter_file_while_the_window_shows_time_left_and_progress) {
+    const std::string clip = m_dir.Path() + "/home/long clip.mp4";
+    if (!MakeClip(clip, 60, "640x480")) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
+    CMainFrame* frame = new CMainFrame("Quillmark");
+    frame->Show();
+    CMediaListWnd* list = frame->GetMediaList();
+    list->GetQueue().SetStartPause(std::chrono::milliseconds(0));
+    list->AddFiles({clip});
+    MediaItemData* job = list->GetJobs().at(0);
+    wxCommandEvent encode(wxEVT_BUTTON, 1034);
+    list->ProcessWindowEvent(encode);
+
+    // Once the converter has shown its speed: the row and the status bar say how long is left,
+    // the title how far the run has got.
+    ASSERT_TRUE(PumpUntil([&] { return !frame->GetStatusWnd()->GetRightText().empty(); }));
+    ASSERT_EQ(job->status, JOB_CONVERTING) << "the clip converted before its speed was known";
+    const CColumnTreeItem row = list->GetListCtrl()->GetJobRows().at(0);
+    EXPECT_NE(list->GetListCtrl()->GetItemText(row, 4).find("left"), std::string::npos)
+        << list->GetListCtrl()->GetItemText(row, 4);
+    EXPECT_EQ(frame->GetStatusWnd()->GetRightText().rfind("Time left: ", 0), 0u);
+    EXPECT_TRUE(frame->GetTitle().Matches("*% - Quillmark")) << frame->GetTitle();
+
+    list->GetListCtrl()->SelectItem(row);
+    wxCommandEvent stop(wxEVT_MENU, 0);
+    list->OnFileStopSelected(stop);
+    EXPECT_EQ(job->status, JOB_STOPPED) << "the window does not wait for the converter";
+    ASSERT_TRUE(PumpUntil([&] { return !list->HasLiveConverters(); }, 30));
+    Pump(600);
+
+    EXPECT_EQ(job->converter->GetExitCode(), ZemRedirect::KILLED_EXIT_CODE);
+    _ZemFileInfo info;
+    ASSERT_EQ(GetAVFileInfo(job->targetPath, info), 1) << "the stopped file plays: " << job->targetPath;
+    const int seconds = info.hours * 3600 + info.minutes * 60 + info.seconds;
+    EXPECT_LT(seconds, 60) << "shorter than its source";
+    EXPECT_TRUE(Leftovers(fs::path(job->targetPath).parent_path().string()).empty());
+    EXPECT_EQ(frame->GetTitle(), "Quillmark");
+    EXPECT_TRUE(frame->GetStatusWnd()->GetRightText().empty());
+    EXPECT_TRUE(frame->GetLastNotice().empty()) << "a run the user stopped ends without a notice";
+    delete frame;
+}
+
+TEST_F(MainWindowTest, a_waiting_file_that_vanished_fails_with_its_reason_and_the_run_ends_with_a_notice) {
+    const std::string kept = m_dir.Path() + "/home/kept.mp4";
+    const std::string vanishing = m_dir.Path() + "/home/vanishing.mp4";
+    if (!MakeClip(kept, 3) || !MakeClip(vanishing, 2)) GTEST_SKIP() << "the ffmpeg program is needed";
+    CMainFrame* frame = new CMainFrame("Quillmark");
+    frame->Show();
+    CMediaListWnd* list = frame->GetMediaList();
+    list->GetQueue().SetStartPause(std::chrono::milliseconds(0));
+    list->SetMaxProgressNum(1);
+    list->Tick();  // nothing runs: the lowered limit applies
+    list->AddFiles({kept, vanishing});
+    wxCommandEvent encode(wxEVT_BUTTON, 1034);
+    list->ProcessWindowEvent(encode);
+    const JobList jobs = list->GetJobs();
+    ASSERT_TRUE(PumpUntil([&] { return jobs[0]->status == JOB_CONVERTING; }));
+    ASSERT_EQ(jobs[1]->status, JOB_WAITING);
+    fs::remove(vanishing);
+
+    ASSERT_TRUE(PumpUntil([&] { return !list->IsEncoding(true); }));
+    Pump(600);
+    EXPECT_EQ(jobs[0]->status, JOB_DONE);
+    EXPECT_EQ(jobs[1]->status, JOB_FAILED);
+    EXPECT_FALSE(list->CanStop());
+    EXPECT_EQ(frame->GetTitle(), "Quillmark") << "the run is over";
+    EXPECT_EQ(frame->GetLastNotice(), "Converted: 1, failed: 1");
+
+    const CColumnTreeItem failed = list->GetListCtrl()->GetJobRows().at(1);
+    list->GetListCtrl()->SelectItem(failed);
+    list->MediaListItemChangedHandler(failed);
+    EXPECT_NE(frame->GetStatusWnd()->GetText().find("was removed"), std::string::npos)
+        << frame->GetStatusWnd()->GetText();
     delete frame;
 }

@@ -4,6 +4,7 @@
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaListWnd.h"
 #include "lang/ZemLanguage.h"
+#include "profile/windows/AdvPropCtrl.h"
 #include "profile/windows/PropfileSet.h"
 #include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
@@ -37,6 +38,24 @@ protected:
         for (const auto& entry : fs::directory_iterator(fs::path(QM_SOURCE_DIR) / "resources/profile"))
             count += entry.path().extension() == ".pf";
         return count;
+    }
+
+    /// Picks the first profile list entry that starts with `label`, as the user would.
+    static void Pick(CPropfileSet* panel, const wxString& label) {
+        wxChoice* profiles = panel->GetProfileChoice();
+        for (unsigned index = 0; index < profiles->GetCount(); ++index)
+            if (profiles->GetString(index).StartsWith(label)) {
+                profiles->SetSelection(index);
+                break;
+            }
+        wxCommandEvent picked(wxEVT_CHOICE, profiles->GetId());
+        panel->OnCbnSelchangeProfile(picked);
+    }
+
+    static void Select(CMediaListWnd* list, const CColumnTreeItem& row) {
+        list->GetListCtrl()->UnselectAll();
+        if (row.IsOk()) list->GetListCtrl()->SelectItem(row);
+        list->MediaListItemChangedHandler(row);
     }
 
     qmtest::TestBundle m_bundle;
@@ -170,5 +189,80 @@ TEST_F(ProfilePanelTest, a_chosen_bit_rate_reaches_the_output) {
     // far below what the profile's own 1500 kbit/s gives this clip (about 1850).
     EXPECT_LT(kilobits, 1000);
     EXPECT_GT(kilobits, 100);
+    delete frame;
+}
+
+TEST_F(ProfilePanelTest, with_no_row_selected_the_panel_shows_the_profile_the_next_file_gets) {
+    CMainFrame* frame = new CMainFrame("Quillmark");
+    CPropfileSet* panel = frame->GetProfilePanel();
+    CMediaListWnd* list = frame->GetMediaList();
+    const std::string clip = m_dir.WriteFile("home/a.mp4", "not really a clip");
+    for (int index = 0; index < 2; ++index) list->AddFile(list->GetListCtrl()->GetRootItem(), clip);
+    const std::vector<CColumnTreeItem> rows = list->GetListCtrl()->GetJobRows();
+    Select(list, rows[1]);
+    Pick(panel, "MP4 Video H.264 720p");
+    Select(list, rows[0]);
+    Pick(panel, "FLV");
+    Select(list, rows[1]);  // the list follows row B's profile
+    EXPECT_TRUE(panel->GetProfileChoice()->GetStringSelection().StartsWith("MP4 Video H.264 720p"));
+    Select(list, CColumnTreeItem());  // a click on empty list space
+
+    EXPECT_TRUE(panel->GetProfileChoice()->GetStringSelection().StartsWith("FLV"))
+        << panel->GetProfileChoice()->GetStringSelection();
+    EXPECT_EQ(panel->GetCurrentTemplate(), list->GetProfile());
+    list->AddFile(list->GetListCtrl()->GetRootItem(), clip);
+    EXPECT_EQ(list->GetJobs().back()->profile->GetProfileName(true), panel->GetCurrentTemplate()->GetProfileName(true));
+    delete frame;
+}
+
+TEST_F(ProfilePanelTest, a_paused_jobs_settings_are_shown_read_only_and_kept) {
+    const std::string clip = m_dir.Path() + "/home/long.mp4";
+    const std::string make =
+        "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=640x480:rate=25 -t 40 -c:v libx264 "
+        "-preset ultrafast '" +
+        clip + "' </dev/null";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
+    CMainFrame* frame = new CMainFrame("Quillmark");
+    frame->Show();
+    CMediaListWnd* list = frame->GetMediaList();
+    CPropfileSet* panel = frame->GetProfilePanel();
+    list->GetQueue().SetStartPause(std::chrono::milliseconds(0));
+    list->AddFiles({clip});
+    MediaItemData* job = list->GetJobs().at(0);
+    const std::string started = job->profile->GetProfileName(true);
+    wxCommandEvent encode(wxEVT_BUTTON, 1034);
+    list->ProcessWindowEvent(encode);
+    for (int round = 0; round < 300 && job->status != JOB_CONVERTING; ++round) {
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(job->status, JOB_CONVERTING);
+    list->ProcessWindowEvent(encode);  // pause all
+    ASSERT_EQ(job->status, JOB_PAUSED);
+    wxYield();  // the encoding news arrives queued
+    Select(list, list->GetListCtrl()->GetJobRows().at(0));
+
+    EXPECT_FALSE(panel->GetProfileChoice()->IsEnabled());
+    EXPECT_FALSE(panel->GetVideoQuality()->IsEnabled());
+    EXPECT_FALSE(panel->GetOutputName()->IsEnabled());
+    EXPECT_TRUE(panel->GetOptionGrid()->IsEditLocked());
+    // Even when asked directly, the paused job keeps the profile its converter runs with.
+    wxChoice* profiles = panel->GetProfileChoice();
+    for (unsigned index = 0; index + 1 < profiles->GetCount(); ++index)
+        if (profiles->GetString(index).StartsWith("FLV"))
+            list->SetProfile(static_cast<CProfile*>(profiles->GetClientData(index)));
+    EXPECT_EQ(job->profile->GetProfileName(true), started);
+    EXPECT_EQ(list->GetListCtrl()->GetItemText(list->GetListCtrl()->GetJobRows().at(0), 3),
+              job->profile->GetProfileShortName());
+
+    wxCommandEvent stop(wxEVT_MENU, 0);
+    list->OnFileStopSelected(stop);
+    for (int round = 0; round < 300 && list->HasLiveConverters(); ++round) {
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    wxYield();
+    Select(list, list->GetListCtrl()->GetJobRows().at(0));
+    EXPECT_TRUE(panel->GetProfileChoice()->IsEnabled()) << "a stopped job may be given other settings";
     delete frame;
 }

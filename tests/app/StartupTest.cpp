@@ -154,3 +154,19 @@ TEST(Startup, language_comes_from_preferences_then_bundle_then_system_and_is_sto
         EXPECT_EQ(g_pref.GetString("language", "Preferences", ""), c.chosen);
     }
 }
+
+TEST(Startup, relative_command_line_files_are_taken_from_the_callers_folder) {
+    struct Case {
+        const char* argument;
+        const char* caller;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"clips/a.mp4", "/home/me", "/home/me/clips/a.mp4"},
+        {"./a b.mp4", "/home/me", "/home/me/a b.mp4"},
+        {"../other/ü.mov", "/home/me/x", "/home/me/other/ü.mov"},
+        {"/abs/clip.mp4", "/home/me", "/abs/clip.mp4"},
+        {"clip.mp4", "", "clip.mp4"},  // no caller folder known: left as it is
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResolveCommandLinePath(c.argument, c.caller), c.expected) << c.argument;
+}

@@ -1,5 +1,7 @@
-// The scheduler with a stand-in converter: a script that writes time lines, creates its output
-// and ends with the exit code its source file names, after the time it names.
+// The scheduler with a stand-in converter: a script that writes time lines and ends with the exit
+// code its source file names, after the time it names. Like the real converter it writes a hidden
+// ".<name>.vemto-<pid>.part" file, renamed to the output only on success; SIGTERM makes it keep
+// the shorter file and exit with 3, unless the code named is "stubborn" (it ignores SIGTERM).
 #include "joblist/JobQueue.h"
 #include "profile/ProfileFromFile.h"
 #include "settings/AppPref.h"
@@ -9,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -18,6 +21,11 @@ using qmtest::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 class RecordingHost : public CJobQueueHost {
 public:
@@ -32,12 +40,14 @@ public:
     void ShowPauseFailed() override { ++pauseFailures; }
     void EncodingStateChanged(bool active) override { states.push_back(active); }
     std::string GetOutputFolder() override { return outputFolder; }
+    void RunFinished(int converted, int failed) override { finished.emplace_back(converted, failed); }
 
     bool redoAnswer = false;
     bool stopAnswer = true;
     int questions = 0;
     int pauseFailures = 0;
     std::vector<bool> states;
+    std::vector<std::pair<int, int>> finished;
     std::string outputFolder;
 };
 
@@ -51,10 +61,16 @@ protected:
                             "out=''; src=''; prev=''\n"
                             "for a in \"$@\"; do [ \"$prev\" = -i ] && src=\"$a\"; prev=\"$a\"; out=\"$a\"; done\n"
                             "read seconds code < \"$src\"\n"
-                            "echo partial > \"$out\"\n"
+                            "part=\"$(dirname \"$out\")/.$(basename \"$out\").vemto-$$.part\"\n"
+                            "echo partial > \"$part\"\n"
+                            "if [ \"$code\" = stubborn ]; then trap '' TERM; else\n"
+                            "  trap 'kill $sleeper 2>/dev/null; mv \"$part\" \"$out\"; exit 3' TERM; fi\n"
                             "echo '|Time>>> 1.0'\n"
-                            "sleep \"$seconds\"\n"
+                            "sleep \"$seconds\" & sleeper=$!\n"
+                            "wait $sleeper\n"
                             "echo '|Time>>> 2.0'\n"
+                            "if [ \"$code\" = 0 ]; then mv \"$part\" \"$out\"; else\n"
+                            "  echo \"|Error>>> failed with $code\" >&2; rm -f \"$part\"; fi\n"
                             "exit \"$code\"\n");
         fs::permissions(m_converter, fs::perms::owner_all);
         m_profilePath =
@@ -68,9 +84,11 @@ protected:
 
     /// A job whose stand-in conversion takes `seconds` and ends with `exitCode`.
     MediaItemData* AddJob(const std::string& name, double seconds, int exitCode) {
+        return AddJob(name, seconds, std::to_string(exitCode));
+    }
+    MediaItemData* AddJob(const std::string& name, double seconds, const std::string& exitCode) {
         auto job = std::make_unique<MediaItemData>();
-        job->sourcePath =
-            m_dir.WriteFile("src/" + name, std::to_string(seconds) + " " + std::to_string(exitCode) + "\n");
+        job->sourcePath = m_dir.WriteFile("src/" + name, std::to_string(seconds) + " " + exitCode + "\n");
         job->profile = std::make_unique<CProfileFromFile>(m_profilePath);
         job->profile->SetOutputName(fs::path(name).stem().string());
         job->fileInfo.seconds = 2;
@@ -78,6 +96,15 @@ protected:
         m_jobs.push_back(std::move(job));
         m_list.push_back(m_jobs.back().get());
         return m_jobs.back().get();
+    }
+
+    /// The hidden files converters left in the output folder.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (fs::directory_iterator it(m_output, error), end; !error && it != end; it.increment(error))
+            if (it->path().extension() == ".part") names.push_back(it->path().filename().string());
+        return names;
     }
 
     std::vector<int> Statuses() const {
@@ -185,13 +212,18 @@ TEST_F(JobQueueTest, pause_all_then_resume_really_stops_the_converters) {
     EXPECT_EQ(job->status, JOB_DONE);
 }
 
-TEST_F(JobQueueTest, failure_deletes_the_output_but_a_stop_keeps_it) {
+TEST_F(JobQueueTest, failure_keeps_the_users_file_and_a_stop_keeps_a_whole_shorter_one) {
+    // With overwrite on, a failing conversion targets the user's existing file; the converter
+    // never replaced it, so it must still be there afterwards.
+    m_queue.SetOverwrite(true);
+    m_dir.WriteFile("Movies/Quillmark/bad.mp4", "precious");
     MediaItemData* failing = AddJob("bad.mov", 0, 1);
     MediaItemData* slow = AddJob("slow.mov", 5, 0);
     m_queue.Encode(m_list);
     TickUntil([&] { return failing->status == JOB_FAILED && slow->status == JOB_CONVERTING; });
     EXPECT_EQ(failing->status, JOB_FAILED);
-    EXPECT_FALSE(fs::exists(failing->targetPath));
+    EXPECT_EQ(failing->targetPath, m_output + "/bad.mp4");
+    EXPECT_EQ(Contents(failing->targetPath), "precious");
 
     m_host.stopAnswer = false;
     EXPECT_FALSE(m_queue.Stop(m_list));
@@ -199,9 +231,51 @@ TEST_F(JobQueueTest, failure_deletes_the_output_but_a_stop_keeps_it) {
     m_host.stopAnswer = true;
     EXPECT_TRUE(m_queue.Stop(m_list));
     EXPECT_EQ(slow->status, JOB_STOPPED);
-    EXPECT_FALSE(slow->converter->IsChildRunning());
-    EXPECT_TRUE(fs::exists(slow->targetPath)) << "a stopped job keeps its partial output";
     EXPECT_EQ(m_queue.GetRunningCount(), 0);
+    TickUntil([&] { return !CJobQueue::HasClosingConverters(m_list); });
+    EXPECT_EQ(slow->converter->GetExitCode(), ZemRedirect::KILLED_EXIT_CODE) << "the converter's 3 is a stop";
+    EXPECT_EQ(slow->status, JOB_STOPPED);
+    EXPECT_EQ(Contents(slow->targetPath), "partial\n") << "the shorter file keeps its name";
+    EXPECT_TRUE(Leftovers().empty());
+    EXPECT_TRUE(m_host.finished.empty()) << "a run the user stopped ends without a notice";
+}
+
+TEST_F(JobQueueTest, a_converter_that_ignores_the_stop_is_killed_and_its_hidden_file_removed) {
+    m_queue.SetStopGrace(std::chrono::milliseconds(300));
+    MediaItemData* job = AddJob("stubborn.mov", 5, "stubborn");
+    m_queue.Encode(m_list);
+    TickUntil([&] { return job->converter && job->converter->GetConvertedTime() > 0; });
+    ASSERT_EQ(Leftovers().size(), 1u);
+    m_queue.StopSelected(m_list, m_list);
+    EXPECT_EQ(job->status, JOB_STOPPED);
+    EXPECT_TRUE(CJobQueue::HasClosingConverters(m_list));
+    TickUntil([&] { return !CJobQueue::HasClosingConverters(m_list); });
+    m_queue.Tick(m_list);
+    EXPECT_EQ(job->converter->GetExitCode(), ZemRedirect::KILLED_EXIT_CODE);
+    EXPECT_TRUE(Leftovers().empty());
+    EXPECT_FALSE(fs::exists(job->targetPath));
+}
+
+TEST_F(JobQueueTest, a_waiting_job_whose_source_is_gone_fails_and_the_run_ends) {
+    m_queue.SetMaxProgressNum(1);
+    m_queue.Tick(m_list);  // nothing runs: the lowered limit applies
+    MediaItemData* first = AddJob("first.mov", 0.3, 0);
+    MediaItemData* gone = AddJob("gone.mov", 0, 0);
+    MediaItemData* last = AddJob("last.mov", 0, 0);
+    m_queue.Encode(m_list);
+    m_queue.Tick(m_list);
+    ASSERT_EQ(Statuses(), (std::vector<int>{JOB_CONVERTING, JOB_WAITING, JOB_WAITING}));
+    fs::remove(gone->sourcePath);
+    TickUntil([&] { return !CJobQueue::IsEncoding(m_list, true); });
+    EXPECT_EQ(Statuses(), (std::vector<int>{JOB_DONE, JOB_FAILED, JOB_DONE}));
+    ASSERT_TRUE(gone->converter);
+    const std::vector<std::string> lines = gone->converter->GetErrorLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("was removed"), std::string::npos);
+    EXPECT_EQ(m_host.states.back(), false) << "the run is reported over";
+    EXPECT_EQ(m_host.finished, (std::vector<std::pair<int, int>>{{2, 1}}));
+    EXPECT_EQ(first->status, JOB_DONE);
+    EXPECT_EQ(last->status, JOB_DONE);
 }
 
 TEST_F(JobQueueTest, a_vanished_source_fails_its_job) {
@@ -212,7 +286,10 @@ TEST_F(JobQueueTest, a_vanished_source_fails_its_job) {
     fs::remove(job->sourcePath);
     m_queue.Tick(m_list);
     EXPECT_EQ(job->status, JOB_FAILED);
+    TickUntil([&] { return !job->converter->IsChildRunning(); });
+    m_queue.Tick(m_list);
     EXPECT_FALSE(fs::exists(job->targetPath));
+    EXPECT_TRUE(Leftovers().empty()) << "the killed converter's hidden file is removed";
     const std::vector<std::string> lines = job->converter->GetErrorLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("was removed"), std::string::npos);

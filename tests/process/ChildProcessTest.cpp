@@ -115,7 +115,7 @@ const OutcomeCase kOutcomes[] = {
     {"crash_by_signal_is_failure", Program::Converter, "crash", Action::None, 128 + SIGSEGV, 0,
      {"before crash"}, {}, false, 1},
     {"stop_by_application_gives_65535", Program::Converter, "run", Action::StopByApplication,
-     ZemRedirect::KILLED_EXIT_CODE, 0, {"ready"}, {}, true, 0},
+     ZemRedirect::KILLED_EXIT_CODE, 0, {"ready"}, {}, true, 1},
     {"kill_by_someone_else_is_failure", Program::Converter, "run", Action::KillFromOutside,
      128 + SIGKILL, 0, {"ready"}, {}, true, 1},
     {"missing_converter_fails_at_once", Program::Missing, "-i x", Action::None,
@@ -241,6 +241,41 @@ TEST_F(ProcessChild, stop_and_continue_pause_and_resume_the_child) {
     EXPECT_FALSE(redirect.IsChildRunning());
     EXPECT_EQ(redirect.GetExitCode(), ZemRedirect::KILLED_EXIT_CODE);
     EXPECT_TRUE(WaitUntil([&] { return Reaped(pid); }));
+}
+
+TEST_F(ProcessChild, a_stopped_child_may_close_its_output_and_is_killed_only_after_the_grace) {
+    struct Case {
+        const char* mode;
+        bool pausedFirst;
+        bool lastLineClosed;  // the child wrote its closing line before its end was reported
+    };
+    const Case cases[] = {
+        {"closing", false, true},
+        {"closing", true, true},  // paused: SIGCONT lets it act on SIGTERM
+        {"stubborn", false, false},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(std::string(sample.mode) + (sample.pausedFirst ? " paused" : ""));
+        RecordingRedirect redirect;
+        redirect.SetStopGrace(1s);
+        ASSERT_EQ(redirect.StartChildProcess(CommandLine(sample.mode), "ppc"), 1);
+        ASSERT_TRUE(WaitUntil([&] { return redirect.HasOutLine("ready"); }));
+        const long pid = redirect.GetProcessId();
+        if (sample.pausedFirst) {
+            ASSERT_TRUE(redirect.SuspendChildProcess());
+            ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'T'; }));
+        }
+        redirect.StopChildProcess();
+        if (!sample.lastLineClosed) {
+            EXPECT_TRUE(redirect.IsChildRunning()) << "the stop does not wait for the child";
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !redirect.IsChildRunning(); }));
+        EXPECT_EQ(redirect.GetExitCode(), ZemRedirect::KILLED_EXIT_CODE) << "stopped, whatever the child's own code";
+        EXPECT_EQ(redirect.EndReports(), 1);
+        EXPECT_FALSE(redirect.LineAfterEnd());
+        EXPECT_EQ(redirect.HasOutLine("closed"), sample.lastLineClosed);
+        EXPECT_TRUE(WaitUntil([&] { return Reaped(pid); }));
+    }
 }
 
 TEST_F(ProcessChild, twenty_children_at_once_end_once_each_and_leave_nothing_behind) {

@@ -10,6 +10,9 @@
 //   grandchild    leaves a grandchild holding both pipes (sleeping for 30 s), writes
 //                 "grandchild PID" and "bye", and exits with 0
 //   fds           writes "fd N TARGET" for each open descriptor, then exits with 0
+//   closing       as run, but SIGTERM makes it write "closed" and exit with 3, as the converter
+//                 does when it is stopped
+//   stubborn      as run, but ignores SIGTERM
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +24,10 @@
 #include <unistd.h>
 
 namespace {
+
+volatile sig_atomic_t g_terminated = 0;
+
+void OnTerminate(int) { g_terminated = 1; }
 
 void WriteAll(int fd, const std::string& text) {
     size_t done = 0;
@@ -86,9 +93,15 @@ int main(int argc, char** argv) {
         std::raise(SIGSEGV);
         return 92;
     }
-    if (mode == "run") {
+    if (mode == "closing") std::signal(SIGTERM, OnTerminate);
+    if (mode == "stubborn") std::signal(SIGTERM, SIG_IGN);
+    if (mode == "run" || mode == "closing" || mode == "stubborn") {
         WriteAll(1, "ready\n");
         for (long i = 0; i < 60000; ++i) {
+            if (g_terminated) {
+                WriteAll(1, "closed\n");
+                return 3;
+            }
             WriteAll(1, "tick " + std::to_string(i) + "\n");
             ::usleep(1000);
         }
