@@ -114,7 +114,7 @@ void CMediaListWnd::CreateChildren() {
     m_trim = button(ID_TRIM_BUTTON);
     m_stop = button(ID_STOP_BUTTON);
     m_list = new CMediaListCtrl(this, ID_LIST, wxPoint(1, 78), wxSize(100, 100));
-    const int widths[] = {210, 80, 80, 80, 90};
+    const int widths[] = {178, 80, 70, 80, 132};
     for (int column = 0; column < 5; ++column) m_list->AddColumn(g_language.GetString(106 + column), widths[column]);
     m_list->AddRoot("");
     m_list->SetDropOwner(this);
@@ -194,7 +194,8 @@ void CMediaListWnd::OnSizeEvent(wxSizeEvent& event) { OnSize(event); }
 void CMediaListWnd::AdjustWidth() {
     // The columns share the width the rows have, so that no sideways scrolling is needed.
     const int width = m_list->GetItemWindow()->GetClientSize().x;
-    const int bases[] = {210, 80, 80, 80, 88};
+    // The status column holds a percentage with the time left ("27%  0:15 left").
+    const int bases[] = {178, 80, 70, 80, 130};
     const int share = (width - 538) / 5;
     for (int column = 0; column < 5; ++column) m_list->SetColumnWidth(column, std::max(30, share + bases[column]));
 }
