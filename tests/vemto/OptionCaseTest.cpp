@@ -250,4 +250,8 @@ TEST_F(ConverterOptions, signals_pause_resume_and_kill_the_work) {
     killed.TerminateChildProcess();
     EXPECT_FALSE(killed.IsChildRunning());
     EXPECT_EQ(killed.GetExitCode(), 65535);
+    // Stopped, the converter closes what it has: a shorter file that plays.
+    const double stoppedAt = ReadOutput(Out("killed.mp4")).duration;
+    EXPECT_GT(stoppedAt, 0.0);
+    EXPECT_LT(stoppedAt, 6.0);
 }

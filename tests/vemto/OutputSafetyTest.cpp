@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -183,8 +184,10 @@ TEST_F(OutputSafety, a_killed_run_leaves_only_its_hidden_file) {
     const long processId = run.GetProcessId();
     WaitForProgress(run);
     ASSERT_TRUE(run.IsChildRunning()) << run.ErrorText();
-    run.TerminateChildProcess();
-    ASSERT_EQ(run.GetExitCode(), ConversionRun::KILLED_EXIT_CODE);
+    // Killed outright (a stop asks first and would let it finish a shorter file).
+    ASSERT_EQ(::kill(static_cast<pid_t>(processId), SIGKILL), 0);
+    ASSERT_TRUE(run.WaitForEnd(30));
+    ASSERT_EQ(run.GetExitCode(), 128 + SIGKILL);
 
     EXPECT_TRUE(ReadBytes(output) == earlier) << "the file under the final name is untouched";
     const std::string hidden = ".killed.mp4.vemto-" + std::to_string(processId) + ".part";
