@@ -12,6 +12,8 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
 
 #include <filesystem>
 #include <functional>
@@ -298,4 +300,25 @@ TEST(SkinPanel, reads_its_section_and_falls_back_to_a_blank_background) {
     EXPECT_EQ(panel->GetBackground()->GetWidth(), 100) << "no Background key: the blank picture";
     panel->Destroy();
     EXPECT_EQ(g_skinMgr.FindItem(panel), -1) << "a destroyed panel is no longer reloaded";
+}
+
+TEST(ImageButton, the_keyboard_reaches_enabled_buttons_and_passes_disabled_ones) {
+    TestFrame host;
+    auto* panel = new wxPanel(host.frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 100), wxTAB_TRAVERSAL);
+    auto* before = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(0, 0), wxSize(60, 24));
+    auto* enabled = new AButton(panel, 1, wxPoint(70, 0), wxSize(48, 48));
+    auto* disabled = new AButton(panel, 2, wxPoint(130, 0), wxSize(48, 48));
+    auto* after = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(190, 0), wxSize(60, 24));
+    disabled->Enable(false);
+    host.frame->Show();
+    for (int round = 0; round < 50 && !host.frame->IsShownOnScreen(); ++round) wxYield();
+    EXPECT_TRUE(enabled->AcceptsFocusFromKeyboard());
+    EXPECT_FALSE(disabled->AcceptsFocusFromKeyboard());
+    before->SetFocus();
+    before->Navigate(wxNavigationKeyEvent::IsForward);
+    for (int round = 0; round < 10; ++round) wxYield();
+    EXPECT_EQ(wxWindow::FindFocus(), enabled) << "Tab from the box lands on the button";
+    enabled->Navigate(wxNavigationKeyEvent::IsForward);
+    for (int round = 0; round < 10; ++round) wxYield();
+    EXPECT_EQ(wxWindow::FindFocus(), after) << "the disabled button is passed over";
 }
