@@ -9,7 +9,7 @@ packages=(
   libwxgtk3.2-dev
   libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
   libsdl2-dev libdvdread-dev
-  libgtest-dev libgmock-dev xvfb xauth x11-utils ffmpeg imagemagick
+  libgtest-dev libgmock-dev xvfb xauth x11-utils ffmpeg imagemagick dvdauthor
   librsvg2-bin python3 python3-pil
 )
 

@@ -1,0 +1,116 @@
+#include "kestrel/TitleSetInfo.h"
+
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/ifo_types.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace kestrel {
+
+namespace {
+
+int FromBcd(uint8_t value) { return (value >> 4) * 10 + (value & 0x0F); }
+
+struct DvdCloser {
+    void operator()(dvd_reader_t* dvd) const { DVDClose(dvd); }
+};
+struct IfoCloser {
+    void operator()(ifo_handle_t* ifo) const { ifoClose(ifo); }
+};
+
+/// The title set number of "VTS_nn_0.IFO" (any case); 0 for any other name.
+int TitleSetNumber(const std::string& name) {
+    if (name.size() != 12) return 0;
+    std::string upper;
+    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.compare(0, 4, "VTS_") != 0 || upper.compare(6, 6, "_0.IFO") != 0) return 0;
+    if (!std::isdigit(static_cast<unsigned char>(upper[4])) || !std::isdigit(static_cast<unsigned char>(upper[5])))
+        return 0;
+    const int number = (upper[4] - '0') * 10 + (upper[5] - '0');
+    return number >= 1 && number <= 99 ? number : 0;
+}
+
+AudioFormat FormatOf(unsigned code) {
+    switch (code) {
+    case 0: return AudioFormat::Ac3;
+    case 2: return AudioFormat::Mpeg1;
+    case 3: return AudioFormat::Mpeg2;
+    case 4: return AudioFormat::Lpcm;
+    case 6: return AudioFormat::Dts;
+    default: return AudioFormat::Other;
+    }
+}
+
+}  // namespace
+
+double ProgramChain::Seconds() const {
+    double total = 0;
+    for (const Cell& cell : cells) total += cell.seconds;
+    return total;
+}
+
+double PlaybackSeconds(uint8_t hour, uint8_t minute, uint8_t second, uint8_t frames) {
+    // Rate bits 01 mean 25 frames per second, 11 mean 30000/1001.
+    const int rateBits = frames >> 6;
+    const double rate = rateBits == 1 ? 25.0 : rateBits == 3 ? 30000.0 / 1001.0 : 0.0;
+    const double frameSeconds = rate > 0 ? FromBcd(frames & 0x3F) / rate : 0.0;
+    return FromBcd(hour) * 3600.0 + FromBcd(minute) * 60.0 + FromBcd(second) + frameSeconds;
+}
+
+bool ReadTitleSet(const std::string& ifoPath, TitleSetInfo& info, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    if (!fs::is_regular_file(ifoPath, code)) {
+        error = "no title set file " + ifoPath;
+        return false;
+    }
+    const fs::path path(ifoPath);
+    info = TitleSetInfo();
+    info.titleSet = TitleSetNumber(path.filename().string());
+    if (info.titleSet == 0) {
+        error = path.filename().string() + " is not the IFO file of a title set (VTS_nn_0.IFO)";
+        return false;
+    }
+    // The reader takes the folder of the title set's files (or the one above VIDEO_TS).
+    std::unique_ptr<dvd_reader_t, DvdCloser> dvd(DVDOpen(path.parent_path().string().c_str()));
+    if (!dvd) {
+        error = "cannot open the DVD folder " + path.parent_path().string();
+        return false;
+    }
+    std::unique_ptr<ifo_handle_t, IfoCloser> ifo(ifoOpen(dvd.get(), info.titleSet));
+    if (!ifo || !ifo->vtsi_mat || !ifo->vts_pgcit) {
+        error = "cannot read the title set information in " + ifoPath;
+        return false;
+    }
+    const vtsi_mat_t& mat = *ifo->vtsi_mat;
+    info.pal = mat.vts_video_attr.video_format == 1;
+    info.wide = mat.vts_video_attr.display_aspect_ratio == 3;
+    info.height = info.pal ? 576 : 480;
+    for (int index = 0; index < mat.nr_of_vts_audio_streams && index < 8; ++index) {
+        const audio_attr_t& attributes = mat.vts_audio_attr[index];
+        AudioStream stream;
+        stream.format = FormatOf(attributes.audio_format);
+        stream.sampleRate = attributes.sample_frequency == 1 ? 96000 : 48000;
+        stream.channels = attributes.channels + 1;
+        info.audio.push_back(stream);
+    }
+    const pgcit_t& table = *ifo->vts_pgcit;
+    for (int index = 0; index < table.nr_of_pgci_srp; ++index) {
+        const pgc_t* pgc = table.pgci_srp[index].pgc;
+        ProgramChain chain;
+        for (int cellIndex = 0; pgc && pgc->cell_playback && cellIndex < pgc->nr_of_cells; ++cellIndex) {
+            const cell_playback_t& playback = pgc->cell_playback[cellIndex];
+            const dvd_time_t& time = playback.playback_time;
+            chain.cells.push_back({playback.first_sector, playback.last_sector,
+                                   PlaybackSeconds(time.hour, time.minute, time.second, time.frame_u)});
+        }
+        info.chains.push_back(std::move(chain));
+    }
+    return true;
+}
+
+}  // namespace kestrel

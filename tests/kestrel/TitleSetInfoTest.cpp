@@ -1,0 +1,116 @@
+// What the DVD library reads from the IFO files of title sets authored at test time.
+#include "kestrel/TitleSetInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using kestrel::AudioFormat;
+using kestrel::TitleSetInfo;
+
+namespace {
+
+class TitleSet : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string command = "'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" QM_DVD_CORPUS "' >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "the DVD title sets could not be made";
+    }
+    static std::string Ifo(const std::string& set) { return QM_DVD_CORPUS "/" + set + "/VIDEO_TS/VTS_01_0.IFO"; }
+
+    static TitleSetInfo Read(const std::string& set) {
+        TitleSetInfo info;
+        std::string error;
+        EXPECT_TRUE(kestrel::ReadTitleSet(Ifo(set), info, error)) << set << ": " << error;
+        return info;
+    }
+};
+
+}  // namespace
+
+TEST_F(TitleSet, picture_sound_and_chains_are_read_as_authored) {
+    const TitleSetInfo pal = Read("pal_43_ac3");
+    EXPECT_EQ(pal.titleSet, 1);
+    EXPECT_TRUE(pal.pal);
+    EXPECT_FALSE(pal.wide);
+    EXPECT_EQ(pal.height, 576);
+    ASSERT_EQ(pal.chains.size(), 1u);
+    ASSERT_EQ(pal.chains[0].cells.size(), 1u);
+    EXPECT_NEAR(pal.chains[0].Seconds(), 6.0, 0.05);
+    EXPECT_LT(pal.chains[0].cells[0].firstSector, pal.chains[0].cells[0].lastSector);
+    ASSERT_EQ(pal.audio.size(), 1u);
+    EXPECT_EQ(pal.audio[0].format, AudioFormat::Ac3);
+    EXPECT_EQ(pal.audio[0].sampleRate, 48000);
+    EXPECT_EQ(pal.audio[0].channels, 2);
+
+    const TitleSetInfo ntsc = Read("ntsc_169_mp2");
+    EXPECT_FALSE(ntsc.pal);
+    EXPECT_TRUE(ntsc.wide);
+    EXPECT_EQ(ntsc.height, 480);
+    ASSERT_EQ(ntsc.chains.size(), 1u);
+    EXPECT_NEAR(ntsc.chains[0].Seconds(), 6.0, 0.05);
+    ASSERT_EQ(ntsc.audio.size(), 1u);
+    EXPECT_TRUE(ntsc.audio[0].format == AudioFormat::Mpeg1 || ntsc.audio[0].format == AudioFormat::Mpeg2);
+
+    const TitleSetInfo cells = Read("two_cells");
+    ASSERT_EQ(cells.chains.size(), 1u);
+    ASSERT_EQ(cells.chains[0].cells.size(), 2u);
+    EXPECT_NEAR(cells.chains[0].cells[0].seconds, 4.0, 0.05);
+    EXPECT_NEAR(cells.chains[0].cells[1].seconds, 3.0, 0.05);
+    EXPECT_LT(cells.chains[0].cells[0].lastSector, cells.chains[0].cells[1].firstSector);
+
+    const TitleSetInfo chains = Read("two_chains");
+    ASSERT_EQ(chains.chains.size(), 2u);
+    EXPECT_NEAR(chains.chains[0].Seconds(), 6.0, 0.05);
+    EXPECT_NEAR(chains.chains[1].Seconds(), 3.0, 0.05);
+
+    const TitleSetInfo split = Read("two_vobs");
+    ASSERT_EQ(split.chains.size(), 1u);
+    EXPECT_NEAR(split.chains[0].Seconds(), 12.0, 0.05);
+}
+
+TEST_F(TitleSet, names_in_any_case_and_clear_refusals) {
+    // The same folder reached by a name in lower case.
+    const fs::path lower = fs::path(QM_DVD_CORPUS) / "lower_case" / "VIDEO_TS";
+    fs::create_directories(lower);
+    for (const char* name : {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_01_1.VOB"})
+        fs::copy_file(fs::path(QM_DVD_CORPUS) / "pal_43_ac3/VIDEO_TS" / name, lower / name,
+                      fs::copy_options::overwrite_existing);
+    fs::rename(lower / "VTS_01_0.IFO", lower / "vts_01_0.ifo");
+    TitleSetInfo info;
+    std::string error;
+    EXPECT_TRUE(kestrel::ReadTitleSet((lower / "vts_01_0.ifo").string(), info, error)) << error;
+    EXPECT_EQ(info.chains.size(), 1u);
+
+    const std::pair<std::string, const char*> refused[] = {
+        {QM_DVD_CORPUS "/pal_43_ac3/VIDEO_TS/missing_0.IFO", "no title set file"},
+        {QM_DVD_CORPUS "/pal_43_ac3/VIDEO_TS/VIDEO_TS.IFO", "is not the IFO file of a title set"},
+    };
+    for (const auto& [path, message] : refused) {
+        error.clear();
+        EXPECT_FALSE(kestrel::ReadTitleSet(path, info, error)) << path;
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+    // The same bytes under another name are not a title set.
+    const fs::path renamed = fs::path(QM_DVD_CORPUS) / "renamed.ifo";
+    fs::copy_file(Ifo("pal_43_ac3"), renamed, fs::copy_options::overwrite_existing);
+    EXPECT_FALSE(kestrel::ReadTitleSet(renamed.string(), info, error));
+}
+
+TEST(PlaybackTime, bcd_fields_and_the_frame_rate_bits) {
+    struct Case {
+        uint8_t hour, minute, second, frames;
+        double seconds;
+    };
+    const Case cases[] = {
+        {0x00, 0x00, 0x06, 0x40, 6.0},             // 25 fps, no frames
+        {0x01, 0x30, 0x45, 0x40 | 0x12, 5445.48},  // 1:30:45 and 12 of 25 frames
+        {0x00, 0x00, 0x02, 0xC0 | 0x15, 2 + 15 / (30000.0 / 1001.0)},
+        {0x00, 0x00, 0x03, 0x00 | 0x10, 3.0},  // no rate: frames are not counted
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(kestrel::PlaybackSeconds(c.hour, c.minute, c.second, c.frames), c.seconds, 1e-9);
+}

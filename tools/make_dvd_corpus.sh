@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Makes the DVD title sets the DVD tests read: <out>/<name>/VIDEO_TS/{VIDEO_TS,VTS_01_0}.IFO and
+# the VOB files, authored with dvdauthor from clips the ffmpeg program makes for DVD.
+#
+# Every clip shows a moving pattern with one white frame at 2 s and plays a 1 kHz tone from 2 s
+# to 2.5 s (silence around it), so a test can check that picture and sound stay in step and that
+# a seek lands where it should.
+#
+#   pal_43_ac3     PAL 720x576 4:3, AC-3, 6 s, one cell
+#   ntsc_169_mp2   NTSC 720x480 16:9, MPEG audio, 6 s, one cell
+#   two_cells      PAL, two clips of 4 s and 3 s in one program chain (two cells)
+#   two_chains     PAL, two program chains in the title set (6 s and 3 s)
+#   two_vobs       PAL, 12 s whose title VOB is split at a sector boundary into VTS_01_1.VOB and
+#                  VTS_01_2.VOB, as dvdauthor does past 1 GB
+#   vob_gap        two_vobs with VTS_01_2.VOB missing
+#
+# usage: make_dvd_corpus.sh <out-folder>     (a set already made is left as it is)
+set -euo pipefail
+
+out=${1:?usage: make_dvd_corpus.sh <out-folder>}
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# clip <file> <seconds> <pal|ntsc> <4:3|16:9> <ac3|mp2>
+clip() {
+  local file=$1 seconds=$2 norm=$3 aspect=$4 audio=$5 size rate
+  if [[ $norm == pal ]]; then size=720x576 rate=25; else size=720x480 rate=30000/1001; fi
+  ffmpeg -hide_banner -loglevel error -y \
+    -f lavfi -i "testsrc2=size=$size:rate=$rate:duration=$seconds" \
+    -f lavfi -i "aevalsrc='if(between(t,2,2.5),0.5*sin(2*PI*1000*t),0)':s=48000:d=$seconds" \
+    -vf "drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='between(n,2*$rate,2*$rate)'" \
+    -target "$norm-dvd" -aspect "$aspect" -c:a "$audio" -b:a 192k -ar 48000 -ac 2 \
+    -shortest "$file" </dev/null
+}
+
+# author <name> <xml>: a title set from a dvdauthor description.
+author() {
+  local name=$1 xml=$2
+  rm -rf "$out/$name"
+  printf '%s\n' "$xml" >"$work/$name.xml"
+  VIDEO_FORMAT=${VIDEO_FORMAT:-PAL} dvdauthor -o "$out/$name" -x "$work/$name.xml" >"$work/$name.log" 2>&1 ||
+    { cat "$work/$name.log" >&2; return 1; }
+}
+
+titles() {  # <pgc>...: a titleset holding the given program chains
+  printf '<dvdauthor><vmgm/><titleset><titles>%s</titles></titleset></dvdauthor>' "$*"
+}
+
+made() { [[ -f "$out/$1/VIDEO_TS/VTS_01_0.IFO" ]]; }
+
+if ! made pal_43_ac3; then
+  clip "$work/pal.mpg" 6 pal 4:3 ac3
+  author pal_43_ac3 "$(titles "<pgc><vob file=\"$work/pal.mpg\"/></pgc>")"
+fi
+
+if ! made ntsc_169_mp2; then
+  clip "$work/ntsc.mpg" 6 ntsc 16:9 mp2
+  VIDEO_FORMAT=NTSC author ntsc_169_mp2 "$(titles "<pgc><vob file=\"$work/ntsc.mpg\"/></pgc>")"
+fi
+
+if ! made two_cells; then
+  clip "$work/first.mpg" 4 pal 4:3 ac3
+  clip "$work/second.mpg" 3 pal 4:3 ac3
+  author two_cells "$(titles "<pgc><vob file=\"$work/first.mpg\"/><vob file=\"$work/second.mpg\"/></pgc>")"
+fi
+
+if ! made two_chains; then
+  [[ -f $work/pal.mpg ]] || clip "$work/pal.mpg" 6 pal 4:3 ac3
+  [[ -f $work/second.mpg ]] || clip "$work/second.mpg" 3 pal 4:3 ac3
+  author two_chains "$(titles "<pgc><vob file=\"$work/pal.mpg\"/></pgc><pgc><vob file=\"$work/second.mpg\"/></pgc>")"
+fi
+
+if ! made two_vobs || ! made vob_gap; then
+  clip "$work/long.mpg" 12 pal 4:3 ac3
+  author two_vobs "$(titles "<pgc><vob file=\"$work/long.mpg\"/></pgc>")"
+  # Split the title VOB near its middle, on a 2048-byte sector boundary: the IFO's sector
+  # addresses run on across the numbered files.
+  vob="$out/two_vobs/VIDEO_TS/VTS_01_1.VOB"
+  sectors=$(($(stat -c %s "$vob") / 2048))
+  first=$((sectors / 2))
+  dd if="$vob" of="$work/part2" bs=2048 skip="$first" status=none
+  truncate -s $((first * 2048)) "$vob"
+  mv "$work/part2" "$out/two_vobs/VIDEO_TS/VTS_01_2.VOB"
+  rm -rf "$out/vob_gap"
+  cp -r "$out/two_vobs" "$out/vob_gap"
+  rm "$out/vob_gap/VIDEO_TS/VTS_01_2.VOB"
+fi
+
+echo "DVD title sets in $out"
