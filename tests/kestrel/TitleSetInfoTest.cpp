@@ -1,11 +1,14 @@
 // What the DVD library reads from the IFO files of title sets authored at test time.
+#include "kestrel/SectorReader.h"
 #include "kestrel/TitleSetInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 using kestrel::AudioFormat;
@@ -113,4 +116,60 @@ TEST(PlaybackTime, bcd_fields_and_the_frame_rate_bits) {
     };
     for (const Case& c : cases)
         EXPECT_NEAR(kestrel::PlaybackSeconds(c.hour, c.minute, c.second, c.frames), c.seconds, 1e-9);
+}
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(TitleSet, sectors_run_on_across_the_vob_files_and_stop_at_a_gap) {
+    const std::vector<std::string> files = kestrel::TitleVobFiles(Ifo("two_vobs"));
+    ASSERT_EQ(files.size(), 2u);
+    const std::string whole = FileBytes(files[0]) + FileBytes(files[1]);
+    kestrel::SectorReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(files, error)) << error;
+    ASSERT_EQ(reader.GetSectorCount() * kestrel::kSectorSize, whole.size());
+
+    // The chain's cells, read sector-exact, across the seam between the files.
+    const TitleSetInfo info = Read("two_vobs");
+    const kestrel::Cell& cell = info.chains.at(0).cells.at(0);
+    const uint32_t seam = static_cast<uint32_t>(FileBytes(files[0]).size() / kestrel::kSectorSize);
+    ASSERT_LT(cell.firstSector, seam);
+    ASSERT_GT(cell.lastSector, seam);
+    std::vector<uint8_t> sectors((cell.lastSector - cell.firstSector + 1) * kestrel::kSectorSize);
+    ASSERT_TRUE(reader.Read(cell.firstSector, cell.lastSector - cell.firstSector + 1, sectors.data()));
+    EXPECT_EQ(
+        std::memcmp(sectors.data(), whole.data() + size_t{cell.firstSector} * kestrel::kSectorSize, sectors.size()), 0);
+    EXPECT_FALSE(reader.Read(reader.GetSectorCount() - 1, 2, sectors.data())) << "beyond the last file";
+
+    // With the second file missing the list stops at the first and its cell cannot be read whole.
+    const std::vector<std::string> gap = kestrel::TitleVobFiles(Ifo("vob_gap"));
+    ASSERT_EQ(gap.size(), 1u);
+    ASSERT_TRUE(reader.Open(gap, error)) << error;
+    EXPECT_FALSE(reader.Read(cell.firstSector, cell.lastSector - cell.firstSector + 1, sectors.data()));
+
+    // A file that is not whole sectors is refused.
+    const fs::path odd = fs::path(QM_DVD_CORPUS) / "odd.vob";
+    std::ofstream(odd, std::ios::binary) << "not a sector";
+    EXPECT_FALSE(reader.Open({odd.string()}, error));
+    EXPECT_NE(error.find("whole DVD sectors"), std::string::npos) << error;
+}
+
+TEST_F(TitleSet, vob_files_are_found_whatever_their_letter_case) {
+    const fs::path folder = fs::path(QM_DVD_CORPUS) / "mixed_case" / "video_ts";
+    fs::create_directories(folder);
+    const fs::path from = fs::path(QM_DVD_CORPUS) / "two_vobs/VIDEO_TS";
+    fs::copy_file(from / "VTS_01_0.IFO", folder / "vts_01_0.ifo", fs::copy_options::overwrite_existing);
+    fs::copy_file(from / "VTS_01_1.VOB", folder / "vts_01_1.vob", fs::copy_options::overwrite_existing);
+    fs::copy_file(from / "VTS_01_2.VOB", folder / "VTS_01_2.VOB", fs::copy_options::overwrite_existing);
+    const std::vector<std::string> files = kestrel::TitleVobFiles((folder / "vts_01_0.ifo").string());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(fs::path(files[0]).filename(), "vts_01_1.vob");
+    EXPECT_EQ(fs::path(files[1]).filename(), "VTS_01_2.VOB");
 }
