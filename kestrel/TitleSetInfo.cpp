@@ -5,6 +5,7 @@
 #include <dvdread/ifo_types.h>
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -75,8 +76,11 @@ bool ReadTitleSet(const std::string& ifoPath, TitleSetInfo& info, std::string& e
         error = path.filename().string() + " is not the IFO file of a title set (VTS_nn_0.IFO)";
         return false;
     }
-    // The reader takes the folder of the title set's files (or the one above VIDEO_TS).
-    std::unique_ptr<dvd_reader_t, DvdCloser> dvd(DVDOpen(path.parent_path().string().c_str()));
+    // The reader takes the folder of the title set's files (or the one above VIDEO_TS). Its
+    // messages (no disc device, no decryption for a folder of plain files) are not the user's
+    // concern: what goes wrong is said through `error`.
+    static const dvd_logger_cb quiet = {[](void*, dvd_logger_level_t, const char*, va_list) {}};
+    std::unique_ptr<dvd_reader_t, DvdCloser> dvd(DVDOpen2(nullptr, &quiet, path.parent_path().string().c_str()));
     if (!dvd) {
         error = "cannot open the DVD folder " + path.parent_path().string();
         return false;

@@ -1,8 +1,13 @@
 // What the DVD library reads from the IFO files of title sets authored at test time.
+#include "kestrel/CellStream.h"
 #include "kestrel/SectorReader.h"
 #include "kestrel/TitleSetInfo.h"
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 #include <cstdlib>
 #include <cstring>
@@ -172,4 +177,73 @@ TEST_F(TitleSet, vob_files_are_found_whatever_their_letter_case) {
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(fs::path(files[0]).filename(), "vts_01_1.vob");
     EXPECT_EQ(fs::path(files[1]).filename(), "VTS_01_2.VOB");
+}
+
+namespace {
+
+struct DemuxResult {
+    int pictures = 0;
+    int soundPackets = 0;
+    bool readError = false;
+};
+
+/// Demuxes a chain's bytes as the library will: an MPEG program stream read through CellStream.
+DemuxResult Demux(kestrel::CellStream& stream) {
+    DemuxResult result;
+    constexpr int kBufferSize = 32768;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+    AVIOContext* io = avio_alloc_context(
+        buffer, kBufferSize, 0, &stream,
+        [](void* opaque, uint8_t* to, int size) {
+            const int got = static_cast<kestrel::CellStream*>(opaque)->Read(to, size);
+            return got > 0 ? got : got == 0 ? AVERROR_EOF : AVERROR(EIO);
+        },
+        nullptr, nullptr);
+    AVFormatContext* context = avformat_alloc_context();
+    context->pb = io;
+    if (avformat_open_input(&context, nullptr, av_find_input_format("mpeg"), nullptr) == 0 &&
+        avformat_find_stream_info(context, nullptr) >= 0) {
+        AVPacket* packet = av_packet_alloc();
+        int code = 0;
+        while ((code = av_read_frame(context, packet)) >= 0) {
+            const AVCodecParameters* codec = context->streams[packet->stream_index]->codecpar;
+            if (codec->codec_type == AVMEDIA_TYPE_VIDEO) ++result.pictures;
+            if (codec->codec_type == AVMEDIA_TYPE_AUDIO) ++result.soundPackets;
+            av_packet_unref(packet);
+        }
+        result.readError = code != AVERROR_EOF;
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&context);
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+    return result;
+}
+
+}  // namespace
+
+TEST_F(TitleSet, a_chain_demuxes_whole_across_files_and_ends_at_a_gap) {
+    struct Case {
+        const char* set;
+        int pictures;  // at 25 per second
+        bool complete;
+    };
+    const Case cases[] = {
+        {"pal_43_ac3", 150, true}, {"two_cells", 175, true}, {"two_vobs", 300, true}, {"vob_gap", 0, false}};
+    for (const Case& c : cases) {
+        const TitleSetInfo info = Read(c.set);
+        kestrel::SectorReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(kestrel::TitleVobFiles(Ifo(c.set)), error)) << error;
+        kestrel::CellStream stream(reader, info.chains.at(0));
+        const DemuxResult result = Demux(stream);
+        if (c.complete) {
+            EXPECT_EQ(result.pictures, c.pictures) << c.set;
+            EXPECT_GT(result.soundPackets, 0) << c.set;
+            EXPECT_TRUE(stream.GetError().empty()) << c.set << ": " << stream.GetError();
+        } else {
+            EXPECT_LT(result.pictures, 300) << c.set;
+            EXPECT_NE(stream.GetError().find("cannot be read"), std::string::npos) << c.set;
+        }
+    }
 }
