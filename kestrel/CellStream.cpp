@@ -76,6 +76,16 @@ bool CellStream::SeekToByte(int64_t offset) {
     return false;
 }
 
+int64_t CellStream::ByteOffsetOfSector(uint32_t sector) const {
+    int64_t before = 0;
+    for (const Cell& cell : m_chain.cells) {
+        if (sector >= cell.firstSector && sector <= cell.lastSector)
+            return (before + (sector - cell.firstSector)) * kSectorSize;
+        before += CellSectors(cell);
+    }
+    return -1;
+}
+
 int64_t CellStream::GetSize() const {
     int64_t sectors = 0;
     for (const Cell& cell : m_chain.cells) sectors += CellSectors(cell);

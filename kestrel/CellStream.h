@@ -25,6 +25,10 @@ public:
     /// Moves to byte `offset` from the start of the chain; false beyond the chain's end.
     bool SeekToByte(int64_t offset);
 
+    /// Where `sector` (the title's numbering) lies in the chain, in bytes from its start; -1 when
+    /// no cell of the chain holds it.
+    int64_t ByteOffsetOfSector(uint32_t sector) const;
+
     /// Bytes in the whole chain.
     int64_t GetSize() const;
     const std::string& GetError() const { return m_error; }

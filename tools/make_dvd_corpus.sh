@@ -19,17 +19,20 @@ set -euo pipefail
 
 out=${1:?usage: make_dvd_corpus.sh <out-folder>}
 mkdir -p "$out"
+# Tests running side by side may ask for the corpus at once: one makes it, the others wait.
+exec 9>"$out/.making"
+flock 9
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # clip <file> <seconds> <pal|ntsc> <4:3|16:9> <ac3|mp2>
 clip() {
-  local file=$1 seconds=$2 norm=$3 aspect=$4 audio=$5 size rate
-  if [[ $norm == pal ]]; then size=720x576 rate=25; else size=720x480 rate=30000/1001; fi
+  local file=$1 seconds=$2 norm=$3 aspect=$4 audio=$5 size rate frame
+  if [[ $norm == pal ]]; then size=720x576 rate=25 frame=0.04; else size=720x480 rate=30000/1001 frame=0.0333; fi
   ffmpeg -hide_banner -loglevel error -y \
     -f lavfi -i "testsrc2=size=$size:rate=$rate:duration=$seconds" \
     -f lavfi -i "aevalsrc='if(between(t,2,2.5),0.5*sin(2*PI*1000*t),0)':s=48000:d=$seconds" \
-    -vf "drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='between(n,2*$rate,2*$rate)'" \
+    -vf "drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='gte(t,2)*lt(t,2+$frame)'" \
     -target "$norm-dvd" -aspect "$aspect" -c:a "$audio" -b:a 192k -ar 48000 -ac 2 \
     -shortest "$file" </dev/null
 }
