@@ -18,6 +18,7 @@ std::mutex g_outputLock;
 std::map<std::string, int> g_warningCounts;
 int g_warningsWritten = 0;
 int g_warningsLeftOut = 0;
+double g_lastTime = 0;  // the latest time line written
 
 void WriteLine(FILE* stream, const std::string& prefix, const std::string& text) {
     std::lock_guard<std::mutex> lock(g_outputLock);
@@ -35,6 +36,13 @@ bool Protocol::Enabled() { return g_protocol; }
 
 void Protocol::Time(double seconds) {
     if (!g_protocol) return;
+    {
+        // Time lines only rise: the progress estimate and the final count come from different
+        // measures, and a reader takes a smaller time for the conversion going backwards.
+        std::lock_guard<std::mutex> lock(g_outputLock);
+        if (seconds < g_lastTime) seconds = g_lastTime;
+        g_lastTime = seconds;
+    }
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", seconds < 0 ? 0.0 : seconds);
     WriteLine(stdout, "|Time>>> ", text);
