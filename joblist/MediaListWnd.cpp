@@ -248,10 +248,7 @@ void CMediaListWnd::SaveJobs() {
 std::function<void(const wxString&)> CMediaListWnd::s_showMessage;
 
 std::string CMediaListWnd::RefusedFileLine(const std::string& path) {
-    std::string line = g_language.GetString(810);
-    const size_t at = line.find("{file}");
-    if (at != std::string::npos) line.replace(at, 6, GetFileName(path));
-    return line;
+    return ReplaceFirst(g_language.GetString(810), "{file}", GetFileName(path));
 }
 
 bool CMediaListWnd::IsSupportedDrop(const std::string& path) { return IsSupportedMediaName(path); }
@@ -273,9 +270,7 @@ void CMediaListWnd::AddPaths(const std::vector<std::string>& paths) {
     if (paths.empty()) return;
     if (!m_profile) {
         // Without a profile no job can be made: say so rather than drop the files in silence.
-        std::string text = g_language.GetString(811);
-        const size_t at = text.find("{folder}");
-        if (at != std::string::npos) text.replace(at, 8, g_pref.GetAppProfileDir());
+        const std::string text = ReplaceFirst(g_language.GetString(811), "{folder}", g_pref.GetAppProfileDir());
         if (s_showMessage)
             s_showMessage(ToWx(text));
         else
