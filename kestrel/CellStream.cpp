@@ -14,9 +14,51 @@ uint32_t CellSectors(const Cell& cell) {
     return cell.lastSector >= cell.firstSector ? cell.lastSector - cell.firstSector + 1 : 0;
 }
 
+/// A VOBU lasts about half a second; one per cell reading of this many sectors is plenty.
+constexpr uint32_t kNavSearchLimit = 4096;
+
 }  // namespace
 
+CellStream::CellStream(SectorReader& reader, const ProgramChain& chain) : m_reader(reader), m_chain(chain) {
+    int64_t offset = 0;
+    double seconds = 0;
+    for (const Cell& cell : chain.cells) {
+        m_cellOffsets.push_back(offset);
+        m_cellStarts.push_back(seconds);
+        offset += int64_t{CellSectors(cell)} * kSectorSize;
+        seconds += cell.seconds;
+    }
+}
+
+size_t CellStream::CellAt(int64_t offset) const {
+    const auto after = std::upper_bound(m_cellOffsets.begin(), m_cellOffsets.end(), offset);
+    return after == m_cellOffsets.begin() ? 0 : size_t(after - m_cellOffsets.begin() - 1);
+}
+
+void CellStream::Examine(const uint8_t* sectors, uint32_t count, int64_t firstOffset) {
+    for (uint32_t index = 0; index < count; ++index) {
+        const uint8_t* sector = sectors + size_t{index} * kSectorSize;
+        const int64_t offset = firstOffset + int64_t{index} * kSectorSize;
+        if (IsScrambled(sector)) {
+            m_pendingError = "sector " +
+                             std::to_string(m_chain.cells[CellAt(offset)].firstSector +
+                                            (offset - m_cellOffsets[CellAt(offset)]) / kSectorSize) +
+                             " of the title is scrambled: the disc is encrypted, and only unencrypted title sets "
+                             "can be read";
+            m_buffer.resize(size_t{index} * kSectorSize);
+            return;
+        }
+        NavPoint point;
+        if (ReadNavPoint(sector, point)) m_navPoints[offset] = point;
+    }
+}
+
 bool CellStream::Fill() {
+    if (!m_pendingError.empty()) {
+        m_error = m_pendingError;
+        m_buffer.clear();
+        return false;
+    }
     while (m_cell < m_chain.cells.size() && m_sector >= CellSectors(m_chain.cells[m_cell])) {
         ++m_cell;
         m_sector = 0;
@@ -31,7 +73,9 @@ bool CellStream::Fill() {
         m_error = "sector " + std::to_string(cell.firstSector + m_sector) + " of the title cannot be read";
         return false;
     }
+    Examine(m_buffer.data(), count, m_cellOffsets[m_cell] + int64_t{m_sector} * kSectorSize);
     m_sector += count;
+    if (m_buffer.empty()) return Fill();  // the first sector was scrambled
     return true;
 }
 
@@ -56,6 +100,7 @@ bool CellStream::SeekToSector(size_t cellIndex, uint32_t sector) {
     m_buffer.clear();
     m_used = 0;
     m_error.clear();
+    m_pendingError.clear();
     return true;
 }
 
@@ -90,6 +135,33 @@ int64_t CellStream::GetSize() const {
     int64_t sectors = 0;
     for (const Cell& cell : m_chain.cells) sectors += CellSectors(cell);
     return sectors * kSectorSize;
+}
+
+bool CellStream::ChainSeconds(int64_t position, double pts, double& seconds) const {
+    auto after = m_navPoints.upper_bound(position);
+    if (after == m_navPoints.begin()) return false;
+    --after;
+    const size_t cell = CellAt(after->first);
+    seconds = m_cellStarts[cell] + after->second.cellElapsed + (pts - after->second.startPts);
+    return true;
+}
+
+int64_t CellStream::NextVobuStart(int64_t offset, double& seconds, uint32_t limit) {
+    std::vector<uint8_t> sector(kSectorSize);
+    int64_t at = (offset + kSectorSize - 1) / kSectorSize * kSectorSize;
+    for (uint32_t count = 0; count < std::min(limit, kNavSearchLimit) && at < GetSize(); ++count, at += kSectorSize) {
+        const size_t cell = CellAt(at);
+        const uint32_t sectorNumber =
+            m_chain.cells[cell].firstSector + uint32_t((at - m_cellOffsets[cell]) / kSectorSize);
+        NavPoint point;
+        if (!m_reader.Read(sectorNumber, 1, sector.data())) return -1;
+        if (ReadNavPoint(sector.data(), point)) {
+            m_navPoints[at] = point;
+            seconds = m_cellStarts[cell] + point.cellElapsed;
+            return at;
+        }
+    }
+    return -1;
 }
 
 }  // namespace kestrel

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "kestrel/SectorFacts.h"
 #include "kestrel/SectorReader.h"
 #include "kestrel/TitleSetInfo.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@ namespace kestrel {
 /// read from the title's VOB files. What the demuxer reads through.
 class CellStream {
 public:
-    CellStream(SectorReader& reader, const ProgramChain& chain) : m_reader(reader), m_chain(chain) {}
+    CellStream(SectorReader& reader, const ProgramChain& chain);
 
     /// Copies up to `size` bytes from the current place; the count copied, 0 at the end of the
     /// chain, -1 when a sector cannot be read (`GetError` says which).
@@ -31,10 +33,26 @@ public:
 
     /// Bytes in the whole chain.
     int64_t GetSize() const;
+
+    /// Seconds from the start of the chain of a presentation time `pts` (seconds) met in the
+    /// packet at byte `position`: the navigation pack of its VOBU places it in its cell. False
+    /// when no navigation pack has been read at or before `position`.
+    bool ChainSeconds(int64_t position, double pts, double& seconds) const;
+
+    bool HasNavPoints() const { return !m_navPoints.empty(); }
+
+    /// From `offset` on, the first sector that begins a VOBU (within `limit` sectors): its byte
+    /// offset, and in `seconds` where it plays in the chain. -1 when there is none.
+    int64_t NextVobuStart(int64_t offset, double& seconds, uint32_t limit);
+
     const std::string& GetError() const { return m_error; }
 
 private:
     bool Fill();
+    /// Notes the navigation packs among the `count` sectors just read into `sectors`, and stops
+    /// the data before a scrambled one.
+    void Examine(const uint8_t* sectors, uint32_t count, int64_t firstOffset);
+    size_t CellAt(int64_t offset) const;
 
     SectorReader& m_reader;
     const ProgramChain& m_chain;
@@ -43,6 +61,10 @@ private:
     std::vector<uint8_t> m_buffer;
     size_t m_used = 0;
     std::string m_error;
+    std::string m_pendingError;               // said once the sectors before it are read
+    std::vector<int64_t> m_cellOffsets;       // bytes before each cell
+    std::vector<double> m_cellStarts;         // seconds before each cell
+    std::map<int64_t, NavPoint> m_navPoints;  // by byte offset in the chain
 };
 
 }  // namespace kestrel

@@ -32,8 +32,10 @@ bool SectorReader::Open(const std::vector<std::string>& paths, std::string& erro
     for (const std::string& path : paths) {
         std::error_code code;
         const uintmax_t size = fs::file_size(path, code);
-        if (code || size % kSectorSize != 0 || size / kSectorSize > UINT32_MAX - m_sectorCount) {
-            error = code ? "cannot read " + path : path + " is not whole DVD sectors";
+        // A file cut short (a copy that stopped) counts its whole sectors: what lies beyond
+        // them reads as missing, which ends the title there with an error.
+        if (code || size / kSectorSize > UINT32_MAX - m_sectorCount) {
+            error = code ? "cannot read " + path : path + " is larger than a title can be";
             Close();
             return false;
         }

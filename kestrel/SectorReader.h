@@ -18,8 +18,8 @@ public:
     SectorReader(const SectorReader&) = delete;
     SectorReader& operator=(const SectorReader&) = delete;
 
-    /// Opens the files in order. False with `error` set when one cannot be opened or its size
-    /// is not whole sectors.
+    /// Opens the files in order. False with `error` set when one cannot be opened. A partial
+    /// sector at the end of a file is not counted.
     bool Open(const std::vector<std::string>& paths, std::string& error);
     void Close();
 

@@ -8,6 +8,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kestrel {
@@ -74,28 +76,51 @@ void TitleDecoder::Close() {
     m_videoIndex = m_audioIndex = -1;
     m_pictureReady = false;
     m_samples.clear();
-    m_time = 0;
-    m_startKnown = false;
+    m_firstPts = -1;
+    m_soundClock = -1;
     m_error.clear();
 }
 
 bool TitleDecoder::Open(const std::string& ifoPath, const DecodeSettings& settings, std::string& error) {
     Close();
-    if (!ReadTitleSet(ifoPath, m_info, error)) return false;
-    if (settings.chain < 0 || static_cast<size_t>(settings.chain) >= m_info.chains.size()) {
-        error = "the title set has no program chain " + std::to_string(settings.chain);
-        return false;
-    }
+    TitleSetInfo info;
+    if (!ReadTitleSet(ifoPath, info, error)) return false;
     const std::vector<std::string> files = TitleVobFiles(ifoPath);
     if (files.empty()) {
         error = "the title set has no VOB files beside " + ifoPath;
         return false;
     }
-    if (!m_reader.Open(files, error)) return false;
-    m_stream = std::make_unique<CellStream>(m_reader, m_info.chains[settings.chain]);
-    m_track = settings.track;
-    m_requestedRate = settings.sampleRate;
+    return Open(info, files, settings, error);
+}
+
+bool TitleDecoder::Open(const TitleSetInfo& info, const std::vector<std::string>& vobFiles,
+                        const DecodeSettings& settings, std::string& error) {
+    Close();
+    m_info = info;
+    if (settings.chain < 0 || static_cast<size_t>(settings.chain) >= m_info.chains.size()) {
+        error = "the title set has no program chain " + std::to_string(settings.chain);
+        return false;
+    }
+    if (vobFiles.empty()) {
+        error = "the title set has no VOB files";
+        return false;
+    }
+    if (!m_reader.Open(vobFiles, error)) return false;
+    m_chain = PlayedCells(m_info.chains[settings.chain], settings.angle);
+    m_stream = std::make_unique<CellStream>(m_reader, m_chain);
+    m_settings = settings;
     return OpenStreams(error);
+}
+
+int TitleDecoder::GetSourceSampleRate() const {
+    if (m_audio) return m_audio->sample_rate;
+    const size_t track = static_cast<size_t>(std::max(m_settings.track, 0));
+    return track < m_info.audio.size() ? m_info.audio[track].sampleRate : 48000;
+}
+
+void TitleDecoder::SetPreview(bool preview) {
+    m_settings.preview = preview;
+    if (m_video) m_video->skip_frame = preview ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
 }
 
 bool TitleDecoder::OpenStreams(std::string& error) {
@@ -121,7 +146,7 @@ bool TitleDecoder::OpenStreams(std::string& error) {
         const AVStream& stream = *m_format->streams[index];
         if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && m_videoIndex < 0) m_videoIndex = index;
         if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
-            (TrackOf(stream.id) == m_track || (m_audioIndex < 0 && m_track == 0)))
+            (TrackOf(stream.id) == m_settings.track || (m_audioIndex < 0 && m_settings.track == 0)))
             m_audioIndex = index;
     }
     if (m_videoIndex < 0) {
@@ -129,6 +154,8 @@ bool TitleDecoder::OpenStreams(std::string& error) {
         return false;
     }
     m_video = OpenDecoder(*m_format->streams[m_videoIndex], true);
+    if (m_video && m_settings.soundOnly) m_format->streams[m_videoIndex]->discard = AVDISCARD_ALL;
+    if (m_video) SetPreview(m_settings.preview);
     if (m_audioIndex >= 0) m_audio = OpenDecoder(*m_format->streams[m_audioIndex], false);
     if (!m_video) {
         error = "the title's picture cannot be decoded";
@@ -136,7 +163,7 @@ bool TitleDecoder::OpenStreams(std::string& error) {
     }
     m_width = m_video->width;
     m_height = m_video->height;
-    m_outRate = m_requestedRate > 0 ? m_requestedRate : m_audio ? m_audio->sample_rate : 48000;
+    m_outRate = m_settings.sampleRate > 0 ? m_settings.sampleRate : m_audio ? m_audio->sample_rate : 48000;
     if (m_audio) {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         AVChannelLayout source;
@@ -153,6 +180,17 @@ bool TitleDecoder::OpenStreams(std::string& error) {
     return true;
 }
 
+double TitleDecoder::ChainSeconds(const AVFrame& frame, const AVStream& stream) {
+    if (frame.best_effort_timestamp == AV_NOPTS_VALUE) return -1;
+    const double pts = frame.best_effort_timestamp * av_q2d(stream.time_base);
+    double seconds = 0;
+    if (frame.pkt_pos >= 0 && m_stream->ChainSeconds(frame.pkt_pos, pts, seconds)) return seconds;
+    if (m_stream->HasNavPoints()) return -1;
+    // Without navigation packs the chain's first time stamp is its start.
+    if (m_firstPts < 0) m_firstPts = pts;
+    return pts - m_firstPts;
+}
+
 bool TitleDecoder::DecodePacket() {
     // One packet in; what comes out of its decoder is kept for Next.
     const int read = av_read_frame(m_format, m_packet);
@@ -161,22 +199,14 @@ bool TitleDecoder::DecodePacket() {
         m_error = m_stream->GetError();
         return false;
     }
-    AVCodecContext* decoders[] = {m_video, m_audio};
+    AVCodecContext* decoders[] = {m_settings.soundOnly ? nullptr : m_video, m_audio};
     for (AVCodecContext* decoder : decoders) {
         if (!decoder) continue;
         const int index = decoder == m_video ? m_videoIndex : m_audioIndex;
         if (!ended && m_packet->stream_index != index) continue;
         if (avcodec_send_packet(decoder, ended ? nullptr : m_packet) < 0 && !ended) continue;
         while (avcodec_receive_frame(decoder, m_frame) >= 0) {
-            const AVStream& stream = *m_format->streams[index];
-            if (m_frame->best_effort_timestamp != AV_NOPTS_VALUE) {
-                const double seconds = m_frame->best_effort_timestamp * av_q2d(stream.time_base);
-                if (!m_startKnown) {
-                    m_start = seconds;
-                    m_startKnown = true;
-                }
-                m_time = seconds - m_start;
-            }
+            const double seconds = ChainSeconds(*m_frame, *m_format->streams[index]);
             if (decoder == m_video) {
                 // Planes packed without padding: luma, then the two quarter-size chroma planes.
                 const int chromaWidth = (m_frame->width + 1) / 2, chromaHeight = (m_frame->height + 1) / 2;
@@ -191,9 +221,18 @@ bool TitleDecoder::DecodePacket() {
                         std::memcpy(to, m_frame->data[plane] + size_t(row) * m_frame->linesize[plane], width);
                 }
                 m_pictureReady = true;
+                m_pictureSeconds = seconds >= 0 ? seconds : m_pictureSeconds + 1.0 / GetFrameRate();
+                m_interlaced = m_frame->interlaced_frame;
             } else if (m_resampler) {
+                // Sound runs on by its sample count; a frame's own time only counts where it
+                // lies far from that (a gap, or the first sound after a start or a seek).
+                constexpr double kSoundJump = 0.1;
+                if (seconds >= 0 && (m_soundClock < 0 || std::abs(seconds - m_soundClock) > kSoundJump))
+                    m_soundClock = seconds;
                 const int most = swr_get_out_samples(m_resampler, m_frame->nb_samples);
                 const size_t had = m_samples.size();
+                if (had == 0) m_samplesSeconds = m_soundClock;
+                if (m_soundClock >= 0) m_soundClock += double(m_frame->nb_samples) / m_audio->sample_rate;
                 m_samples.resize(had + size_t(most) * 2);
                 uint8_t* out = reinterpret_cast<uint8_t*>(m_samples.data() + had);
                 const int got = swr_convert(m_resampler, &out, most,
@@ -207,24 +246,22 @@ bool TitleDecoder::DecodePacket() {
     return !ended;
 }
 
-bool TitleDecoder::Next(const uint8_t* planes[3], bool& picture, const int16_t*& samples, int& sampleValues) {
-    picture = false;
-    samples = nullptr;
-    sampleValues = 0;
+bool TitleDecoder::Next(Decoded& out) {
+    out = Decoded();
     for (;;) {
         if (m_pictureReady || !m_samples.empty()) {
             if (m_pictureReady) {
                 m_pictureReady = false;
-                picture = true;
-                planes[0] = m_picture.data();
-                planes[1] = planes[0] + size_t(m_width) * m_height;
-                planes[2] = planes[1] + size_t((m_width + 1) / 2) * ((m_height + 1) / 2);
+                out.picture = &m_picture;
+                out.pictureSeconds = m_pictureSeconds;
+                out.interlaced = m_interlaced;
             }
             if (!m_samples.empty()) {
                 m_handedOut.swap(m_samples);
                 m_samples.clear();
-                samples = m_handedOut.data();
-                sampleValues = static_cast<int>(m_handedOut.size());
+                out.samples = m_handedOut.data();
+                out.sampleValues = static_cast<int>(m_handedOut.size());
+                out.samplesSeconds = m_samplesSeconds;
             }
             return true;
         }
@@ -235,15 +272,24 @@ bool TitleDecoder::Next(const uint8_t* planes[3], bool& picture, const int16_t*&
     }
 }
 
-bool TitleDecoder::SeekToSector(uint32_t sector) {
+bool TitleDecoder::SeekToSector(uint32_t sector, double& seconds) {
     const int64_t offset = m_stream ? m_stream->ByteOffsetOfSector(sector) : -1;
     if (offset < 0 || !m_format) return false;
-    if (avio_seek(m_format->pb, offset, SEEK_SET) < 0) return false;
+    // A picture group begins every VOBU; from anywhere else the first pictures could not be
+    // decoded. Without navigation packs, the sector itself at its share of the chain's time.
+    int64_t start = m_stream->NextVobuStart(offset, seconds, 4096);
+    if (start < 0) {
+        start = offset;
+        seconds = m_stream->GetSize() > 0 ? double(offset) / m_stream->GetSize() * m_chain.Seconds() : 0;
+    }
+    if (avio_seek(m_format->pb, start, SEEK_SET) < 0) return false;
     avformat_flush(m_format);
     if (m_video) avcodec_flush_buffers(m_video);
     if (m_audio) avcodec_flush_buffers(m_audio);
+    if (m_resampler) swr_init(m_resampler);
     m_pictureReady = false;
     m_samples.clear();
+    m_soundClock = -1;
     m_error.clear();
     return true;
 }

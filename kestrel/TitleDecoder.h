@@ -13,20 +13,35 @@ struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVIOContext;
+struct AVStream;
 struct AVPacket;
 struct SwrContext;
 
 namespace kestrel {
 
-/// What the decoder is asked for: which chain and sound track, and the sound's rate.
+/// What the decoder is asked for: which chain, angle and sound track, and the sound's rate.
 struct DecodeSettings {
-    int chain = 0;       ///< program chain index
-    int track = 0;       ///< sound track, in the order the IFO file lists them
-    int sampleRate = 0;  ///< samples per second of the sound handed out; 0 keeps the title's
+    int chain = 0;           ///< program chain index
+    int track = 0;           ///< sound track, in the order the IFO file lists them
+    int sampleRate = 0;      ///< samples per second of the sound handed out; 0 keeps the title's
+    int angle = 1;           ///< camera angle, 1 = the first
+    bool soundOnly = false;  ///< pictures are neither decoded nor handed out
+    bool preview = false;    ///< pictures that no other picture needs are skipped
 };
 
-/// Decodes one program chain of a title set: pictures as packed 4:2:0 planes, sound as
-/// interleaved 16-bit stereo. One caller at a time.
+/// One step of decoding: a picture and/or a run of samples, each with the seconds from the start
+/// of the chain at which it plays.
+struct Decoded {
+    /// The picture's packed planes (luma, then the two quarter-size chroma planes), or null. The
+    /// caller may take the buffer by swapping it with one of its own.
+    std::vector<uint8_t>* picture = nullptr;
+    double pictureSeconds = 0;
+    bool interlaced = false;
+    const int16_t* samples = nullptr;  ///< interleaved stereo; valid until the next call
+    int sampleValues = 0;
+    double samplesSeconds = -1;  ///< -1: not known (the sound runs on from the last)
+};
+
 class TitleDecoder {
 public:
     TitleDecoder();
@@ -35,30 +50,41 @@ public:
     TitleDecoder& operator=(const TitleDecoder&) = delete;
 
     bool Open(const std::string& ifoPath, const DecodeSettings& settings, std::string& error);
+    /// The same for a title set already read, from its VOB files in their numbering order.
+    bool Open(const TitleSetInfo& info, const std::vector<std::string>& vobFiles, const DecodeSettings& settings,
+              std::string& error);
     void Close();
 
     const TitleSetInfo& GetInfo() const { return m_info; }
+    /// The chain's cells as they play from the chosen angle.
+    const ProgramChain& GetChain() const { return m_chain; }
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     int GetSampleRate() const { return m_outRate; }
+    /// The title's own sound rate (of the chosen track), and its own picture rate.
+    int GetSourceSampleRate() const;
+    double GetFrameRate() const { return m_info.pal ? 25.0 : 30000.0 / 1001.0; }
 
-    /// The next data: a picture (planes point into the decoder, valid until the next call)
-    /// and/or a run of samples. False at the end of the chain or when it cannot be read.
-    bool Next(const uint8_t* planes[3], bool& picture, const int16_t*& samples, int& sampleValues);
+    /// The next data. False at the end of the chain or when it cannot be read (`GetError`).
+    bool Next(Decoded& out);
 
-    /// Seconds from the start of the chain of the last data handed out.
-    double GetTime() const { return m_time; }
+    /// Goes on from the first VOBU that begins at or after `sector` (the chain's cells'
+    /// numbering); `seconds` receives where it plays in the chain. False when the sector is not
+    /// in the chain.
+    bool SeekToSector(uint32_t sector, double& seconds);
 
-    /// Goes on from `sector` (the title's numbering) within the chain; false when it is not in it.
-    bool SeekToSector(uint32_t sector);
+    /// Skips (or not) the pictures no other picture needs, from the next picture on.
+    void SetPreview(bool preview);
 
     const std::string& GetError() const { return m_error; }
 
 private:
     bool OpenStreams(std::string& error);
     bool DecodePacket();
+    double ChainSeconds(const AVFrame& frame, const AVStream& stream);
 
     TitleSetInfo m_info;
+    ProgramChain m_chain;
     SectorReader m_reader;
     std::unique_ptr<CellStream> m_stream;
     AVIOContext* m_io = nullptr;
@@ -70,15 +96,16 @@ private:
     AVPacket* m_packet = nullptr;
     int m_videoIndex = -1, m_audioIndex = -1;
     int m_width = 0, m_height = 0, m_outRate = 0;
-    int m_requestedRate = 0;
-    int m_track = 0;
+    DecodeSettings m_settings;
     std::vector<uint8_t> m_picture;
     bool m_pictureReady = false;
+    double m_pictureSeconds = 0;
+    bool m_interlaced = false;
     std::vector<int16_t> m_samples;    // decoded, not yet handed out
+    double m_samplesSeconds = 0;       // of the first of them
     std::vector<int16_t> m_handedOut;  // what the last Next pointed at
-    double m_time = 0;
-    double m_start = 0;  // the chain's first time stamp, in seconds
-    bool m_startKnown = false;
+    double m_firstPts = -1;            // for streams without navigation packs
+    double m_soundClock = -1;          // where the next decoded sample plays; -1: not known yet
     std::string m_error;
 };
 

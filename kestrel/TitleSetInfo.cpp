@@ -4,6 +4,7 @@
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -52,6 +53,25 @@ double ProgramChain::Seconds() const {
     double total = 0;
     for (const Cell& cell : cells) total += cell.seconds;
     return total;
+}
+
+ProgramChain PlayedCells(const ProgramChain& chain, int angle) {
+    ProgramChain played;
+    const std::vector<Cell>& cells = chain.cells;
+    for (size_t index = 0; index < cells.size();) {
+        if (cells[index].angle != Cell::Angle::First) {
+            played.cells.push_back(cells[index++]);
+            continue;
+        }
+        size_t end = index + 1;  // one past the block's last cell
+        while (end < cells.size() && cells[end].angle == Cell::Angle::Middle) ++end;
+        if (end < cells.size() && cells[end].angle == Cell::Angle::Last) ++end;
+        const size_t count = end - index;
+        const size_t chosen = angle <= 1 ? 0 : std::min(size_t(angle), count) - 1;
+        played.cells.push_back(cells[index + chosen]);
+        index = end;
+    }
+    return played;
 }
 
 double PlaybackSeconds(uint8_t hour, uint8_t minute, uint8_t second, uint8_t frames) {
@@ -109,8 +129,18 @@ bool ReadTitleSet(const std::string& ifoPath, TitleSetInfo& info, std::string& e
         for (int cellIndex = 0; pgc && pgc->cell_playback && cellIndex < pgc->nr_of_cells; ++cellIndex) {
             const cell_playback_t& playback = pgc->cell_playback[cellIndex];
             const dvd_time_t& time = playback.playback_time;
-            chain.cells.push_back({playback.first_sector, playback.last_sector,
-                                   PlaybackSeconds(time.hour, time.minute, time.second, time.frame_u)});
+            Cell cell;
+            cell.firstSector = playback.first_sector;
+            cell.lastSector = playback.last_sector;
+            cell.seconds = PlaybackSeconds(time.hour, time.minute, time.second, time.frame_u);
+            if (pgc->cell_position && cellIndex < pgc->nr_of_cells) {
+                cell.vobId = pgc->cell_position[cellIndex].vob_id_nr;
+                cell.cellId = pgc->cell_position[cellIndex].cell_nr;
+            }
+            // Block type 1 is a block of angles.
+            if (playback.block_type == 1 && playback.block_mode >= 1 && playback.block_mode <= 3)
+                cell.angle = static_cast<Cell::Angle>(playback.block_mode);
+            chain.cells.push_back(cell);
         }
         info.chains.push_back(std::move(chain));
     }

@@ -12,6 +12,10 @@ struct Cell {
     uint32_t firstSector = 0;
     uint32_t lastSector = 0;
     double seconds = 0;
+    int vobId = 0, cellId = 0;
+    /// In a block of cells that show the same scene from different camera angles, one per angle:
+    /// the first cell of the block, one within it, or its last.
+    enum class Angle : uint8_t { None, First, Middle, Last } angle = Angle::None;
 };
 
 /// A program chain: the cells in the order they play (which need not be the order of the
@@ -38,6 +42,10 @@ struct TitleSetInfo {
     std::vector<ProgramChain> chains;
     std::vector<AudioStream> audio;
 };
+
+/// The cells of `chain` as they play from camera angle `angle` (1 = the first; an angle beyond a
+/// block's last takes its last): of each block of angle cells, only that angle's.
+ProgramChain PlayedCells(const ProgramChain& chain, int angle);
 
 /// Reads the title set whose IFO file is `ifoPath` (".../VIDEO_TS/VTS_01_0.IFO", any letter
 /// case). False with `error` set when it cannot: no such file, a name that is no title set's

@@ -22,27 +22,23 @@ struct Decoded {
 
 Decoded DecodeAll(kestrel::TitleDecoder& decoder) {
     Decoded result;
-    const uint8_t* planes[3];
-    bool picture = false;
-    const int16_t* samples = nullptr;
-    int values = 0;
-    long valuesBefore = 0;
-    while (decoder.Next(planes, picture, samples, values)) {
-        if (picture) {
+    kestrel::Decoded data;
+    while (decoder.Next(data)) {
+        if (data.picture) {
             ++result.pictures;
             result.width = decoder.GetWidth();
             result.height = decoder.GetHeight();
-            const uint8_t middle = planes[0][decoder.GetHeight() / 2 * decoder.GetWidth() + decoder.GetWidth() / 2];
-            if (result.flashAt < 0 && middle > 230 && planes[0][0] > 230) result.flashAt = decoder.GetTime();
+            const uint8_t* luma = data.picture->data();
+            const uint8_t middle = luma[decoder.GetHeight() / 2 * decoder.GetWidth() + decoder.GetWidth() / 2];
+            if (result.flashAt < 0 && middle > 230 && luma[0] > 230) result.flashAt = data.pictureSeconds;
+            result.lastTime = data.pictureSeconds;
         }
-        if (samples) {
-            for (int index = 0; index < values && result.toneAt < 0; ++index)
-                if (std::abs(samples[index]) > 8000)
-                    result.toneAt = double(valuesBefore + index) / 2 / decoder.GetSampleRate();
-            valuesBefore += values;
-            result.sampleValues += values;
+        if (data.samples) {
+            for (int index = 0; index < data.sampleValues && result.toneAt < 0; ++index)
+                if (std::abs(data.samples[index]) > 8000)
+                    result.toneAt = data.samplesSeconds + double(index) / 2 / decoder.GetSampleRate();
+            result.sampleValues += data.sampleValues;
         }
-        result.lastTime = decoder.GetTime();
     }
     return result;
 }
@@ -67,7 +63,9 @@ TEST(TitleDecoder, chains_decode_whole_with_picture_and_sound_in_step) {
     for (const Case& c : cases) {
         kestrel::TitleDecoder decoder;
         std::string error;
-        ASSERT_TRUE(decoder.Open(Ifo(c.set), {0, 0, c.rate}, error)) << c.set << ": " << error;
+        kestrel::DecodeSettings settings;
+        settings.sampleRate = c.rate;
+        ASSERT_TRUE(decoder.Open(Ifo(c.set), settings, error)) << c.set << ": " << error;
         EXPECT_EQ(decoder.GetSampleRate(), c.expectedRate) << c.set;
         const Decoded got = DecodeAll(decoder);
         EXPECT_TRUE(decoder.GetError().empty()) << c.set << ": " << decoder.GetError();
@@ -89,7 +87,9 @@ TEST(TitleDecoder, a_missing_vob_file_ends_the_chain_with_an_error_and_bad_names
     EXPECT_LT(got.pictures, 300);
     EXPECT_NE(decoder.GetError().find("cannot be read"), std::string::npos) << decoder.GetError();
 
-    EXPECT_FALSE(decoder.Open(Ifo("pal_43_ac3"), {5, 0, 0}, error));
+    kestrel::DecodeSettings fifth;
+    fifth.chain = 5;
+    EXPECT_FALSE(decoder.Open(Ifo("pal_43_ac3"), fifth, error));
     EXPECT_NE(error.find("no program chain 5"), std::string::npos) << error;
     EXPECT_FALSE(decoder.Open(QM_DVD_CORPUS "/nowhere/VTS_01_0.IFO", {}, error));
 }
@@ -97,12 +97,18 @@ TEST(TitleDecoder, a_missing_vob_file_ends_the_chain_with_an_error_and_bad_names
 TEST(TitleDecoder, a_seek_to_a_sector_goes_on_from_there) {
     kestrel::TitleDecoder decoder;
     std::string error;
-    ASSERT_TRUE(decoder.Open(Ifo("two_chains"), {1, 0, 0}, error)) << error;
+    kestrel::DecodeSettings second;
+    second.chain = 1;
+    ASSERT_TRUE(decoder.Open(Ifo("two_chains"), second, error)) << error;
     const kestrel::Cell cell = decoder.GetInfo().chains[1].cells[0];
     const uint32_t middle = cell.firstSector + (cell.lastSector - cell.firstSector) / 2;
-    ASSERT_TRUE(decoder.SeekToSector(middle));
+    double landed = -1;
+    ASSERT_TRUE(decoder.SeekToSector(middle, landed));
+    EXPECT_GT(landed, 0.5);
+    EXPECT_LT(landed, 2.5);
     const Decoded got = DecodeAll(decoder);
     EXPECT_GT(got.pictures, 10);
     EXPECT_LT(got.pictures, 75) << "about half of the 3 s chain";
-    EXPECT_FALSE(decoder.SeekToSector(decoder.GetInfo().chains[0].cells[0].firstSector)) << "not in this chain";
+    EXPECT_NEAR(got.lastTime, 3.0 - 1 / 25.0, 0.05) << "times run on from where the seek landed";
+    EXPECT_FALSE(decoder.SeekToSector(decoder.GetInfo().chains[0].cells[0].firstSector, landed)) << "not in this chain";
 }

@@ -159,11 +159,12 @@ TEST_F(TitleSet, sectors_run_on_across_the_vob_files_and_stop_at_a_gap) {
     ASSERT_TRUE(reader.Open(gap, error)) << error;
     EXPECT_FALSE(reader.Read(cell.firstSector, cell.lastSector - cell.firstSector + 1, sectors.data()));
 
-    // A file that is not whole sectors is refused.
+    // A file cut short counts its whole sectors only.
     const fs::path odd = fs::path(QM_DVD_CORPUS) / "odd.vob";
-    std::ofstream(odd, std::ios::binary) << "not a sector";
-    EXPECT_FALSE(reader.Open({odd.string()}, error));
-    EXPECT_NE(error.find("whole DVD sectors"), std::string::npos) << error;
+    std::ofstream(odd, std::ios::binary) << std::string(kestrel::kSectorSize + 100, 'x');
+    ASSERT_TRUE(reader.Open({odd.string()}, error)) << error;
+    EXPECT_EQ(reader.GetSectorCount(), 1u);
+    EXPECT_FALSE(reader.Read(1, 1, sectors.data()));
 }
 
 TEST_F(TitleSet, vob_files_are_found_whatever_their_letter_case) {
