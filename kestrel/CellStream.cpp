@@ -146,21 +146,36 @@ bool CellStream::ChainSeconds(int64_t position, double pts, double& seconds) con
     return true;
 }
 
-int64_t CellStream::NextVobuStart(int64_t offset, double& seconds, uint32_t limit) {
+bool CellStream::NavPointAt(int64_t at, NavPoint& point) {
+    const auto known = m_navPoints.find(at);
+    if (known != m_navPoints.end()) {
+        point = known->second;
+        return true;
+    }
     std::vector<uint8_t> sector(kSectorSize);
-    int64_t at = (offset + kSectorSize - 1) / kSectorSize * kSectorSize;
-    for (uint32_t count = 0; count < std::min(limit, kNavSearchLimit) && at < GetSize(); ++count, at += kSectorSize) {
-        const size_t cell = CellAt(at);
-        const uint32_t sectorNumber =
-            m_chain.cells[cell].firstSector + uint32_t((at - m_cellOffsets[cell]) / kSectorSize);
-        NavPoint point;
-        if (!m_reader.Read(sectorNumber, 1, sector.data())) return -1;
-        if (ReadNavPoint(sector.data(), point)) {
-            m_navPoints[at] = point;
-            seconds = m_cellStarts[cell] + point.cellElapsed;
+    const size_t cell = CellAt(at);
+    const uint32_t number = m_chain.cells[cell].firstSector + uint32_t((at - m_cellOffsets[cell]) / kSectorSize);
+    if (!m_reader.Read(number, 1, sector.data()) || !ReadNavPoint(sector.data(), point)) return false;
+    m_navPoints[at] = point;
+    return true;
+}
+
+int64_t CellStream::VobuStartNear(int64_t offset, double& seconds) {
+    // The VOBU the sector lies in (its start at or before it), else the next one.
+    const int64_t sector = offset / kSectorSize * kSectorSize;
+    const int64_t earliest = m_cellOffsets[CellAt(sector)];
+    NavPoint point;
+    for (int64_t at = sector; at >= earliest && sector - at < int64_t{kNavSearchLimit} * kSectorSize; at -= kSectorSize)
+        if (NavPointAt(at, point)) {
+            seconds = m_cellStarts[CellAt(at)] + point.cellElapsed;
             return at;
         }
-    }
+    for (int64_t at = sector + kSectorSize; at < GetSize() && at - sector < int64_t{kNavSearchLimit} * kSectorSize;
+         at += kSectorSize)
+        if (NavPointAt(at, point)) {
+            seconds = m_cellStarts[CellAt(at)] + point.cellElapsed;
+            return at;
+        }
     return -1;
 }
 

@@ -41,9 +41,10 @@ public:
 
     bool HasNavPoints() const { return !m_navPoints.empty(); }
 
-    /// From `offset` on, the first sector that begins a VOBU (within `limit` sectors): its byte
-    /// offset, and in `seconds` where it plays in the chain. -1 when there is none.
-    int64_t NextVobuStart(int64_t offset, double& seconds, uint32_t limit);
+    /// The start of the VOBU that holds byte `offset` (else of the next one, when the cell does
+    /// not begin with one): its byte offset, and in `seconds` where it plays in the chain. -1
+    /// when there is none near.
+    int64_t VobuStartNear(int64_t offset, double& seconds);
 
     const std::string& GetError() const { return m_error; }
 
@@ -53,6 +54,7 @@ private:
     /// the data before a scrambled one.
     void Examine(const uint8_t* sectors, uint32_t count, int64_t firstOffset);
     size_t CellAt(int64_t offset) const;
+    bool NavPointAt(int64_t offset, NavPoint& point);
 
     SectorReader& m_reader;
     const ProgramChain& m_chain;

@@ -106,7 +106,7 @@ KESTREL_API int DVDMPEG2GetFrameData(unsigned char* (*planes)[3], int* width, in
 KESTREL_API void DVDMPEG2GetTime(double* seconds);
 
 /* Goes on from `sector` (the numbering of DVDifo_info's cells); non-zero when the sector lies in
- * the chain. The data then starts at the first whole picture group from there. */
+ * the chain. The data then starts with the picture group (VOBU) that holds the sector. */
 KESTREL_API int DVDMPEG2Seek(int sector);
 
 /* Drops what is decoded and not yet delivered, before a seek. */

@@ -277,7 +277,7 @@ bool TitleDecoder::SeekToSector(uint32_t sector, double& seconds) {
     if (offset < 0 || !m_format) return false;
     // A picture group begins every VOBU; from anywhere else the first pictures could not be
     // decoded. Without navigation packs, the sector itself at its share of the chain's time.
-    int64_t start = m_stream->NextVobuStart(offset, seconds, 4096);
+    int64_t start = m_stream->VobuStartNear(offset, seconds);
     if (start < 0) {
         start = offset;
         seconds = m_stream->GetSize() > 0 ? double(offset) / m_stream->GetSize() * m_chain.Seconds() : 0;

@@ -68,9 +68,8 @@ public:
     /// The next data. False at the end of the chain or when it cannot be read (`GetError`).
     bool Next(Decoded& out);
 
-    /// Goes on from the first VOBU that begins at or after `sector` (the chain's cells'
-    /// numbering); `seconds` receives where it plays in the chain. False when the sector is not
-    /// in the chain.
+    /// Goes on from the start of the VOBU that holds `sector` (the chain's cells' numbering); `seconds` receives where
+    /// it plays in the chain. False when the sector is not in the chain.
     bool SeekToSector(uint32_t sector, double& seconds);
 
     /// Skips (or not) the pictures no other picture needs, from the next picture on.

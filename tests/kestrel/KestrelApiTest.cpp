@@ -152,7 +152,9 @@ TEST_F(KestrelApi, pictures_come_at_the_asked_rate_and_sound_stays_in_step) {
         // Counted from the same start, the white picture and the tone onset meet (at 2 s of
         // each clip; the second clip of two_cells has its own at 4 + 2 s, the first counts).
         const double flash = run.flashPicture / c.rate, tone = double(run.toneSample) / c.sampleRate;
-        if (c.rate >= 25) EXPECT_NEAR(flash, 2.0, 1.0 / c.rate + 0.001);  // else it may be one dropped
+        if (c.rate >= 25) {  // else the one white picture may be one of those dropped
+            EXPECT_NEAR(flash, 2.0, 1.0 / c.rate + 0.001);
+        }
         EXPECT_NEAR(tone, 2.0, 0.02);
         DVDMPEG2EndDec();
     }

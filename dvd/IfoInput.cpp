@@ -1,0 +1,61 @@
+#include "dvd/IfoInput.h"
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+/// Where a title set's IFO file keeps its picture's attributes, and what they say.
+constexpr std::streamoff kVideoAttributes = 0x200;
+constexpr char kTitleSetMark[] = "DVDVIDEO-VTS";
+
+}  // namespace
+
+bool IsIfoPath(const std::string& path) { return ifo_probe(path.c_str()) == 1; }
+
+bool AuthoredIfoParameters(const std::string& path, IfoParameters& parameters, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    char mark[sizeof kTitleSetMark - 1] = {};
+    unsigned char attributes = 0;
+    if (!file.read(mark, sizeof mark) || std::memcmp(mark, kTitleSetMark, sizeof mark) != 0 ||
+        !file.seekg(kVideoAttributes) || !file.read(reinterpret_cast<char*>(&attributes), 1)) {
+        error = file ? "not the IFO file of a DVD title set (VTS_nn_0.IFO): " + path
+                     : "cannot read the DVD title set file " + path;
+        return false;
+    }
+    parameters = IfoParameters();
+    parameters.ifo_angle = 1;
+    parameters.ifo_subtitle = -1;
+    parameters.ifo_downsampling = 4;
+    // Bits 5 and 4 of the first attribute byte: 0 NTSC, 1 PAL.
+    const bool pal = ((attributes >> 4) & 3) == 1;
+    parameters.ifo_out_frame_rate = pal ? 2 : 3;
+    return true;
+}
+
+bool OpenIfoTitle(const std::string& path, const IfoParameters& parameters, AVFormatContext** context,
+                  std::string& error) {
+    *context = avformat_alloc_context();
+    if (!*context || !((*context)->url = av_strdup(path.c_str()))) {
+        avformat_free_context(*context);
+        *context = nullptr;
+        error = "out of memory";
+        return false;
+    }
+    if (ifo_read_header(*context, &parameters) != 0) {
+        error = IfoLastError();
+        if (error.empty()) error = "cannot open the DVD title " + path;
+        avformat_free_context(*context);
+        *context = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void CloseIfoTitle(AVFormatContext** context) {
+    if (!context || !*context) return;
+    ifo_read_close(*context);
+    avformat_free_context(*context);
+    *context = nullptr;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "dvd/IfoFormat.h"
+
+#include <string>
+
+/// True for a path the "ifo" reader takes: its extension is "ifo" in any letter case.
+bool IsIfoPath(const std::string& path);
+
+/// Parameters for reading a title whole and as authored, as the media probe and the converter
+/// do: the first program chain, angle and sound track, sound at the title's own rate, pictures
+/// at the title's own rate (25 or 30000/1001), no deinterlacing, the sound's level unchanged.
+/// False with `error` set when the IFO file cannot be read.
+bool AuthoredIfoParameters(const std::string& path, IfoParameters& parameters, std::string& error);
+
+/// Opens the title of the IFO file at `path` into a new format context (`*context`), to be read
+/// with ifo_read_packet and closed with `CloseIfoTitle`. False with `error` set (and no context)
+/// when it cannot.
+bool OpenIfoTitle(const std::string& path, const IfoParameters& parameters, AVFormatContext** context,
+                  std::string& error);
+
+/// Closes a title opened by `OpenIfoTitle` and frees its context; null is allowed.
+void CloseIfoTitle(AVFormatContext** context);
