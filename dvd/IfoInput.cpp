@@ -9,10 +9,18 @@ namespace {
 /// Where a title set's IFO file keeps its picture's attributes, and what they say.
 constexpr std::streamoff kVideoAttributes = 0x200;
 constexpr char kTitleSetMark[] = "DVDVIDEO-VTS";
+constexpr char kDvdMark[] = "DVDVIDEO-";
 
 }  // namespace
 
 bool IsIfoPath(const std::string& path) { return ifo_probe(path.c_str()) == 1; }
+
+bool IsDvdInformationFile(const std::string& path) {
+    if (!IsIfoPath(path)) return false;
+    std::ifstream file(path, std::ios::binary);
+    char mark[sizeof kDvdMark - 1] = {};
+    return file.read(mark, sizeof mark) && std::memcmp(mark, kDvdMark, sizeof mark) == 0;
+}
 
 bool AuthoredIfoParameters(const std::string& path, IfoParameters& parameters, std::string& error) {
     std::ifstream file(path, std::ios::binary);

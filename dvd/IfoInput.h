@@ -7,6 +7,12 @@
 /// True for a path the "ifo" reader takes: its extension is "ifo" in any letter case.
 bool IsIfoPath(const std::string& path);
 
+/// True for a file the "ifo" reader reads rather than libavformat: named as `IsIfoPath` says
+/// and holding a DVD information file (a title set's, or the disc's own, which the reader
+/// refuses with a reason). Other content under such a name is left to libavformat, which may
+/// know it.
+bool IsDvdInformationFile(const std::string& path);
+
 /// Parameters for reading a title whole and as authored, as the media probe and the converter
 /// do: the first program chain, angle and sound track, sound at the title's own rate, pictures
 /// at the title's own rate (25 or 30000/1001), no deinterlacing, the sound's level unchanged.

@@ -24,6 +24,7 @@ constexpr uint32_t ID_MONO = 142;
 constexpr uint32_t ID_STEREO = 143;
 constexpr uint32_t ID_SURROUND_5_1 = 144;
 constexpr uint32_t ID_CHANNELS_WORD = 145;
+constexpr uint32_t ID_ASPECT_LABEL = 146;
 constexpr uint32_t ID_FOLDER_LABEL = 735;
 constexpr uint32_t ID_FILE_NAME_LABEL = 736;
 
@@ -57,6 +58,12 @@ std::string Heading(const std::string& title, size_t index, size_t count) {
 
 std::string KilobitsPerSecond(int bitRate) { return Format("        %dkbps\n", bitRate / 1000); }
 
+/// "4:3", "16:9"; shapes without small whole numbers as "2.35:1".
+std::string AspectText(int num, int den) {
+    if (num <= 99 && den <= 99) return Format("        %d:%d\n", num, den);
+    return Format("        %.2f:1\n", double(num) / den);
+}
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -85,6 +92,11 @@ void DescribeVideoStreams(const VideoStreamInfoArray& streams, const FileInfoTex
             append(EIGHT_BLANKS);
             append(language.GetString(ID_FRAME_SIZE_LABEL));
             append(Format("        %dx%d\n", video.width, video.height));
+        }
+        if (video.aspect_num > 0 && video.aspect_den > 0) {
+            append(EIGHT_BLANKS);
+            append(language.GetString(ID_ASPECT_LABEL));
+            append(AspectText(video.aspect_num, video.aspect_den));
         }
         if (video.bit_rate != 0) {
             append(EIGHT_BLANKS);

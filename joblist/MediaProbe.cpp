@@ -1,7 +1,9 @@
 #include "joblist/MediaProbe.h"
 
+#include "dvd/IfoInput.h"
 #include "joblist/FileNames.h"
 #include "joblist/StreamFacts.h"
+#include "kestrel/Kestrel.h"
 #include "vemto/LocalInput.h"
 
 #include <algorithm>
@@ -90,16 +92,6 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool IsDvdTitleSetPath(const std::string& path) {
-    const std::string name = GetFileName(path);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    std::string extension = name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == "ifo";
-}
-
 /// The macroblock decision mode of the stream's codec context. It is an encoder's setting, so a
 /// stream read from a file normally reports the default, 0.
 int MacroblockDecision(const AVCodecParameters& parameters) {
@@ -121,6 +113,11 @@ _VideoStreamInfo DescribeVideoStream(const AVStream& stream, const std::string& 
         if (video.frame_rate == 0.f) video.frame_rate = StreamFacts::FrameRate(stream.r_frame_rate);
     }
     video.bit_rate = StreamFacts::ClampToInt(parameters.bit_rate);
+    const AVRational sample =
+        stream.sample_aspect_ratio.num > 0 ? stream.sample_aspect_ratio : parameters.sample_aspect_ratio;
+    if (parameters.width > 0 && parameters.height > 0 && sample.num > 0 && sample.den > 0 && sample.num != sample.den)
+        av_reduce(&video.aspect_num, &video.aspect_den, int64_t{parameters.width} * sample.num,
+                  int64_t{parameters.height} * sample.den, 10000);
     return video;
 }
 
@@ -189,10 +186,51 @@ int ProbeWithLibavformat(const std::string& path, _ZemFileInfo& info) {
     return 1;
 }
 
+/// The name libavcodec gives a DVD sound track's format.
+const char* DvdSoundCodecText(int format) {
+    switch (format) {
+    case DVD_AUDIO_AC3: return "ac3";
+    case DVD_AUDIO_MPEG1:
+    case DVD_AUDIO_MPEG2: return "mp2";
+    case DVD_AUDIO_LPCM: return "pcm_dvd";
+    case DVD_AUDIO_DTS: return "dts";
+    default: return "unknown";
+    }
+}
+
 /// DVD title sets (an IFO file with its VOB files) belong to the DVD title reader, since
-/// libavformat takes no outside formats; until that reader exists an IFO file takes the common
-/// path and is probed like any other file.
-int ProbeDvdTitleSet(const std::string& path, _ZemFileInfo& info) { return ProbeWithLibavformat(path, info); }
+/// libavformat takes no outside formats: the title as authored (its first program chain and
+/// sound track), described as the disc holds it (MPEG-2 pictures, the track's own sound format).
+int ProbeDvdTitleSet(const std::string& path, _ZemFileInfo& info) {
+    if (!IsRegularFile(path)) return 0;
+    IfoParameters parameters;
+    std::string error;
+    AVFormatContext* context = nullptr;
+    if (!AuthoredIfoParameters(path, parameters, error) || !OpenIfoTitle(path, parameters, &context, error)) {
+        av_log(nullptr, AV_LOG_VERBOSE, "not read as a DVD title: %s\n", error.c_str());
+        return 0;
+    }
+    StreamFacts::SetDuration(context->duration, info);
+    // The chain's sectors over its length: the bit rate the disc reads at.
+    const DVDChainRecord& chain = DVDifo_info.chains[parameters.ifo_pgc];
+    int64_t bytes = 0;
+    for (int index = 0; index < chain.cell_count; ++index)
+        bytes += (int64_t{chain.cells[index].last_sector} - chain.cells[index].first_sector + 1) * 2048;
+    info.bit_rate = context->duration > 0 ? StreamFacts::ClampToInt(bytes * 8 * AV_TIME_BASE / context->duration) : -1;
+
+    _VideoStreamInfo video = DescribeVideoStream(*context->streams[0], "mpeg2video");
+    video.codec = "mpeg2video";
+    info.video_streams.Add(video);
+    if (DVDifo_info.audio_count > 0) {
+        _AudioStreamInfo audio;
+        audio.codec = DvdSoundCodecText(DVDifo_info.audio_format[0]);
+        audio.channels = DVDifo_info.audio_channels[0];
+        audio.sample_rate = DVDifo_info.audio_sample_rate[0];
+        info.audio_streams.Add(audio);
+    }
+    CloseIfoTitle(&context);
+    return 1;
+}
 
 }  // namespace
 
@@ -201,6 +239,6 @@ int GetAVFileInfo(const std::string& path, _ZemFileInfo& info) {
     std::string probedPath = path;
     info = _ZemFileInfo();
     info.path = std::move(probedPath);
-    if (IsDvdTitleSetPath(info.path)) return ProbeDvdTitleSet(info.path, info);
+    if (IsDvdInformationFile(info.path)) return ProbeDvdTitleSet(info.path, info);
     return ProbeWithLibavformat(info.path, info);
 }

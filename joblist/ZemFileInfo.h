@@ -11,6 +11,9 @@ struct _VideoStreamInfo {
     int height = 0;          ///< pixels
     float frame_rate = 0.f;  ///< frames per second
     int bit_rate = 0;        ///< bits per second
+    /// The shape the picture is shown at (4 and 3 for a 720x576 picture meant as 4:3) when its
+    /// pixels are not square; 0 when they are or when the file does not tell.
+    int aspect_num = 0, aspect_den = 0;
 };
 
 /// One audio stream of a probed file.

@@ -1,5 +1,6 @@
 #include "vemto/InputFile.h"
 
+#include "dvd/IfoInput.h"
 #include "vemto/LocalInput.h"
 #include "vemto/Protocol.h"
 
@@ -24,6 +25,42 @@ bool PacketSeconds(const AVPacket& packet, const AVStream& stream, double& secon
 
 }  // namespace
 
+InputFile::~InputFile() {
+    if (!m_dvd) return;
+    AVFormatContext* context = m_context.release();
+    CloseIfoTitle(&context);
+}
+
+bool InputFile::OpenDvdTitle(const std::string& path, bool wantVideo, bool wantAudio, std::string& error) {
+    IfoParameters parameters;
+    if (!AuthoredIfoParameters(path, parameters, error)) {
+        error = "cannot open input \"" + path + "\": " + error;
+        return false;
+    }
+    if (!wantVideo) ifo_set_only_audio_pass();
+    AVFormatContext* context = nullptr;
+    if (!OpenIfoTitle(path, parameters, &context, error)) {
+        error = "cannot open input \"" + path + "\": " + error;
+        return false;
+    }
+    m_context.reset(context);
+    m_dvd = true;
+    m_videoStream = wantVideo ? 0 : -1;
+    m_audioStream = wantAudio ? 1 : -1;
+    return true;
+}
+
+int InputFile::ReadPacket(AVPacket* packet) {
+    if (!m_dvd) return av_read_frame(m_context.get(), packet);
+    const int result = ifo_read_packet(m_context.get(), packet);
+    if (result >= 0) return 0;
+    if (result == -2) return AVERROR(ENOMEM);
+    // The end of the title; said when something stopped it early.
+    const std::string reason = IfoLastError();
+    if (!reason.empty()) Protocol::Warning("the DVD title could not be read to its end: " + reason);
+    return AVERROR_EOF;
+}
+
 bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, std::string& error) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
@@ -35,6 +72,7 @@ bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, st
         error = "cannot open input \"" + path + "\": not a regular file";
         return false;
     }
+    if (IsDvdInformationFile(path)) return OpenDvdTitle(path, wantVideo, wantAudio, error);
     // The input is a local file, whatever its name looks like, and reads nothing but itself.
     AVFormatContext* context = nullptr;
     std::string refusedFormat;
@@ -103,6 +141,7 @@ AVRational InputFile::VideoFrameRate() const {
 
 bool InputFile::Jump(double seconds) {
     const int64_t target = static_cast<int64_t>(seconds * AV_TIME_BASE);
+    if (m_dvd) return ifo_read_seek(m_context.get(), -1, target) == 0;
     return avformat_seek_file(m_context.get(), -1, INT64_MIN, target, target, 0) >= 0;
 }
 
@@ -113,7 +152,7 @@ bool InputFile::KeyFrameFirst(double seconds) {
     PacketPtr packet = NewPacket();
     for (int count = 0; count < kPacketLimit; ++count) {
         av_packet_unref(packet.get());
-        if (av_read_frame(m_context.get(), packet.get()) < 0) return false;
+        if (ReadPacket(packet.get()) < 0) return false;
         if (packet->stream_index != m_videoStream) continue;
         double time = 0;
         const bool timed = PacketSeconds(*packet, *stream, time);
@@ -136,7 +175,7 @@ void InputFile::SeekTo(double seconds, bool withPicture) {
         if (found) return;
     }
     // From the beginning: by time, else by position.
-    if (!Jump(beginning) && av_seek_frame(m_context.get(), -1, 0, AVSEEK_FLAG_BYTE) < 0)
+    if (!Jump(beginning) && (m_dvd || av_seek_frame(m_context.get(), -1, 0, AVSEEK_FLAG_BYTE) < 0))
         Protocol::Warning("could not move back in the input to find the start point");
 }
 
@@ -155,7 +194,7 @@ void InputFile::Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPt
     // stream's packet lands far from where that stream's last packet ended (or runs backwards),
     // the offset changes so that it lands there instead. The offset is shared, so the other
     // stream follows without a jump of its own.
-    const bool mayJump = context->iformat->flags & AVFMT_TS_DISCONT;
+    const bool mayJump = context->iformat && (context->iformat->flags & AVFMT_TS_DISCONT);
     constexpr int64_t kJumpLimit = 10 * int64_t(AV_TIME_BASE);  // further than this is a jump
     constexpr int64_t kBackLimit = AV_TIME_BASE / 10;           // running back further is a jump
     int64_t offset = 0;
@@ -167,7 +206,7 @@ void InputFile::Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPt
 
     while (!abort && !finish && !(videoPast && audioPast)) {
         PacketPtr packet = NewPacket();
-        const int result = av_read_frame(context, packet.get());
+        const int result = ReadPacket(packet.get());
         if (result == AVERROR(EAGAIN)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;

@@ -12,8 +12,15 @@ namespace vemto {
 /// feeds their packets to the decoders.
 class InputFile {
 public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
     /// Opens a local file and reads its stream parameters; streams of a kind that is not wanted
-    /// are neither examined nor read. False with a message in plain words.
+    /// are neither examined nor read. A DVD title set's IFO file (its extension "ifo" in any
+    /// letter case, its content a DVD information file) opens its title through the DVD title
+    /// reader, as authored. False with a message in plain words.
     bool Open(const std::string& path, bool wantVideo, bool wantAudio, std::string& error);
 
     AVFormatContext* Context() const { return m_context.get(); }
@@ -51,8 +58,12 @@ private:
     /// Reads on from the current point: true when a key frame of the picture comes before any
     /// picture later than `seconds`.
     bool KeyFrameFirst(double seconds);
+    /// The next packet, from libavformat or the DVD title reader, with libavformat's results.
+    int ReadPacket(AVPacket* packet);
+    bool OpenDvdTitle(const std::string& path, bool wantVideo, bool wantAudio, std::string& error);
 
     InputContextPtr m_context;
+    bool m_dvd = false;  ///< the context is the DVD title reader's
     int m_videoStream = -1;
     int m_audioStream = -1;
 };

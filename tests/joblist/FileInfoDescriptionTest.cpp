@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -129,3 +130,23 @@ TEST_F(FileInfoDescription, channel_count_reads_as_words_or_a_number) {
 }
 
 }  // namespace
+
+TEST_F(FileInfoDescription, pictures_of_non_square_pixels_show_their_display_aspect) {
+    struct Case {
+        int num, den;
+        const char* text;
+    };
+    for (const Case& c : {Case{4, 3, "        4:3\n"}, Case{16, 9, "        16:9\n"}, Case{47, 20, "        47:20\n"},
+                          Case{1175, 500, "        2.35:1\n"}}) {
+        _ZemFileInfo info;
+        _VideoStreamInfo video = Video("mpeg2video", 720, 576, 25.f, 0);
+        video.aspect_num = c.num;
+        video.aspect_den = c.den;
+        info.video_streams.Add(video);
+        const Pieces pieces = Describe(info);
+        const auto size = std::find(pieces.begin(), pieces.end(), "        720x576\n");
+        ASSERT_NE(size, pieces.end());
+        const Pieces next(size + 1, size + 4);
+        EXPECT_EQ(next, (Pieces{B8, "Display aspect:", c.text})) << c.text;
+    }
+}

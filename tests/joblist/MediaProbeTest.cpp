@@ -276,7 +276,7 @@ TEST_F(MediaProbe, unusual_file_names_are_read_as_local_files) {
         // Read through libavformat's own name scheme, these would be network addresses.
         "http:clip.avi",
         "rtmp:clip.avi",
-        // A title set's file goes the common way for now, and its content decides.
+        // Named like a DVD's file, but other content: libavformat knows it.
         "VIDEO_TS.IFO",
     };
     for (const std::string& name : names) {
@@ -343,3 +343,54 @@ TEST_F(MediaProbe, description_of_a_probed_file_numbers_streams_of_a_kind) {
 }
 
 }  // namespace
+
+TEST_F(MediaProbe, dvd_title_sets_are_described_as_the_disc_holds_them) {
+    const std::string corpus = QM_DVD_CORPUS;
+    ASSERT_EQ(std::system(("'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()), 0);
+    struct Case {
+        std::string path;
+        int width, height;
+        float frameRate;
+        int aspectNum, aspectDen;
+        const char* sound;
+        int seconds;
+    };
+    const Case cases[] = {
+        {corpus + "/pal_43_ac3/VIDEO_TS/VTS_01_0.IFO", 720, 576, 25.f, 4, 3, "ac3", 6},
+        {corpus + "/ntsc_169_mp2/VIDEO_TS/VTS_01_0.IFO", 720, 480, 29.97f, 16, 9, "mp2", 6},
+        // The length is the IFO file's, even with a VOB file missing.
+        {corpus + "/vob_gap/VIDEO_TS/VTS_01_0.IFO", 720, 576, 25.f, 4, 3, "ac3", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        _ZemFileInfo info;
+        ASSERT_EQ(GetAVFileInfo(c.path, info), 1);
+        EXPECT_EQ(info.seconds, c.seconds);
+        EXPECT_GT(info.bit_rate, 1000000);
+        ASSERT_EQ(info.video_streams.GetCount(), 1u);
+        const _VideoStreamInfo& video = info.video_streams[0];
+        EXPECT_EQ(video.codec, "mpeg2video");
+        EXPECT_EQ(video.width, c.width);
+        EXPECT_EQ(video.height, c.height);
+        EXPECT_NEAR(video.frame_rate, c.frameRate, 0.01);
+        EXPECT_EQ(video.aspect_num, c.aspectNum);
+        EXPECT_EQ(video.aspect_den, c.aspectDen);
+        ASSERT_EQ(info.audio_streams.GetCount(), 1u);
+        EXPECT_EQ(info.audio_streams[0].codec, c.sound);
+        EXPECT_EQ(info.audio_streams[0].channels, 2);
+        EXPECT_EQ(info.audio_streams[0].sample_rate, 48000);
+    }
+
+    // A lower-case name is the same title; the same bytes under another name are no title.
+    qmtest::TempDir folder;
+    for (const char* name : {"vts_01_0.ifo", "VTS_01_1.vob"})
+        fs::copy_file(corpus + "/pal_43_ac3/VIDEO_TS/" + (name[0] == 'v' ? "VTS_01_0.IFO" : "VTS_01_1.VOB"),
+                      folder.Path() + "/" + name);
+    _ZemFileInfo info;
+    ASSERT_EQ(GetAVFileInfo(folder.Path() + "/vts_01_0.ifo", info), 1);
+    EXPECT_EQ(info.seconds, 6);
+    fs::copy_file(folder.Path() + "/vts_01_0.ifo", folder.Path() + "/title.dat");
+    GetAVFileInfo(folder.Path() + "/title.dat", info);  // whatever libavformat makes of it
+    EXPECT_EQ(info.video_streams.GetCount(), 0u);
+    EXPECT_EQ(info.seconds, 0);
+}
