@@ -19,3 +19,8 @@ std::string GetFileName(const std::string& path);
 /// The text after the last "."; the whole argument when it has no "."; empty when the last "."
 /// is the first character.
 std::string GetFileExt(const std::string& path);
+
+/// The name a job shows and its output is named after: the file name without its extension;
+/// for a DVD title set's file ".../<disc>/VIDEO_TS/VTS_nn_0.IFO", any letter case) the disc's
+/// folder, with "VTS_nn" after it for title sets other than the first ("<disc> VTS_02").
+std::string JobTitleOf(const std::string& path);

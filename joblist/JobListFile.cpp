@@ -199,7 +199,7 @@ std::vector<std::unique_ptr<MediaItemData>> CJobListFile::Parse(const std::strin
             wxLogDebug("Job list file: %s has no profile and is left out", ToWx(group));
             continue;
         }
-        job->profile->SetOutputName(outputName.empty() ? GetFileNameNoExt(job->sourcePath) : outputName);
+        job->profile->SetOutputName(outputName.empty() ? JobTitleOf(job->sourcePath) : outputName);
         jobs.push_back(std::move(job));
     }
     return jobs;

@@ -207,7 +207,7 @@ int CMediaListWnd::AddFile(const CColumnTreeItem& parent, const std::string& pat
     auto* job = new MediaItemData;
     job->sourcePath = path;
     job->profile = m_profile->Clone();
-    job->profile->SetOutputName(GetFileNameNoExt(path));
+    job->profile->SetOutputName(JobTitleOf(path));
     const bool probed = GetAVFileInfo(path, job->fileInfo) == 1;
     const _ZemFileInfo& info = job->fileInfo;
     job->status = probed && (info.hours > 0 || info.minutes > 0 || info.seconds > 0) ? JOB_READY : JOB_UNUSABLE;
@@ -217,7 +217,7 @@ int CMediaListWnd::AddFile(const CColumnTreeItem& parent, const std::string& pat
 }
 
 CColumnTreeItem CMediaListWnd::InsertJobRow(const CColumnTreeItem& parent, MediaItemData* job) {
-    const CColumnTreeItem row = m_list->AppendItem(parent, GetFileNameNoExt(job->sourcePath));
+    const CColumnTreeItem row = m_list->AppendItem(parent, JobTitleOf(job->sourcePath));
     m_list->SetItemData(row, job);
     const _ZemFileInfo& info = job->fileInfo;
     char duration[32];

@@ -185,6 +185,41 @@ TEST_F(MainWindowTest, two_clips_convert_end_to_end) {
     delete frame;
 }
 
+TEST_F(MainWindowTest, a_dvd_title_set_converts_from_the_job_list) {
+    const std::string corpus = QM_DVD_CORPUS;
+    if (std::system(("'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "ffmpeg and dvdauthor are needed to author the test title set";
+    const fs::path folder = fs::path(m_dir.Path()) / "home/My \"Holiday\" DVD/VIDEO_TS";
+    fs::create_directories(folder);
+    for (const char* name : {"VTS_01_0.IFO", "VTS_01_1.VOB"})
+        fs::copy_file(corpus + "/pal_43_ac3/VIDEO_TS/" + name, folder / name);
+
+    CMainFrame* frame = new CMainFrame("Quillmark");
+    frame->Show();
+    CMediaListWnd* list = frame->GetMediaList();
+    list->GetQueue().SetStartPause(std::chrono::milliseconds(0));
+    list->AddFiles({(folder / "VTS_01_0.IFO").string()});
+    ASSERT_EQ(list->GetItemCount(), 1u);
+    MediaItemData* job = list->GetJobs().at(0);
+    EXPECT_EQ(job->status, JOB_READY);
+    EXPECT_EQ(job->fileInfo.seconds, 6);
+    ASSERT_EQ(job->fileInfo.video_streams.GetCount(), 1u);
+    EXPECT_EQ(job->fileInfo.video_streams[0].height, 576);
+
+    wxCommandEvent encode(wxEVT_BUTTON, 1034);
+    list->ProcessWindowEvent(encode);
+    for (int round = 0; round < 600 && list->IsEncoding(true); ++round) Pump(100);
+    Pump(600);
+    ASSERT_EQ(job->status, JOB_DONE) << job->sourcePath;
+    EXPECT_EQ(fs::path(job->targetPath).filename(), "My \"Holiday\" DVD.m4v") << "named after the disc";
+    _ZemFileInfo info;
+    ASSERT_EQ(GetAVFileInfo(job->targetPath, info), 1) << job->targetPath;
+    EXPECT_EQ(info.seconds, 6);
+    EXPECT_EQ(info.video_streams.GetCount(), 1u);
+    EXPECT_EQ(info.audio_streams.GetCount(), 1u);
+    delete frame;
+}
+
 TEST_F(MainWindowTest, stop_keeps_a_playable_shorter_file_while_the_window_shows_time_left_and_progress) {
     const std::string clip = m_dir.Path() + "/home/long clip.mp4";
     if (!MakeClip(clip, 60, "640x480")) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";

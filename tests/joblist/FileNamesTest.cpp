@@ -40,4 +40,22 @@ TEST(FileNames, paths_split_into_name_extension_and_base) {
     }
 }
 
+TEST(FileNames, dvd_title_sets_are_named_after_their_disc) {
+    struct Case {
+        const char* path;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"/m/Holiday 2008/VIDEO_TS/VTS_01_0.IFO", "Holiday 2008"},
+        {"/m/Holiday 2008/video_ts/vts_03_0.ifo", "Holiday 2008 VTS_03"},
+        {"/m/Copied/VTS_01_0.IFO", "Copied"},   // no VIDEO_TS folder: the one holding the file
+        {"VIDEO_TS/VTS_01_0.IFO", "VTS_01_0"},  // no disc folder to name it after
+        {"VTS_01_0.IFO", "VTS_01_0"},
+        {"/m/VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS"},  // not a title set's file
+        {"/m/Disc/VIDEO_TS/VTS_01_1.VOB", "VTS_01_1"},
+        {"/m/clip.mp4", "clip"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JobTitleOf(c.path), c.title) << c.path;
+}
+
 }  // namespace
