@@ -13,6 +13,7 @@
 #   two_vobs       PAL, 12 s whose title VOB is split at a sector boundary into VTS_01_1.VOB and
 #                  VTS_01_2.VOB, as dvdauthor does past 1 GB
 #   vob_gap        two_vobs with VTS_01_2.VOB missing
+#   pal_silent     PAL 4:3, 4 s, no sound track at all
 #
 # usage: make_dvd_corpus.sh <out-folder>     (a set already made is left as it is)
 set -euo pipefail
@@ -88,6 +89,12 @@ if ! made two_vobs || ! made vob_gap; then
   rm -rf "$out/vob_gap"
   cp -r "$out/two_vobs" "$out/vob_gap"
   rm "$out/vob_gap/VIDEO_TS/VTS_01_2.VOB"
+fi
+
+if ! made pal_silent; then
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=720x576:rate=25:duration=4" \
+    -target pal-dvd -aspect 4:3 -an "$work/silent.mpg" </dev/null
+  author pal_silent "$(titles "<pgc><vob file=\"$work/silent.mpg\"/></pgc>")"
 fi
 
 echo "DVD title sets in $out"

@@ -1,6 +1,7 @@
 #include "vemto/InputFile.h"
 
 #include "dvd/IfoInput.h"
+#include "kestrel/Kestrel.h"
 #include "vemto/LocalInput.h"
 #include "vemto/Protocol.h"
 
@@ -46,7 +47,8 @@ bool InputFile::OpenDvdTitle(const std::string& path, bool wantVideo, bool wantA
     m_context.reset(context);
     m_dvd = true;
     m_videoStream = wantVideo ? 0 : -1;
-    m_audioStream = wantAudio ? 1 : -1;
+    // A title without a sound track has no sound to convert.
+    m_audioStream = wantAudio && DVDifo_info.audio_count > 0 ? 1 : -1;
     return true;
 }
 

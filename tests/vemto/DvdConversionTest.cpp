@@ -141,7 +141,17 @@ TEST_F(DvdConversion, titles_convert_whole_as_authored_with_picture_and_sound_in
     }
 }
 
-TEST_F(DvdConversion, thumbnails_show_the_asked_picture_of_titles_and_files_alike) {
+TEST_F(DvdConversion, silent_titles_and_thumbnails_of_titles_and_files_convert) {
+    // A title without a sound track converts to a picture-only file.
+    const std::string silent = Out("silent.mp4");
+    ConversionRun run;
+    ASSERT_TRUE(run.Run(
+        " -@ -y -ifo -vcodec libx264 -acodec aac -i " + QuotedPath(Ifo("pal_silent")) + " " + QuotedPath(silent), 120));
+    ASSERT_EQ(run.GetExitCode(), 0) << run.ErrorText();
+    const MediaTimeline timeline = MeasureTimeline(silent);
+    EXPECT_FALSE(timeline.audio.present);
+    EXPECT_NEAR(timeline.video.length, 4.0, 0.041);
+
     // The application's thumbnail command asks for start + 1 s: 1 s gives the flash at 2 s.
     const std::string clip = Out("clip.mp4");
     ASSERT_TRUE(MakeClip(clip, "-f lavfi -i color=white:size=320x240:rate=25:duration=4 -c:v libx264"));
