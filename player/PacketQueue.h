@@ -1,0 +1,45 @@
+#pragma once
+
+extern "C" {
+#include <libavcodec/packet.h>
+}
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+/// Packets from the demux thread to a decoder, counted in bytes. A flush leaves a mark in the
+/// queue, so that the decoder's own thread empties its decoder when it reaches the mark (the
+/// demux thread never touches a decoder).
+class PacketQueue {
+public:
+    static constexpr int kFlushed = 2;
+
+    ~PacketQueue();
+    /// Ready for packets (after a stop, too).
+    void Start();
+    /// Ends waiting: every Get returns -1 from now on.
+    void Abort();
+    bool Aborted() const;
+
+    /// Queues a reference to the packet; -1 when out of memory.
+    int Put(const AVPacket* packet);
+    /// 1 with a packet, 0 when none is waiting (and `block` is false), -1 after Abort, kFlushed
+    /// when the flush mark is reached (the caller empties its decoder). `serial` (optional) is
+    /// bumped at each mark.
+    int Get(AVPacket* packet, bool block, int* serial = nullptr);
+
+    void Flush();
+    /// Drops every packet and queues the flush mark.
+    void FlushAndMark();
+    int Bytes() const;
+
+private:
+    void FlushLocked();
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<AVPacket*> m_packets;  // null: the flush mark; guarded by m_lock
+    int m_bytes = 0;                  // guarded by m_lock
+    bool m_abort = true;              // guarded by m_lock
+};

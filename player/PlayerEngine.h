@@ -1,0 +1,46 @@
+#pragma once
+
+// The preview player's engine: plays one media file at a time (DVD titles too) with its sound on
+// the audio device and its pictures drawn into a 24-bit surface the host copies to the screen.
+// One engine per process, driven through these functions:
+//
+//   avp_init(width, height)   the surface, SDL's timers, events and audio
+//   avp_open(path)            starts reading the file (asynchronously)
+//   avp_run(callback, user)   the event loop, on a thread of the host's; the callback follows
+//                             every refresh of the picture; returns when playback ends
+//   avp_toggle_pause, avp_get_cur_pos, avp_set_cur_pos, avp_get_length, avp_capture
+//   avp_lock / avp_unlock     around reading the surface's pixels
+//   avp_stop                  ends playback (from any thread)
+//   avp_deinit                frees the surface and shuts SDL down
+
+#include "dvd/IfoFormat.h"
+
+#include <cstdint>
+
+struct SDL_Surface;
+
+/// Surface pixel rows: blue, green, red bytes per pixel, rows `pitch` bytes apart.
+SDL_Surface* avp_init(int width, int height);
+int avp_open(const char* path);
+int avp_run(void (*callback)(void* user), void* user);
+int avp_toggle_pause();
+double avp_get_cur_pos();
+void avp_set_cur_pos(double seconds);
+double avp_get_length();
+int avp_capture(const char* path);
+unsigned char* avp_lock();
+void avp_unlock();
+int avp_stop();
+int avp_deinit();
+
+/// The DVD parameters handed to the title reader when a DVD title opens (the player's defaults
+/// until changed).
+IfoParameters& avp_dvd_parameters();
+
+/// Whether the engine is paused now.
+bool avp_is_paused();
+/// Whether the file playing has a picture / a sound stream (false until it has opened).
+bool avp_has_video();
+bool avp_has_audio();
+/// True once reading has reached the end of the file.
+bool avp_at_end();

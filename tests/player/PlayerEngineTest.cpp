@@ -1,0 +1,224 @@
+// The player engine: its lifecycle (open, play, pause, seek, stop, open again), files it cannot
+// open, sound-only files, no sound device, and snapshots.
+#include "player/PlayerEngine.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::atomic<int> g_refreshes{0};
+void CountRefresh(void*) { ++g_refreshes; }
+
+/// Runs the engine's event loop on a thread of its own, as the player window does.
+class Playback {
+public:
+    explicit Playback(const std::string& path, int width = 320, int height = 240) {
+        surface = avp_init(width, height);
+        opened = surface && avp_open(path.c_str()) == 1;
+        if (opened) loop = std::thread([this] { ran = avp_run(CountRefresh, nullptr); });
+    }
+    ~Playback() { Stop(); }
+    void Stop() {
+        if (stopped) return;
+        stopped = true;
+        avp_stop();
+        if (loop.joinable()) loop.join();
+        avp_deinit();
+    }
+    /// Waits until `condition` holds, at most `seconds`.
+    template <typename Condition>
+    static bool WaitFor(Condition condition, double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+    SDL_Surface* surface = nullptr;
+    bool opened = false;
+    std::atomic<int> ran{0};
+    std::thread loop;
+    bool stopped = false;
+};
+
+class PlayerEngine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        s_dir = new qmtest::TempDir;
+        auto make = [](const std::string& name, const std::string& arguments) {
+            const std::string path = s_dir->Path() + "/" + name;
+            const std::string command =
+                "ffmpeg -hide_banner -loglevel error -nostdin -y " + arguments + " '" + path + "'";
+            return std::system(command.c_str()) == 0 ? path : std::string();
+        };
+        s_clip =
+            make("clip.mp4",
+                 "-f lavfi -i testsrc2=size=320x240:rate=25:duration=4 -f lavfi -i sine=sample_rate=44100:duration=4 "
+                 "-c:v libx264 -preset ultrafast -g 25 -c:a aac");
+        s_sound = make("sound.m4a", "-f lavfi -i sine=sample_rate=48000:duration=4 -c:a aac");
+        s_colour = make("colour 322.mp4",
+                        "-f lavfi -i color=c=0x3366CC:size=322x240:rate=25:duration=2 -c:v libx264 -preset ultrafast "
+                        "-pix_fmt yuv420p");
+    }
+    static void TearDownTestSuite() {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override {
+        if (s_clip.empty() || s_sound.empty() || s_colour.empty()) GTEST_SKIP() << "the ffmpeg program makes the clips";
+        g_refreshes = 0;
+    }
+
+    static qmtest::TempDir* s_dir;
+    static std::string s_clip, s_sound, s_colour;
+};
+
+qmtest::TempDir* PlayerEngine::s_dir = nullptr;
+std::string PlayerEngine::s_clip, PlayerEngine::s_sound, PlayerEngine::s_colour;
+
+/// Whether the surface's middle pixel is lit (not black).
+bool MiddleLit(SDL_Surface* surface) {
+    unsigned char* pixels = avp_lock();
+    bool lit = false;
+    if (pixels) {
+        const unsigned char* pixel = pixels + surface->h / 2 * surface->pitch + surface->w / 2 * 3;
+        lit = pixel[0] + pixel[1] + pixel[2] > 30;
+    }
+    avp_unlock();
+    return lit;
+}
+
+}  // namespace
+
+TEST_F(PlayerEngine, plays_pauses_seeks_stops_and_plays_again) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round ? "again" : "first");
+        Playback playback(s_clip);
+        ASSERT_TRUE(playback.opened);
+        ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 0.5; })) << avp_get_cur_pos();
+        EXPECT_EQ(avp_get_length(), 4.0);
+        EXPECT_TRUE(avp_has_video());
+        EXPECT_TRUE(avp_has_audio());
+        EXPECT_TRUE(MiddleLit(playback.surface));
+        EXPECT_GT(g_refreshes.load(), 5) << "the host is called after each refresh";
+
+        // Paused, the position stands still; a seek while paused moves it once playing resumes.
+        avp_toggle_pause();
+        EXPECT_TRUE(avp_is_paused());
+        const double held = avp_get_cur_pos();
+        std::this_thread::sleep_for(300ms);
+        EXPECT_NEAR(avp_get_cur_pos(), held, 0.05);
+        avp_set_cur_pos(2.5);
+        std::this_thread::sleep_for(200ms);
+        avp_toggle_pause();
+        EXPECT_FALSE(avp_is_paused());
+        ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 2.4; }, 5)) << avp_get_cur_pos();
+        EXPECT_LT(avp_get_cur_pos(), 3.6);
+
+        // To the end: the engine idles there, the last picture shown.
+        ASSERT_TRUE(Playback::WaitFor([] { return avp_at_end() && avp_get_cur_pos() > 3.8; }, 6));
+        EXPECT_TRUE(MiddleLit(playback.surface));
+        playback.Stop();
+        EXPECT_EQ(playback.ran.load(), 1);
+        EXPECT_EQ(avp_get_cur_pos(), 0.0) << "nothing open";
+    }
+}
+
+TEST_F(PlayerEngine, a_file_that_cannot_be_opened_ends_the_event_loop_by_itself) {
+    const std::string notMedia = s_dir->WriteFile("not media.mp4", "not media at all");
+    for (const std::string& path : {s_dir->Path() + "/missing.mp4", notMedia}) {
+        SCOPED_TRACE(path);
+        Playback playback(path);
+        ASSERT_TRUE(playback.opened) << "opening goes on in the background";
+        ASSERT_TRUE(Playback::WaitFor([&] { return playback.ran.load() == 1; }, 5)) << "the loop returned";
+        EXPECT_EQ(avp_get_length(), 0.0);
+    }
+}
+
+TEST_F(PlayerEngine, sound_only_files_and_missing_sound_devices_still_play) {
+    {
+        Playback playback(s_sound);
+        ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 0.5; })) << "the sound's clock runs";
+        EXPECT_FALSE(avp_has_video());
+        EXPECT_TRUE(avp_has_audio());
+    }
+    setenv("SDL_AUDIODRIVER", "no such driver", 1);
+    {
+        Playback playback(s_clip);
+        ASSERT_TRUE(playback.opened);
+        ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 0.5; })) << "pictures without sound";
+        EXPECT_FALSE(avp_has_audio());
+        EXPECT_TRUE(avp_has_video());
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+TEST_F(PlayerEngine, snapshots_write_true_colours_with_padded_rows) {
+    Playback playback(s_colour);
+    ASSERT_TRUE(playback.opened);
+    const std::string bmp = s_dir->Path() + "/snap.bmp";
+    // Before any picture there is nothing to write (this may already be too late on a fast
+    // machine, so only a 0 or a 1 is right).
+    const int early = avp_capture(bmp.c_str());
+    EXPECT_TRUE(early == 0 || early == 1);
+    ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 0.3; }));
+    EXPECT_EQ(avp_capture(nullptr), -1);
+    EXPECT_EQ(avp_capture("a.b"), -2);
+    EXPECT_EQ(avp_capture((s_dir->Path() + "/no such folder/snap.bmp").c_str()), -3);
+    ASSERT_EQ(avp_capture(bmp.c_str()), 1);
+
+    std::ifstream file(bmp, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 54u);
+    auto u32 = [&](size_t at) {
+        return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
+    };
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[1], 'M');
+    const uint32_t rowSize = 968;  // 322 pixels of 3 bytes, padded to a multiple of 4
+    EXPECT_EQ(u32(2), rowSize * 240 + 54);
+    EXPECT_EQ(u32(10), 54u);
+    EXPECT_EQ(u32(18), 322u);
+    EXPECT_EQ(u32(22), 240u);
+    ASSERT_EQ(bytes.size(), rowSize * 240 + 54);
+    // Every pixel the colour of the clip, stored blue, green, red; the padding is zero.
+    long worst = 0;
+    for (int y = 0; y < 240; ++y) {
+        const unsigned char* row = bytes.data() + 54 + size_t(y) * rowSize;
+        for (int x = 0; x < 322; ++x) {
+            worst = std::max({worst, std::labs(row[3 * x] - 0xCC), std::labs(row[3 * x + 1] - 0x66),
+                              std::labs(row[3 * x + 2] - 0x33)});
+        }
+        EXPECT_EQ(row[966], 0);
+        EXPECT_EQ(row[967], 0);
+    }
+    EXPECT_LE(worst, 4);
+}
+
+TEST_F(PlayerEngine, dvd_titles_play_through_the_title_reader) {
+    const std::string corpus = QM_DVD_CORPUS;
+    ASSERT_EQ(std::system(("'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()), 0);
+    Playback playback(corpus + "/two_cells/VIDEO_TS/VTS_01_0.IFO");
+    ASSERT_TRUE(playback.opened);
+    ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 0.5; })) << avp_get_cur_pos();
+    EXPECT_EQ(avp_get_length(), 7.0);
+    EXPECT_TRUE(avp_has_video());
+    EXPECT_TRUE(avp_has_audio());
+    EXPECT_TRUE(MiddleLit(playback.surface));
+    avp_set_cur_pos(5.0);
+    ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 4.5; }, 5)) << avp_get_cur_pos();
+    EXPECT_LT(avp_get_cur_pos(), 6.2);
+}
