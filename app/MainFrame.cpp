@@ -1,12 +1,12 @@
 #include "app/MainFrame.h"
 
 #include "app/BrowserAddress.h"
-#include "app/ReservedPanel.h"
 #include "joblist/FileInfoDescription.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
 #include "lang/CommandIds.h"
 #include "lang/LangText.h"
+#include "player/windows/PlayerWnd.h"
 #include "profile/windows/AdvPropCtrl.h"
 #include "profile/windows/PropfileSet.h"
 #include "settings/AppPref.h"
@@ -131,7 +131,7 @@ void CMainFrame::CreateChildren() {
         dialog.ShowModal();
         return dialog.IsProfileChanged();
     });
-    m_player = new CReservedPanel(this, "PreviewPanel", 7);
+    m_player = new CPlayerWnd(this, wxID_ANY, m_mediaList);
     m_outputPanel = new COutputPanel(this);
     m_outputPanel->SetEncodingQuery([this] { return m_mediaList->IsEncoding(true); });
     m_statusBar = new CStatusBarWnd(this);
@@ -520,4 +520,8 @@ void CMainFrame::OnPreferences(wxCommandEvent&) {
 void CMainFrame::OnUpdateLater(wxUpdateUIEvent& event) {
     // The dialogs behind these commands are not part of the application yet.
     event.Enable(false);
+}
+
+void CMainFrame::StopPreview() {
+    if (m_player) m_player->StopPreview();
 }

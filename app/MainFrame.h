@@ -16,7 +16,7 @@ class CInfoDlg;
 class CLogWnd;
 class COutputPanel;
 class CPropfileSet;
-class CReservedPanel;
+class CPlayerWnd;
 class CStatusBarWnd;
 class CTitleBar;
 class wxGauge;
@@ -39,6 +39,7 @@ public:
     CMediaListWnd* GetMediaList() const { return m_mediaList; }
     COutputPanel* GetOutputPanel() const { return m_outputPanel; }
     CPropfileSet* GetProfilePanel() const { return m_profilePanel; }
+    CPlayerWnd* GetPlayer() const { return m_player; }
     CInfoDlg* GetInfoDlg() const { return m_infoDlg; }
 
     CLogWnd* GetLogWnd() const { return m_logWnd; }
@@ -55,6 +56,7 @@ public:
     void EncodingStateChanged(bool active) override;
     void ShowQueueTimeLeft(const std::string& text) override;
     void RunFinished(int converted, int failed) override;
+    void StopPreview() override;
 
     /// The text of the last notice of a finished run (empty before the first).
     const wxString& GetLastNotice() const { return m_lastNotice; }
@@ -95,7 +97,7 @@ private:
     CTitleBar* m_titleBar = nullptr;
     CMediaListWnd* m_mediaList = nullptr;
     CPropfileSet* m_profilePanel = nullptr;
-    CReservedPanel* m_player = nullptr;
+    CPlayerWnd* m_player = nullptr;
     COutputPanel* m_outputPanel = nullptr;
     CStatusBarWnd* m_statusBar = nullptr;
     wxGauge* m_gauge = nullptr;

@@ -325,6 +325,7 @@ void CMediaListWnd::OnBnClickedRemove(wxCommandEvent&) {
 
 void CMediaListWnd::OnBnClickedClear(wxCommandEvent&) {
     if (!CanClear()) return;
+    if (m_companions) m_companions->StopPreview();
     m_queue.ResetRunningCount();
     m_list->DeleteAllItems();
     MediaListItemChangedHandler(CColumnTreeItem());
@@ -355,6 +356,7 @@ void CMediaListWnd::StartTimer(int milliseconds) { m_timer.Start(milliseconds); 
 
 void CMediaListWnd::OnBnClickedEncode(wxCommandEvent&) {
     if (!CanEncode()) return;
+    if (m_companions) m_companions->StopPreview();
     m_queue.Encode(GetJobs());
     RefreshAllRows();
     StartTimer(250);
@@ -362,6 +364,7 @@ void CMediaListWnd::OnBnClickedEncode(wxCommandEvent&) {
 
 void CMediaListWnd::OnFileEncodeSelected(wxCommandEvent&) {
     if (!CanEncodeSelected()) return;
+    if (m_companions) m_companions->StopPreview();
     m_queue.EncodeSelected(GetSelectedJobs());
     RefreshAllRows();
     StartTimer(250);
@@ -471,6 +474,7 @@ void CMediaListWnd::RefreshAllRows() {
 }
 
 void CMediaListWnd::OnSelectionChanged(CColumnTreeEvent& event) {
+    if (m_companions) m_companions->StopPreview();
     MediaListItemChangedHandler(m_list->GetSelectedCount() == 1 ? m_list->GetSelection() : event.GetItem());
 }
 

@@ -45,6 +45,8 @@ public:
     virtual void ShowQueueTimeLeft(const std::string& text) {}
     /// The last job of a run has ended: how many files were converted and how many failed.
     virtual void RunFinished(int converted, int failed) {}
+    /// The preview must stop: conversions are starting, or the job it shows may change.
+    virtual void StopPreview() {}
 };
 
 /// The job list panel: six image buttons above the list of jobs, and the scheduler that runs

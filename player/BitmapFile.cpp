@@ -41,7 +41,8 @@ int write_bitmap_file(const char* path, const AVFrame& picture) {
     sws_scale(convert, picture.data, picture.linesize, 0, height, planes, strides);
     sws_freeContext(convert);
 
-    std::FILE* file = std::fopen(path, "wb");
+    // Never over an existing file.
+    std::FILE* file = std::fopen(path, "wbx");
     if (!file) return -3;
     const uint32_t rowSize = (uint32_t(stride) + 3) & ~3u;
     std::vector<uint8_t> header;

@@ -549,7 +549,8 @@ int stream_component_open(VideoState* is, int index) {
         is->video_st = stream;
         is->frame_last_delay = 0.04;
         is->frame_timer = Now();
-        is->video_current.at = av_gettime_relative();
+        // The picture clock starts with the first picture shown.
+        is->video_current.at = 0;
         is->videoq.Start();
         is->video_stream = index;
         is->video_tid = SDL_CreateThread(video_thread, "video", is);

@@ -112,7 +112,7 @@ TEST_F(PlayerEngine, plays_pauses_seeks_stops_and_plays_again) {
         EXPECT_EQ(avp_get_length(), 4.0);
         EXPECT_TRUE(avp_has_video());
         EXPECT_TRUE(avp_has_audio());
-        EXPECT_TRUE(MiddleLit(playback.surface));
+        EXPECT_TRUE(Playback::WaitFor([&] { return MiddleLit(playback.surface); }, 2));
         EXPECT_GT(g_refreshes.load(), 5) << "the host is called after each refresh";
 
         // Paused, the position stands still; a seek while paused moves it once playing resumes.
@@ -217,7 +217,7 @@ TEST_F(PlayerEngine, dvd_titles_play_through_the_title_reader) {
     EXPECT_EQ(avp_get_length(), 7.0);
     EXPECT_TRUE(avp_has_video());
     EXPECT_TRUE(avp_has_audio());
-    EXPECT_TRUE(MiddleLit(playback.surface));
+    EXPECT_TRUE(Playback::WaitFor([&] { return MiddleLit(playback.surface); }, 2));
     avp_set_cur_pos(5.0);
     ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 4.5; }, 5)) << avp_get_cur_pos();
     EXPECT_LT(avp_get_cur_pos(), 6.2);
