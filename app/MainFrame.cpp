@@ -304,7 +304,7 @@ wxMenu* CMainFrame::BuildLanguageMenu() {
 
 void CMainFrame::RefreshLanguage() {
     for (CSkinPanel* panel :
-         std::initializer_list<CSkinPanel*>{m_mediaList, m_outputPanel, m_profilePanel, m_statusBar})
+         std::initializer_list<CSkinPanel*>{m_mediaList, m_outputPanel, m_profilePanel, m_statusBar, m_player})
         if (panel) panel->RefreshLanguage();
     m_logButton->Show();
     m_skinInfo.Load(g_skinMgr.GetSkinPath());

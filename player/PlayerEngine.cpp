@@ -37,7 +37,8 @@ enum SyncType { AV_SYNC_AUDIO_MASTER = 0, AV_SYNC_VIDEO_MASTER = 1, AV_SYNC_EXTE
 
 constexpr int kMaxAudioQueueBytes = 81920;
 constexpr int kMaxVideoQueueBytes = 1310720;
-constexpr int kAudioBufferSamples = 8192;
+/// Samples per audio device buffer: small, so that what is heard is known to a frame or so.
+constexpr int kAudioBufferSamples = 1024;
 constexpr double kNoSyncThreshold = 10.0;
 constexpr int kAudioDiffAverageCount = 20;
 constexpr int kSampleCorrectionPercent = 10;
@@ -538,7 +539,8 @@ int stream_component_open(VideoState* is, int index) {
         is->audio_buf_index = 0;
         is->audio_diff_avg_coef = std::exp(std::log(0.01) / kAudioDiffAverageCount);
         is->audio_diff_avg_count = 0;
-        is->audio_diff_threshold = 2.0 * kAudioBufferSamples / obtained.freq;
+        // Differences within one device buffer are not corrected: the clock is that coarse.
+        is->audio_diff_threshold = double(obtained.samples) / obtained.freq;
         is->audioq.Start();
         is->audio_stream = index;
         SDL_PauseAudioDevice(is->audio_dev, 0);
@@ -917,4 +919,14 @@ bool avp_has_audio() {
 bool avp_at_end() {
     std::lock_guard<std::recursive_mutex> lock(g_engineLock);
     return cur_stream && cur_stream->eof.load();
+}
+
+bool avp_get_clocks(double* picture, double* sound) {
+    std::lock_guard<std::recursive_mutex> lock(g_engineLock);
+    VideoState* is = cur_stream;
+    if (!is) return false;
+    if (picture)
+        *picture = is->video_stream.load() >= 0 && is->video_current.at.load() ? is->video_current.value.load() : -1;
+    if (sound) *sound = is->audio_stream.load() >= 0 && is->audio_clock_shared.at.load() ? get_audio_clock(is) : -1;
+    return true;
 }

@@ -44,3 +44,6 @@ bool avp_has_video();
 bool avp_has_audio();
 /// True once reading has reached the end of the file.
 bool avp_at_end();
+/// For measuring: the time of the picture on screen and the sound clock now (seconds); false
+/// when nothing plays. A stream the file lacks reads -1.
+bool avp_get_clocks(double* picture, double* sound);
