@@ -222,3 +222,33 @@ TEST_F(PlayerEngine, dvd_titles_play_through_the_title_reader) {
     ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 4.5; }, 5)) << avp_get_cur_pos();
     EXPECT_LT(avp_get_cur_pos(), 6.2);
 }
+
+TEST_F(PlayerEngine, a_snapshot_matches_the_ffmpeg_programs_conversion_of_the_picture) {
+    // Colour bars that stand still, so every picture is the same one.
+    const std::string bars = s_dir->Path() + "/bars.mp4";
+    const std::string reference = s_dir->Path() + "/bars.bgr";
+    ASSERT_EQ(
+        std::system(("ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i smptehdbars=size=320x180:rate=25 "
+                     "-t 2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p '" +
+                     bars +
+                     "' && ffmpeg -hide_banner "
+                     "-loglevel error -nostdin -y -i '" +
+                     bars + "' -frames:v 1 -f rawvideo -pix_fmt bgr24 '" + reference + "'")
+                        .c_str()),
+        0);
+    Playback playback(bars);
+    ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 0.3; }));
+    const std::string bmp = s_dir->Path() + "/bars.bmp";
+    ASSERT_EQ(avp_capture(bmp.c_str()), 1);
+    std::ifstream file(bmp, std::ios::binary), raw(reference, std::ios::binary);
+    const std::vector<unsigned char> ours((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> theirs((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(theirs.size(), 320u * 180 * 3);
+    ASSERT_EQ(ours.size(), 54u + 320 * 180 * 3);
+    double total = 0;
+    for (int y = 0; y < 180; ++y)  // the file's rows run bottom-up
+        for (int x = 0; x < 320 * 3; ++x)
+            total += std::abs(int(ours[54 + size_t(179 - y) * 960 + x]) - int(theirs[size_t(y) * 960 + x]));
+    RecordProperty("mean_difference", std::to_string(total / theirs.size()));
+    EXPECT_LE(total / theirs.size(), 2.0) << "mean difference per channel";
+}
