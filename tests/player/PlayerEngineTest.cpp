@@ -224,12 +224,12 @@ TEST_F(PlayerEngine, dvd_titles_play_through_the_title_reader) {
 }
 
 TEST_F(PlayerEngine, a_snapshot_matches_the_ffmpeg_programs_conversion_of_the_picture) {
-    // Colour bars that stand still, so every picture is the same one.
+    // Colour bars that stand still, coded losslessly, so every picture is the same one.
     const std::string bars = s_dir->Path() + "/bars.mp4";
     const std::string reference = s_dir->Path() + "/bars.bgr";
     ASSERT_EQ(
         std::system(("ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i smptehdbars=size=320x180:rate=25 "
-                     "-t 2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p '" +
+                     "-t 2 -c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p '" +
                      bars +
                      "' && ffmpeg -hide_banner "
                      "-loglevel error -nostdin -y -i '" +
