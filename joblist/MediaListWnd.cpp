@@ -268,6 +268,9 @@ bool CMediaListWnd::AddFiles(const std::vector<std::string>& paths) {
 
 void CMediaListWnd::AddPaths(const std::vector<std::string>& paths) {
     if (paths.empty()) return;
+    // The new rows take the selection, which stops the preview anyway; stopping it first also
+    // frees the DVD title reader (one title at a time) for probing a DVD title being added.
+    if (m_companions) m_companions->StopPreview();
     if (!m_profile) {
         // Without a profile no job can be made: say so rather than drop the files in silence.
         const std::string text = ReplaceFirst(g_language.GetString(811), "{folder}", g_pref.GetAppProfileDir());

@@ -1,6 +1,7 @@
 // The player window in the main window: what is enabled when, playing the selected job, pause,
 // the slider's pause while dragging, numbered snapshots, and the job list stopping the preview.
 #include "app/MainFrame.h"
+#include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaListWnd.h"
 #include "player/PlayerEngine.h"
@@ -183,4 +184,21 @@ TEST_F(PlayerWindow, snapshots_are_numbered_and_converting_stops_the_preview) {
     EXPECT_FALSE(PlayerControlsFor(m_player->GetSituation()).play) << "no preview while converting";
     m_list->StopForQuit();  // stops without asking
     PumpUntil([this] { return !m_list->HasLiveConverters(); }, 30);
+}
+
+TEST_F(PlayerWindow, a_dvd_title_added_while_another_plays_is_read_whole) {
+    const std::string corpus = QM_DVD_CORPUS;
+    ASSERT_EQ(std::system(("'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()), 0);
+    m_list->AddFiles({corpus + "/pal_43_ac3/VIDEO_TS/VTS_01_0.IFO"});
+    m_list->GetListCtrl()->SelectItem(m_list->GetListCtrl()->GetJobRows().at(0));
+    Click(CPlayerWnd::ID_PLAY);
+    ASSERT_TRUE(PumpUntil([] { return avp_get_cur_pos() > 0.3; }));
+    // The DVD reader holds one title at a time: the preview makes way for the probe.
+    m_list->AddFiles({corpus + "/ntsc_169_mp2/VIDEO_TS/VTS_01_0.IFO"});
+    EXPECT_FALSE(m_player->IsPlaying());
+    ASSERT_EQ(m_list->GetItemCount(), 2u);
+    const MediaItemData* added = m_list->GetJobs().at(1);
+    EXPECT_EQ(added->fileInfo.seconds, 6);
+    ASSERT_EQ(added->fileInfo.video_streams.GetCount(), 1u);
+    EXPECT_EQ(added->fileInfo.video_streams[0].height, 480);
 }
