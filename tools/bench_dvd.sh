@@ -36,34 +36,9 @@ if [[ ! -f "$title/VTS_01_0.IFO" ]]; then
 fi
 vobs=$(ls "$title"/VTS_01_[1-9].VOB | paste -sd'|')
 
-seconds() {
-  local start end before
-  start=$(date +%s.%N)
-  cpu_now; before=$cpu_value
-  "$@" >/dev/null 2>&1 || { echo "bench_dvd: failed: $*" >&2; exit 1; }
-  cpu_now
-  end=$(date +%s.%N)
-  awk -v a="$before" -v b="$cpu_value" 'BEGIN { printf "%.3f\n", b - a }' >>"$cpu_log"
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
-}
-
-cpu_now() {
-  times >"$work/times"
-  cpu_value=$(awk 'END { s = 0
-    for (i = 1; i <= NF; i++) { split($i, p, "m"); sub("s", "", p[2]); s += p[1] * 60 + p[2] }
-    printf "%.3f", s }' "$work/times")
-}
-
-median() {
-  sort -g | awk '{ values[NR] = $1 } END { if (NR % 2) print values[(NR + 1) / 2]; else print (values[NR / 2] + values[NR / 2 + 1]) / 2 }'
-}
-
-time_median() {
-  local i
-  for i in $(seq 1 "$runs"); do seconds "$@"; done | median
-}
-
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+bench_name=bench_dvd
+# shellcheck source=tools/bench_timing.sh
+source tools/bench_timing.sh
 
 printf '%-34s %9s %9s %7s %9s %9s %7s\n' "job" "vemto s" "ffmpeg s" "ratio" "vemto cpu" "ffmpeg cpu" "ratio"
 job() {
