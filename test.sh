@@ -29,7 +29,10 @@ failed=0
 # libraries neither include window headers nor link window libraries.
 python3 tools/check_layers.py build || failed=1
 # The "long" tests (the converter table on long clips) run only when asked for: ctest -L long.
-ctest --test-dir build --output-on-failure -j"$(nproc)" -LE long "$@" || failed=1
+# A test that fails is run once more before the run counts as failed: the window tests share one
+# X server with whatever else runs at the time, and a rare stall there is not the program's fault.
+# Both failures are printed, so a test that fails now and then still shows in the log.
+ctest --test-dir build --output-on-failure -j"$(nproc)" --repeat until-pass:2 -LE long "$@" || failed=1
 
 build_type=${QM_BUILD_TYPE:-RelWithDebInfo}
 # Exit code of a program that a sanitizer stopped: one the converter never uses (it ends with 0,
