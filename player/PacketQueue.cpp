@@ -26,7 +26,7 @@ int PacketQueue::Put(const AVPacket* packet) {
         return -1;
     }
     std::lock_guard<std::mutex> lock(m_lock);
-    m_packets.push_back(copy);
+    m_packets.push_back({copy, 0});
     m_bytes += copy->size;
     m_wake.notify_one();
     return 0;
@@ -37,10 +37,11 @@ int PacketQueue::Get(AVPacket* packet, bool block, int* serial) {
     for (;;) {
         if (m_abort) return -1;
         if (!m_packets.empty()) {
-            AVPacket* first = m_packets.front();
+            const Entry entry = m_packets.front();
             m_packets.pop_front();
+            AVPacket* first = entry.packet;
             if (!first) {
-                if (serial) ++*serial;
+                if (serial) *serial = entry.serial;
                 return kFlushed;
             }
             m_bytes -= first->size;
@@ -54,7 +55,7 @@ int PacketQueue::Get(AVPacket* packet, bool block, int* serial) {
 }
 
 void PacketQueue::FlushLocked() {
-    for (AVPacket* packet : m_packets) av_packet_free(&packet);
+    for (Entry& entry : m_packets) av_packet_free(&entry.packet);
     m_packets.clear();
     m_bytes = 0;
 }
@@ -64,10 +65,10 @@ void PacketQueue::Flush() {
     FlushLocked();
 }
 
-void PacketQueue::FlushAndMark() {
+void PacketQueue::FlushAndMark(int serial) {
     std::lock_guard<std::mutex> lock(m_lock);
     FlushLocked();
-    m_packets.push_back(nullptr);
+    m_packets.push_back({nullptr, serial});
     m_wake.notify_one();
 }
 

@@ -25,13 +25,14 @@ public:
     /// Queues a reference to the packet; -1 when out of memory.
     int Put(const AVPacket* packet);
     /// 1 with a packet, 0 when none is waiting (and `block` is false), -1 after Abort, kFlushed
-    /// when the flush mark is reached (the caller empties its decoder). `serial` (optional) is
-    /// bumped at each mark.
+    /// when the flush mark is reached (the caller empties its decoder). `serial` (optional)
+    /// becomes the mark's serial: that of the packets after it.
     int Get(AVPacket* packet, bool block, int* serial = nullptr);
 
     void Flush();
-    /// Drops every packet and queues the flush mark.
-    void FlushAndMark();
+    /// Drops every packet (and every mark not yet reached) and queues a flush mark for the
+    /// packets of `serial` that follow.
+    void FlushAndMark(int serial);
     int Bytes() const;
 
 private:
@@ -39,7 +40,11 @@ private:
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
-    std::deque<AVPacket*> m_packets;  // null: the flush mark; guarded by m_lock
-    int m_bytes = 0;                  // guarded by m_lock
-    bool m_abort = true;              // guarded by m_lock
+    struct Entry {
+        AVPacket* packet;  ///< null: a flush mark
+        int serial;        ///< the mark's serial
+    };
+    std::deque<Entry> m_packets;  // guarded by m_lock
+    int m_bytes = 0;              // guarded by m_lock
+    bool m_abort = true;          // guarded by m_lock
 };

@@ -66,6 +66,8 @@ struct VideoState {
     std::atomic<int> paused{0};
     int last_paused = 0;  // demux thread
     std::atomic<int> seek_req{0};
+    /// A seek while paused: the first picture at the new place is shown, and the pause goes on.
+    std::atomic<int> show_paused{0};
     std::atomic<int64_t> seek_pos{0};
     std::atomic<int> serial{0};  ///< bumped on every seek; older pictures and sound are dropped
     std::atomic<bool> eof{false};
@@ -200,8 +202,10 @@ int decode_interrupt_cb(void* opaque) { return static_cast<VideoState*>(opaque)-
 
 // ---- pictures ---------------------------------------------------------------------------------
 
-/// Waits for the picture slot and puts the frame there; -1 when playback ends.
-int queue_picture(VideoState* is, AVFrame* frame, double pts) {
+/// Waits for the picture slot and puts the frame there, marked with the `serial` of the packets
+/// it was decoded from (a seek while it waited makes it a picture of the old place); -1 when
+/// playback ends.
+int queue_picture(VideoState* is, AVFrame* frame, double pts, int serial) {
     std::unique_lock<std::mutex> lock(is->pictq_mutex);
     is->pictq_cond.wait(lock, [is] { return is->pictq_size == 0 || is->videoq.Aborted(); });
     if (is->videoq.Aborted()) return -1;
@@ -210,7 +214,7 @@ int queue_picture(VideoState* is, AVFrame* frame, double pts) {
     av_frame_unref(is->pictq.frame);
     av_frame_ref(is->pictq.frame, frame);
     is->pictq.pts = pts;
-    is->pictq.serial = is->serial.load();
+    is->pictq.serial = serial;
     is->pictq_size = 1;
     lock.unlock();
     // The snapshot source.
@@ -229,7 +233,7 @@ int video_thread(void* arg) {
     AVPacket* packet = av_packet_alloc();
     int serial = is->serial.load();
     for (;;) {
-        while (is->paused.load() && !is->videoq.Aborted()) SDL_Delay(10);
+        while (is->paused.load() && !is->show_paused.load() && !is->videoq.Aborted()) SDL_Delay(10);
         const int got = is->videoq.Get(packet, true, &serial);
         if (got < 0) break;
         if (got == PacketQueue::kFlushed) {
@@ -255,7 +259,7 @@ int video_thread(void* arg) {
             double delay = rate.num && rate.den ? av_q2d(av_inv_q(rate)) : 0.04;
             delay += frame->repeat_pict * delay * 0.5;
             is->video_clock += delay;
-            if (serial == is->serial.load() && queue_picture(is, frame, pts) < 0) ended = true;
+            if (serial == is->serial.load() && queue_picture(is, frame, pts, serial) < 0) ended = true;
             av_frame_unref(frame);
         }
         if (ended) break;
@@ -298,8 +302,28 @@ void display_picture(VideoState* is, const AVFrame& frame) {
     sws_scale(is->sws, frame.data, frame.linesize, 0, frame.height, planes, pitches);
 }
 
+/// While paused, the picture on screen stays until playing resumes, except after a seek: then
+/// the first picture at the new place is shown and the clocks stand there.
+void show_paused_picture(VideoState* is) {
+    // Until the reader has sought, the picture waiting is one of the old place.
+    if (!is->show_paused.load() || is->seek_req.load() || is->video_stream.load() < 0) return;
+    std::lock_guard<std::mutex> lock(is->pictq_mutex);
+    if (is->pictq_size == 0) return;
+    if (is->pictq.serial == is->serial.load()) {
+        const double pts = is->pictq.pts;
+        is->video_current.value = pts;
+        is->video_current.at = is->paused_at.load();
+        is->frame_last_pts = pts;
+        display_picture(is, *is->pictq.frame);
+        is->show_paused = 0;
+    }
+    is->pictq_size = 0;
+    is->pictq_cond.notify_all();
+}
+
 void video_refresh(VideoState* is) {
-    if (is->paused.load()) {  // the picture on screen stays until playing resumes
+    if (is->paused.load()) {
+        show_paused_picture(is);
         schedule_refresh(10);
         return;
     }
@@ -677,9 +701,9 @@ int decode_thread(void* arg) {
             if (!seek_input(is, is->seek_pos.load())) {
                 std::fprintf(stderr, "%s: error while seeking\n", is->filename.c_str());
             } else {
-                ++is->serial;
-                if (is->audio_stream.load() >= 0) is->audioq.FlushAndMark();
-                if (is->video_stream.load() >= 0) is->videoq.FlushAndMark();
+                const int serial = ++is->serial;
+                if (is->audio_stream.load() >= 0) is->audioq.FlushAndMark(serial);
+                if (is->video_stream.load() >= 0) is->videoq.FlushAndMark(serial);
                 is->eof = false;
             }
             is->seek_req = 0;
@@ -843,6 +867,7 @@ void avp_set_cur_pos(double seconds) {
     VideoState* is = cur_stream;
     if (!is) return;
     is->seek_pos = static_cast<int64_t>(seconds * 1000000.0);
+    if (is->paused.load()) is->show_paused = 1;
     is->seek_req = 1;
 }
 
