@@ -7,6 +7,7 @@
 #include "lang/CommandIds.h"
 #include "lang/LangText.h"
 #include "player/windows/PlayerWnd.h"
+#include "player/windows/TrimDlg.h"
 #include "profile/windows/AdvPropCtrl.h"
 #include "profile/windows/PropfileSet.h"
 #include "settings/AppPref.h"
@@ -375,6 +376,15 @@ void CMainFrame::OnFeedback(wxCommandEvent&) {
 void CMainFrame::OnExit(wxCommandEvent&) { Close(); }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
+    if (m_trimDialog) {
+        // The dialog goes first, its player stopped; closing goes on once its loop has returned.
+        m_trimDialog->Finish(CTrimDlg::ID_CANCEL);
+        if (event.CanVeto()) {
+            event.Veto();
+            CallAfter([this] { Close(); });
+            return;
+        }
+    }
     if (m_quitting) {
         if (event.CanVeto()) event.Veto();  // already on its way out
         return;
@@ -524,4 +534,16 @@ void CMainFrame::OnUpdateLater(wxUpdateUIEvent& event) {
 
 void CMainFrame::StopPreview() {
     if (m_player) m_player->StopPreview();
+}
+
+bool CMainFrame::TrimJob(const MediaItemData& job, long& startSeconds, long& durationSeconds) {
+    StopPreview();
+    CTrimDlg dialog(startSeconds, durationSeconds, &job, this);
+    m_trimDialog = &dialog;
+    const int result = dialog.Run();
+    m_trimDialog = nullptr;
+    if (result != CTrimDlg::ID_OK) return false;
+    startSeconds = dialog.GetStartTime();
+    durationSeconds = dialog.GetDuration();
+    return true;
 }

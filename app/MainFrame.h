@@ -17,6 +17,7 @@ class CLogWnd;
 class COutputPanel;
 class CPropfileSet;
 class CPlayerWnd;
+class CTrimDlg;
 class CStatusBarWnd;
 class CTitleBar;
 class wxGauge;
@@ -57,6 +58,9 @@ public:
     void ShowQueueTimeLeft(const std::string& text) override;
     void RunFinished(int converted, int failed) override;
     void StopPreview() override;
+    bool TrimJob(const MediaItemData& job, long& startSeconds, long& durationSeconds) override;
+    /// The trim dialog while it is open, else null.
+    CTrimDlg* GetTrimDialog() const { return m_trimDialog; }
 
     /// The text of the last notice of a finished run (empty before the first).
     const wxString& GetLastNotice() const { return m_lastNotice; }
@@ -98,6 +102,7 @@ private:
     CMediaListWnd* m_mediaList = nullptr;
     CPropfileSet* m_profilePanel = nullptr;
     CPlayerWnd* m_player = nullptr;
+    CTrimDlg* m_trimDialog = nullptr;
     COutputPanel* m_outputPanel = nullptr;
     CStatusBarWnd* m_statusBar = nullptr;
     wxGauge* m_gauge = nullptr;

@@ -18,6 +18,8 @@
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
 #include "text/TextCase.h"
+#include "text/Utils.h"
+#include "text/WxText.h"
 
 #include <wx/dc.h>
 #include <wx/filedlg.h>
@@ -53,6 +55,8 @@ std::string ReplaceFirst(std::string text, const std::string& placeholder, const
     return text.replace(at, placeholder.size(), value);
 }
 
+constexpr uint32_t kMissingSourceText = 848;
+constexpr uint32_t kTrimTitleText = 721;
 constexpr int kLabelAlignment = AButton::ALIGN_CENTRE_H | AButton::ALIGN_BOTTOM | AButton::ALIGN_CENTRE_V;
 
 }  // namespace
@@ -350,7 +354,36 @@ void CMediaListWnd::OnTrimStateChanged(wxCommandEvent&) {
 }
 
 void CMediaListWnd::OnBnClickedTrim(wxCommandEvent&) {
-    // The trim dialog arrives with the preview player.
+    if (!CanTrim() || !m_companions) return;
+    const CColumnTreeItem row = m_list->GetSelection();
+    MediaItemData* job = m_list->GetRecord(row);
+    if (!job || !job->profile) return;
+    std::error_code error;
+    if (!std::filesystem::exists(job->sourcePath, error)) {
+        const wxString text = LangString(kMissingSourceText) + "\n" + ToWx(job->sourcePath);
+        if (s_showMessage)
+            s_showMessage(text);
+        else
+            wxMessageBox(text, LangString(kTrimTitleText), wxOK | wxICON_INFORMATION, this);
+        return;
+    }
+    // The engine plays one file at a time: the preview makes way for the dialog's player.
+    m_companions->StopPreview();
+    long start = static_cast<long>(job->profile->GetStartTime() / 1000000);
+    long duration = static_cast<long>(job->profile->GetDuration() / 1000000);
+    if (!m_companions->TrimJob(*job, start, duration)) return;
+
+    // An end at the job's end is kept as "to the end": the job's length in whole seconds drops
+    // the fraction of its last second, which a duration of that length would cut off.
+    const bool toTheEnd = start + duration >= job->duration;
+    job->profile->SetVal("ss", Utils::ToTimeEx(static_cast<int>(start)));
+    job->profile->SetVal("t", toTheEnd ? std::string("0") : std::to_string(duration));
+    MediaListItemChangedHandler(row);
+    const bool trimmed = start > 0 || !toTheEnd;
+    job->imageFlag = trimmed ? 4 : -1;
+    m_list->SetItemImageFlag(row, job->imageFlag);
+    m_list->Refresh();
+    SaveJobs();
 }
 
 // --- Converting -----------------------------------------------------------------------------
@@ -628,7 +661,7 @@ bool CMediaListWnd::CanClear() const {
 }
 bool CMediaListWnd::CanEncode() const { return GetItemCount() > 0; }
 bool CMediaListWnd::CanStop() const { return GetItemCount() > 0 && IsEncoding(false); }
-bool CMediaListWnd::CanTrim() const { return false; }
+bool CMediaListWnd::CanTrim() const { return GetSelectedCount() == 1 && !HasLiveConverters(); }
 bool CMediaListWnd::CanEncodeSelected() const { return GetSelectedCount() > 0 && !IsSelectedEncoding(true); }
 bool CMediaListWnd::CanPauseOrStopSelected() const { return IsSelectedEncoding(true); }
 

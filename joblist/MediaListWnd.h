@@ -47,6 +47,9 @@ public:
     virtual void RunFinished(int converted, int failed) {}
     /// The preview must stop: conversions are starting, or the job it shows may change.
     virtual void StopPreview() {}
+    /// Lets the user choose the part of `job` to convert, starting from `startSeconds` and
+    /// `durationSeconds` (0: to the end); true with the chosen values when confirmed.
+    virtual bool TrimJob(const MediaItemData& job, long& startSeconds, long& durationSeconds) { return false; }
 };
 
 /// The job list panel: six image buttons above the list of jobs, and the scheduler that runs
