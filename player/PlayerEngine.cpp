@@ -69,7 +69,19 @@ struct VideoState {
     /// A seek while paused: the first picture at the new place is shown, and the pause goes on.
     std::atomic<int> show_paused{0};
     std::atomic<int64_t> seek_pos{0};
-    std::atomic<int> serial{0};  ///< bumped on every seek; older pictures and sound are dropped
+    /// After a seek, pictures and sound that end before the place sought (seconds, on the
+    /// streams' own clock) are decoded but not played, so playing starts exactly there rather
+    /// than at the key frame before it. For the packets of `seek_drop_serial` only.
+    std::atomic<double> seek_drop_until{0};
+    std::atomic<int> seek_drop_serial{-1};
+    std::atomic<double> start_seconds{0};
+    /// How far before the place the reader seeks: formats without an index land where the
+    /// stamps say, possibly between key frames, and the decoder then starts at the next key
+    /// frame after the place; the video thread then asks again from further back.
+    std::atomic<double> seek_back{0};
+    std::atomic<int> landed_serial{-1};  ///< the latest seek whose first key frame was seen  ///< the file's first time
+                                         ///< stamp; positions count from it
+    std::atomic<int> serial{0};          ///< bumped on every seek; older pictures and sound are dropped
     std::atomic<bool> eof{false};
     std::atomic<bool> opened{false};   ///< the streams are open (the demux thread's set-up is done)
     std::atomic<int64_t> duration{0};  ///< microseconds, once opened
@@ -227,6 +239,15 @@ int queue_picture(VideoState* is, AVFrame* frame, double pts, int serial) {
     return 0;
 }
 
+/// Asks the reader to seek to the same place again from further back; false when it has gone
+/// back far enough already (the place is then shown from where the decoder can start).
+bool RetrySeekFurtherBack(VideoState* is) {
+    if (is->seek_back.load() >= 16 || is->seek_req.load()) return false;
+    is->seek_back = std::max(1.0, is->seek_back.load() * 2);
+    is->seek_req = 1;
+    return true;
+}
+
 int video_thread(void* arg) {
     auto* is = static_cast<VideoState*>(arg);
     AVFrame* frame = av_frame_alloc();
@@ -240,6 +261,19 @@ int video_thread(void* arg) {
             avcodec_flush_buffers(is->video_dec);
             is->video_clock = 0;
             continue;
+        }
+        if (serial == is->seek_drop_serial.load() && is->landed_serial.load() != serial &&
+            (packet->flags & AV_PKT_FLAG_KEY)) {
+            // The first key frame after a seek: the decoder starts there. After the place, the
+            // reader landed between key frames: seek again from further back.
+            is->landed_serial = serial;
+            const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            const double at = stamp != AV_NOPTS_VALUE ? stamp * av_q2d(is->video_st->time_base) : 0;
+            const double until = is->seek_drop_until.load();
+            if (at > until + 0.05 && until - is->start_seconds.load() > 0.01 && RetrySeekFurtherBack(is)) {
+                av_packet_unref(packet);
+                continue;
+            }
         }
         if (avcodec_send_packet(is->video_dec, packet) < 0) {
             av_packet_unref(packet);
@@ -259,7 +293,10 @@ int video_thread(void* arg) {
             double delay = rate.num && rate.den ? av_q2d(av_inv_q(rate)) : 0.04;
             delay += frame->repeat_pict * delay * 0.5;
             is->video_clock += delay;
-            if (serial == is->serial.load() && queue_picture(is, frame, pts, serial) < 0) ended = true;
+            const bool beforePlace = serial == is->seek_drop_serial.load() && pts + delay <= is->seek_drop_until.load();
+            // While a seek waits, what is decoded belongs to the place being left.
+            const bool current = serial == is->serial.load() && !is->seek_req.load();
+            if (!beforePlace && current && queue_picture(is, frame, pts, serial) < 0) ended = true;
             av_frame_unref(frame);
         }
         if (ended) break;
@@ -270,17 +307,19 @@ int video_thread(void* arg) {
 }
 
 /// The rectangle of the surface the picture is shown in: as tall as the surface, as wide as its
-/// shape makes it (both even), centred.
+/// shape makes it, centred. The width is a multiple of 8: the scaler writes 24-bit rows in groups
+/// of 8 pixels, and a narrower last group would spill past the rectangle (past the surface's end
+/// on its last row when the picture fills the width).
 void display_rectangle(const VideoState* is, const AVFrame& frame, SDL_Rect& rect) {
     const AVRational sample =
         frame.sample_aspect_ratio.num ? frame.sample_aspect_ratio : is->video_st->codecpar->sample_aspect_ratio;
     double aspect = sample.num ? av_q2d(sample) * frame.width / frame.height : 0;
     if (aspect <= 0) aspect = double(frame.width) / frame.height;
     int h = is->height;
-    int w = static_cast<int>(std::lrint(h * aspect)) & -3;
+    int w = static_cast<int>(std::lrint(h * aspect)) & ~7;
     if (w > is->width) {
-        w = is->width;
-        h = static_cast<int>(std::lrint(w / aspect)) & -3;
+        w = is->width & ~7;
+        h = static_cast<int>(std::lrint(w / aspect)) & ~1;
     }
     rect.x = (is->width - w) / 2;
     rect.y = (is->height - h) / 2;
@@ -292,6 +331,7 @@ void display_picture(VideoState* is, const AVFrame& frame) {
     if (!screen) return;
     SDL_Rect rect;
     display_rectangle(is, frame, rect);
+    if (rect.w < 8) return;  // no room for a picture
     is->sws = sws_getCachedContext(is->sws, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), rect.w,
                                    rect.h, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!is->sws) return;
@@ -398,7 +438,18 @@ int audio_decode_frame(VideoState* is) {
                 av_frame_unref(frame);
                 if (got <= 0) continue;
                 is->audio_buf.resize(size_t(got) * outChannels * 2);
-                (void)outRate;
+                if (is->audio_serial == is->seek_drop_serial.load()) {
+                    // Sound before the place sought is not played; a frame across it is cut there.
+                    const double begins = is->audio_clock - double(got) / outRate;
+                    const double until = is->seek_drop_until.load();
+                    if (begins < until) {
+                        const size_t cut =
+                            std::min<size_t>(size_t(got), size_t(std::lrint((until - begins) * outRate)));
+                        is->audio_buf.erase(is->audio_buf.begin(),
+                                            is->audio_buf.begin() + std::ptrdiff_t(cut * outChannels * 2));
+                        if (is->audio_buf.empty()) continue;
+                    }
+                }
                 return static_cast<int>(is->audio_buf.size());
             }
             if (received != AVERROR(EAGAIN)) {
@@ -662,7 +713,7 @@ int read_packet(VideoState* is, AVPacket* packet) {
 bool seek_input(VideoState* is, int64_t target) {
     if (is->dvd) return ifo_read_seek(is->ic, -1, target) == 0;
     const int64_t start = is->ic->start_time != AV_NOPTS_VALUE ? is->ic->start_time : 0;
-    return av_seek_frame(is->ic, -1, target + start, AVSEEK_FLAG_BACKWARD) >= 0;
+    return avformat_seek_file(is->ic, -1, INT64_MIN, target + start, target + start, 0) >= 0;
 }
 
 int decode_thread(void* arg) {
@@ -676,6 +727,7 @@ int decode_thread(void* arg) {
         // The DVD title reader's context has no format for libavformat to describe.
         if (show_status && !is->dvd) av_dump_format(is->ic, 0, is->filename.c_str(), 0);
         is->duration = is->ic->duration > 0 ? is->ic->duration : 0;
+        if (!is->dvd && is->ic->start_time != AV_NOPTS_VALUE) is->start_seconds = is->ic->start_time / 1000000.0;
         int videoIndex = -1, audioIndex = -1;
         for (unsigned index = 0; index < is->ic->nb_streams; ++index) {
             const AVStream* stream = is->ic->streams[index];
@@ -698,9 +750,15 @@ int decode_thread(void* arg) {
             if (!is->dvd) paused ? av_read_pause(is->ic) : av_read_play(is->ic);
         }
         if (is->seek_req.load()) {
-            if (!seek_input(is, is->seek_pos.load())) {
+            const int64_t back = static_cast<int64_t>(is->seek_back.load() * 1000000.0);
+            if (!seek_input(is, std::max<int64_t>(0, is->seek_pos.load() - back))) {
                 std::fprintf(stderr, "%s: error while seeking\n", is->filename.c_str());
             } else {
+                // The DVD reader lands on a cell's sector and times from there: no exact place.
+                if (!is->dvd) {
+                    is->seek_drop_until = is->start_seconds.load() + is->seek_pos.load() / 1000000.0;
+                    is->seek_drop_serial = is->serial.load() + 1;
+                }
                 const int serial = ++is->serial;
                 if (is->audio_stream.load() >= 0) is->audioq.FlushAndMark(serial);
                 if (is->video_stream.load() >= 0) is->videoq.FlushAndMark(serial);
@@ -708,6 +766,11 @@ int decode_thread(void* arg) {
             }
             is->seek_req = 0;
         }
+        // The end reached after a seek without a key frame: the place lies after the last one
+        // the reader passed, so it seeks again from further back.
+        if (is->eof.load() && is->video_stream.load() >= 0 && is->seek_drop_serial.load() == is->serial.load() &&
+            is->landed_serial.load() != is->serial.load() && is->videoq.Bytes() == 0 && RetrySeekFurtherBack(is))
+            continue;
         if (is->audioq.Bytes() > kMaxAudioQueueBytes || is->videoq.Bytes() > kMaxVideoQueueBytes || is->eof.load()) {
             SDL_Delay(10);
             continue;
@@ -859,7 +922,8 @@ double avp_get_cur_pos() {
     if (!is) return 0;
     const double position = get_master_clock(is);
     if (position < 0 && is->dvd) return ifo_get_cur_time() / 1000.0;
-    return position;
+    // Before the first picture or sound the clock reads 0, which is before a late first stamp.
+    return std::max(0.0, position - is->start_seconds.load());
 }
 
 void avp_set_cur_pos(double seconds) {
@@ -867,6 +931,7 @@ void avp_set_cur_pos(double seconds) {
     VideoState* is = cur_stream;
     if (!is) return;
     is->seek_pos = static_cast<int64_t>(seconds * 1000000.0);
+    is->seek_back = 0;
     if (is->paused.load()) is->show_paused = 1;
     is->seek_req = 1;
 }

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -115,14 +116,18 @@ TEST_F(PlayerEngine, plays_pauses_seeks_stops_and_plays_again) {
         EXPECT_TRUE(Playback::WaitFor([&] { return MiddleLit(playback.surface); }, 2));
         EXPECT_GT(g_refreshes.load(), 5) << "the host is called after each refresh";
 
-        // Paused, the position stands still; a seek while paused moves it once playing resumes.
+        // Paused, the position stands still; a seek while paused shows the picture there and
+        // stays paused.
         avp_toggle_pause();
         EXPECT_TRUE(avp_is_paused());
         const double held = avp_get_cur_pos();
         std::this_thread::sleep_for(300ms);
         EXPECT_NEAR(avp_get_cur_pos(), held, 0.05);
         avp_set_cur_pos(2.5);
+        EXPECT_TRUE(Playback::WaitFor([] { return std::fabs(avp_get_cur_pos() - 2.5) < 0.1; }, 3)) << avp_get_cur_pos();
         std::this_thread::sleep_for(200ms);
+        EXPECT_NEAR(avp_get_cur_pos(), 2.5, 0.1) << "still paused";
+        EXPECT_TRUE(avp_is_paused());
         avp_toggle_pause();
         EXPECT_FALSE(avp_is_paused());
         ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 2.4; }, 5)) << avp_get_cur_pos();
@@ -135,6 +140,58 @@ TEST_F(PlayerEngine, plays_pauses_seeks_stops_and_plays_again) {
         EXPECT_EQ(playback.ran.load(), 1);
         EXPECT_EQ(avp_get_cur_pos(), 0.0) << "nothing open";
     }
+}
+
+TEST_F(PlayerEngine, pictures_narrower_than_the_surface_sit_centred_between_equal_black_bars) {
+    // 322 × 240 in 380 × 213: a picture about 286 pixels wide. The scaler writes rows in groups
+    // of 8 pixels, so a width that is not a multiple of 8 would spill into the right bar.
+    Playback playback(s_colour, 380, 213);
+    ASSERT_TRUE(playback.opened);
+    ASSERT_TRUE(Playback::WaitFor([&] { return MiddleLit(playback.surface); }, 5));
+    unsigned char* pixels = avp_lock();
+    ASSERT_NE(pixels, nullptr);
+    int first = -1, last = -1;
+    for (int row : {0, playback.surface->h / 2, playback.surface->h - 1}) {
+        const unsigned char* line = pixels + row * playback.surface->pitch;
+        int rowFirst = -1, rowLast = -1;
+        for (int x = 0; x < playback.surface->w; ++x) {
+            if (line[3 * x] + line[3 * x + 1] + line[3 * x + 2] <= 30) continue;
+            if (rowFirst < 0) rowFirst = x;
+            rowLast = x;
+        }
+        if (first < 0) first = rowFirst, last = rowLast;
+        EXPECT_EQ(rowFirst, first) << "row " << row;
+        EXPECT_EQ(rowLast, last) << "row " << row;
+    }
+    avp_unlock();
+    const int left = first, right = playback.surface->w - 1 - last;
+    EXPECT_EQ(left, right) << "picture from " << first << " to " << last;
+    EXPECT_GE(last - first + 1, 280);
+}
+
+TEST_F(PlayerEngine, positions_count_from_a_late_first_stamp_and_seeks_land_between_key_frames) {
+    // MPEG-TS stamps start at 1.4 s; key frames only every 2 s.
+    const std::string ts = s_dir->Path() + "/late start.ts";
+    const std::string command =
+        "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
+        "-f lavfi -i sine=sample_rate=48000:duration=6 -c:v libx264 -preset ultrafast -g 50 -c:a mp2 '" +
+        ts + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Playback playback(ts);
+    ASSERT_TRUE(playback.opened);
+    ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 0.3; })) << avp_get_cur_pos();
+    EXPECT_LT(avp_get_cur_pos(), 1.2) << "from the file's start, not from its first stamp";
+    avp_toggle_pause();
+    for (double place : {3.0, 1.5, 4.7}) {
+        avp_set_cur_pos(place);
+        EXPECT_TRUE(Playback::WaitFor([place] { return std::fabs(avp_get_cur_pos() - place) < 0.05; }, 3))
+            << place << ": " << avp_get_cur_pos();
+    }
+    avp_toggle_pause();
+    ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 5.0; }, 3));
+    double picture = 0, sound = 0;
+    ASSERT_TRUE(avp_get_clocks(&picture, &sound));
+    EXPECT_NEAR(picture, sound, 0.1) << "sound plays from the place too";
 }
 
 TEST_F(PlayerEngine, a_file_that_cannot_be_opened_ends_the_event_loop_by_itself) {
