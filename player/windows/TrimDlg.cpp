@@ -148,6 +148,17 @@ void CTrimPanel::PlaceChildren() {
     Refresh();
 }
 
+wxSize CTrimPanel::GetPanelSize() const {
+    // 400 × 330, wider where the button row needs it (long texts of the set buttons); the
+    // video keeps its 16:9 shape and the rest its heights.
+    const int S = m_buttonSpacing;
+    const int row = kMargin + 5 * m_play->GetSize().x + 4 * S + 2 * kMargin + m_setBegin->GetBestSize().x + 5 +
+                    m_setEnd->GetBestSize().x + kMargin;
+    const int width = std::max(400, row);
+    auto videoHeight = [](int panelWidth) { return (panelWidth - 2 * kMargin) / 4 * 4 * 9 / 16; };
+    return wxSize(width, 330 + videoHeight(width) - videoHeight(400));
+}
+
 void CTrimPanel::OnSizeEvent(wxSizeEvent& event) {
     PlaceChildren();
     OnSize(event);
@@ -388,7 +399,7 @@ CTrimDlg::CTrimDlg(long start, long duration, const MediaItemData* job, wxWindow
     m_cancel = new wxButton(this, ID_CANCEL, LangString(ID_CANCEL_TEXT));
 
     m_panel->LoadSkin(g_skinMgr.GetSkinPath());
-    m_panel->SetSize(400, 330);
+    m_panel->SetSize(m_panel->GetPanelSize());
     const int display = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
     const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetGeometry();
     Move(screen.x + (screen.width - 600) / 2, screen.y + (screen.height - 480) / 2);
@@ -401,10 +412,9 @@ CTrimDlg::CTrimDlg(long start, long duration, const MediaItemData* job, wxWindow
     m_cancel->SetSize(cancelX, y, cancel.x, cancel.y);
     m_ok->SetSize(cancelX + cancel.x + 5, y, ok.x, ok.y);
     m_reset->SetSize(15, y, m_reset->GetBestSize().x, m_reset->GetBestSize().y);
-    SetSize(430, 430);
-    // Room for the button row wherever the window manager takes part of the size for its frame.
-    const int bottom = y + std::max({ok.y, cancel.y, m_reset->GetBestSize().y}) + 15;
-    if (GetClientSize().y < bottom) SetClientSize(430, bottom);
+    // The client area holds the panel and the button row with the panel's margins, whatever
+    // the window manager's frame takes.
+    SetClientSize(panel.x + 30, y + std::max({ok.y, cancel.y, m_reset->GetBestSize().y}) + 15);
 
     m_ok->SetDefault();
     SetAffirmativeId(ID_OK);

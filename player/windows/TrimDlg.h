@@ -45,6 +45,9 @@ public:
     std::string GetIniSection() const override { return "PreviewPanel"; }
     void DrawBackGround(wxDC* dc) override;
 
+    /// The panel's size: 400 × 330, or wider (and as much taller as the video grows) when the
+    /// button row needs more room.
+    wxSize GetPanelSize() const;
     /// Begin at `start`; end at `start + duration`, or at the job's end when `duration` < 1.
     void SetTrimTimes(long start, long duration);
     void GetTrimTimes(long& start, long& duration) const;

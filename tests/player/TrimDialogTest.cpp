@@ -180,13 +180,23 @@ TEST_F(TrimDialog, opens_on_the_jobs_part_with_the_markers_over_the_slider) {
     CTrimDlg* dialog = Open(0, 0);
     CTrimPanel* panel = dialog->GetPanel();
     EXPECT_EQ(dialog->GetTitle(), "Trim");
-    EXPECT_EQ(panel->GetRect(), wxRect(15, 10, 400, 330));
+    const wxRect area = panel->GetRect();
+    EXPECT_EQ(area.GetPosition(), wxPoint(15, 10));
+    EXPECT_GE(area.width, 400);
+    EXPECT_EQ(area.height, 330 + (area.width - 20) / 4 * 4 * 9 / 16 - 213) << "the video grows with the width";
+    const wxRect next = panel->FindWindow(CTrimPanel::ID_NEXT)->GetRect();
+    const wxRect setBegin = panel->FindWindow(CTrimPanel::ID_SET_BEGIN)->GetRect();
+    const wxRect setEnd = panel->FindWindow(CTrimPanel::ID_SET_END)->GetRect();
+    EXPECT_LT(next.GetRight(), setBegin.x) << "the button row has room for the set buttons";
+    EXPECT_EQ(setBegin.GetRight() + 1 + 5, setEnd.x);
+    EXPECT_EQ(setEnd.GetRight() + 1 + 10, area.width);
     const wxRect ok = dialog->FindWindow(CTrimDlg::ID_OK)->GetRect();
     const wxRect cancel = dialog->FindWindow(CTrimDlg::ID_CANCEL)->GetRect();
-    EXPECT_EQ(ok.GetRight() + 1, 415) << "OK ends under the panel's right edge";
+    EXPECT_EQ(ok.GetRight() + 1, area.GetRight() + 1) << "OK ends under the panel's right edge";
     EXPECT_EQ(cancel.GetRight() + 1 + 5, ok.x);
-    EXPECT_EQ(dialog->FindWindow(CTrimDlg::ID_RESET)->GetPosition(), wxPoint(15, 360));
-    EXPECT_LE(ok.GetBottom(), dialog->GetClientSize().y);
+    EXPECT_EQ(dialog->FindWindow(CTrimDlg::ID_RESET)->GetPosition(), wxPoint(15, area.height + 30));
+    EXPECT_EQ(ok.GetBottom() + 1 + 15, dialog->GetClientSize().y);
+    EXPECT_EQ(dialog->GetClientSize().x, area.width + 30);
 
     // Duration 0: the end marker at the job's end, and confirming gives the whole job.
     long start = -1, duration = -1;
