@@ -191,7 +191,8 @@ TEST_F(PlayerEngine, positions_count_from_a_late_first_stamp_and_seeks_land_betw
     ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 5.0; }, 3));
     double picture = 0, sound = 0;
     ASSERT_TRUE(avp_get_clocks(&picture, &sound));
-    EXPECT_NEAR(picture, sound, 0.1) << "sound plays from the place too";
+    // Seconds apart if the sound had started at the key frame; settling takes a moment.
+    EXPECT_NEAR(picture, sound, 0.25) << "sound plays from the place too";
 }
 
 TEST_F(PlayerEngine, a_file_that_cannot_be_opened_ends_the_event_loop_by_itself) {

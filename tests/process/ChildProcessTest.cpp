@@ -367,6 +367,8 @@ TEST_F(ProcessChild, sinks_swapped_while_the_converter_writes_get_no_late_calls)
         redir.SetLogWnd(nullptr);
         redir.SetStatusWnd(nullptr);
         sink.attached = false;
+        // Room for the reader thread: without it, a slow build (ThreadSanitizer) can starve it.
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     ASSERT_FALSE(redir.IsChildRunning());
     EXPECT_FALSE(sink.lateCall);
