@@ -495,6 +495,8 @@ void CMainFrame::OnJobCommand(wxCommandEvent& event) {
     case ID_ENCODE_SELECTED: m_mediaList->OnFileEncodeSelected(forwarded); break;
     case ID_PAUSE_SELECTED: m_mediaList->OnFilePauseSelected(forwarded); break;
     case ID_STOP_SELECTED: m_mediaList->OnFileStopSelected(forwarded); break;
+    // The selected job's file, described in the information window.
+    case ID_PROPERTIES: OnShowInformation(forwarded); break;
     default: break;
     }
 }
@@ -514,7 +516,7 @@ void CMainFrame::OnUpdateJobCommand(wxUpdateUIEvent& event) {
     case ID_ENCODE_SELECTED: event.Enable(list->CanEncodeSelected()); break;
     case ID_PAUSE_SELECTED:
     case ID_STOP_SELECTED: event.Enable(list->CanPauseOrStopSelected()); break;
-    case ID_PROPERTIES: event.Enable(false); break;
+    case ID_PROPERTIES: event.Enable(list->GetSelectedCount() == 1); break;
     default: event.Enable(false); break;
     }
 }

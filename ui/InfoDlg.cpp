@@ -2,9 +2,14 @@
 
 #include "ui/DisplayText.h"
 
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/font.h>
 #include <wx/textctrl.h>
+#include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -18,6 +23,19 @@ size_t CharacterCount(const std::string& text) {
     return count;
 }
 
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
+
+/// One line of the description: a heading, or a label with its value.
+struct InfoLine {
+    bool item = false;
+    std::string label;  ///< the heading's text, or the label with its colon
+    std::string value;
+};
+
 }  // namespace
 
 CInfoDlg::CInfoDlg(wxWindow* parent)
@@ -26,7 +44,9 @@ CInfoDlg::CInfoDlg(wxWindow* parent)
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER) {
     SetSize(400, 300);
     m_text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxDefaultSize,
-                            wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL);
+                            wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL | wxHSCROLL | wxTE_DONTWRAP);
+    // Fixed-width letters, so that the values stand in one column.
+    m_text->SetFont(wxFont(wxFontInfo(m_text->GetFont().GetPointSize()).Family(wxFONTFAMILY_TELETYPE)));
     PlaceControls();
     CentreOnScreen();
     // Not skipped: the dialog's own sizing would stretch the text box over the margins.
@@ -59,4 +79,76 @@ void CInfoDlg::AppendText(const std::string& text) {
     m_buffer += text;
 }
 
-void CInfoDlg::ShowText() { m_text->ChangeValue(ToDisplayText(m_buffer)); }
+std::string CInfoDlg::LayOutText(const std::string& description) {
+    std::vector<InfoLine> lines;
+    size_t labelWidth = 0;
+    size_t start = 0;
+    while (start <= description.size()) {
+        const size_t end = std::min(description.find('\n', start), description.size());
+        const std::string line = Trimmed(description.substr(start, end - start));
+        start = end + 1;
+        InfoLine entry;
+        // A label ends at the first colon followed by a blank (or the end): the value (a folder,
+        // say) may hold colons of its own.
+        size_t colon = line.find(':');
+        while (colon != std::string::npos && colon + 1 < line.size() && line[colon + 1] != ' ' &&
+               line[colon + 1] != '\t')
+            colon = line.find(':', colon + 1);
+        if (colon != std::string::npos) {
+            entry.item = true;
+            entry.label = line.substr(0, colon + 1);
+            entry.value = Trimmed(line.substr(colon + 1));
+            labelWidth = std::max(labelWidth, CharacterCount(entry.label));
+        } else {
+            entry.label = line;
+        }
+        lines.push_back(entry);
+    }
+    std::string laidOut;
+    bool blank = true;  // no blank line at the top
+    for (const InfoLine& line : lines) {
+        if (!line.item && line.label.empty()) {
+            if (!blank) laidOut += "\n";
+            blank = true;
+            continue;
+        }
+        if (line.item) {
+            laidOut += "  " + line.label + std::string(labelWidth - CharacterCount(line.label) + 2, ' ') + line.value;
+        } else {
+            if (!blank) laidOut += "\n";  // a heading begins a block of its own
+            laidOut += line.label;
+        }
+        laidOut += "\n";
+        blank = false;
+    }
+    while (!laidOut.empty() && laidOut.back() == '\n') laidOut.pop_back();
+    return laidOut;
+}
+
+void CInfoDlg::ShowText() {
+    const wxString text = ToDisplayText(LayOutText(m_buffer));
+    m_text->ChangeValue(text);
+    FitText(text);
+}
+
+void CInfoDlg::FitText(const wxString& text) {
+    wxClientDC dc(m_text);
+    dc.SetFont(m_text->GetFont());
+    int width = 0, lines = 0;
+    wxStringTokenizer tokens(text, "\n", wxTOKEN_RET_EMPTY_ALL);
+    while (tokens.HasMoreTokens()) {
+        width = std::max(width, dc.GetTextExtent(tokens.GetNextToken()).x);
+        ++lines;
+    }
+    const int lineHeight = dc.GetCharHeight();
+    // The text box's own frame and inner margins, and room for a scroll bar.
+    const int extra = 2 * kMargin + 40;
+    wxSize wanted(width + extra, (lines + 1) * lineHeight + extra);
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    wanted.x = std::min(wanted.x, screen.width * 9 / 10);
+    wanted.y = std::min(wanted.y, screen.height * 9 / 10);
+    const wxSize client = GetClientSize();
+    if (wanted.x > client.x || wanted.y > client.y)
+        SetClientSize(std::max(wanted.x, client.x), std::max(wanted.y, client.y));
+}

@@ -21,14 +21,20 @@ public:
     /// Appends four blanks and `text` to the buffer (not to the text box) when `text` has 1 to
     /// MAX_PIECE_CHARACTERS characters; other texts are ignored.
     void AppendText(const std::string& text);
-    /// Puts the buffer into the text box.
+    /// Puts the buffer into the text box, laid out by LayOutText, and makes the window large
+    /// enough for it (it grows, never shrinks, and stays on the screen).
     void ShowText();
+    /// The description in columns: headings at the left, each "label: value" line indented
+    /// with its value at the same column as every other value, one blank line before each
+    /// heading and never two in a row.
+    static std::string LayOutText(const std::string& description);
 
     const std::string& GetBuffer() const { return m_buffer; }
     wxTextCtrl* GetTextBox() const { return m_text; }
 
 private:
     void PlaceControls();
+    void FitText(const wxString& text);
 
     wxTextCtrl* m_text = nullptr;
     std::string m_buffer;

@@ -5,6 +5,7 @@
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaListWnd.h"
 #include "joblist/MediaProbe.h"
+#include "lang/CommandIds.h"
 #include "player/PlayerEngine.h"
 #include "player/windows/PlayerWnd.h"
 #include "player/windows/SDLPanel.h"
@@ -17,6 +18,7 @@
 #include "tests/support/TestBundle.h"
 #include "text/Utils.h"
 #include "text/WxText.h"
+#include "ui/InfoDlg.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -452,12 +454,23 @@ TEST_F(TrimJob, cancel_and_unchanged_leave_the_job_whole_and_a_missing_source_op
     EXPECT_NE(message.Find("The source file is missing:"), wxNOT_FOUND) << message;
     EXPECT_NE(message.Find(ToWx(m_clip)), wxNOT_FOUND);
 
-    // Trim takes exactly one job.
+    // Trim and Properties take exactly one job; Properties shows its file's description.
+    auto enabled = [this](int command) {
+        wxUpdateUIEvent update(MenuCommand(command));
+        m_frame->ProcessWindowEvent(update);
+        return update.GetEnabled();
+    };
+    EXPECT_TRUE(enabled(ID_PROPERTIES));
+    wxCommandEvent properties(wxEVT_MENU, MenuCommand(ID_PROPERTIES));
+    m_frame->ProcessWindowEvent(properties);
+    EXPECT_TRUE(m_frame->GetInfoDlg()->IsShown());
     fs::rename(m_clip + ".gone", m_clip);
     m_list->AddFiles({m_clip});
     for (const CColumnTreeItem& row : m_list->GetListCtrl()->GetJobRows()) m_list->GetListCtrl()->SelectItem(row);
     ASSERT_EQ(m_list->GetSelectedCount(), 2u);
     EXPECT_FALSE(m_list->CanTrim());
+    EXPECT_FALSE(enabled(ID_TRIM));
+    EXPECT_FALSE(enabled(ID_PROPERTIES));
 }
 
 TEST_F(TrimJob, closing_the_main_window_ends_the_open_dialog_with_its_player_stopped) {

@@ -238,6 +238,24 @@ TEST_F(OutputWindows, status_bar_frames_its_bitmap_without_seams_and_draws_nothi
     }
 }
 
+TEST(InformationLayout, values_line_up_after_the_longest_label_and_keep_their_colons) {
+    const std::string description =
+        "    \n    Folder:    /films/part: one    \n    File name:    a.mp4    \n\n\n    General\n"
+        "            Duration:            00:00:02\n    Display aspect:            16:9\n    Video stream\n"
+        "    Empty:    \n";
+    EXPECT_EQ(CInfoDlg::LayOutText(description),
+              "  Folder:          /films/part: one\n"
+              "  File name:       a.mp4\n"
+              "\n"
+              "General\n"
+              "  Duration:        00:00:02\n"
+              "  Display aspect:  16:9\n"
+              "\n"
+              "Video stream\n"
+              "  Empty:           ");
+    EXPECT_EQ(CInfoDlg::LayOutText(""), "");
+}
+
 TEST_F(OutputWindows, information_window_shows_the_description_of_a_probed_file) {
     if (!qmtest::TestMedia::HaveFfmpeg())
         GTEST_SKIP() << "the ffmpeg program, which makes the sample media, is not installed";
@@ -257,18 +275,40 @@ TEST_F(OutputWindows, information_window_shows_the_description_of_a_probed_file)
     EXPECT_EQ(dialog->GetTextBox()->GetValue(), "") << "the text box waits for ShowText";
     dialog->ShowText();
 
+    // The pieces as they came, four blanks before each.
+    const std::string& buffer = dialog->GetBuffer();
+    EXPECT_EQ(buffer.rfind("    \n    Folder:    " + fs::path(path).parent_path().string() + "    \n", 0), 0u)
+        << buffer;
+    EXPECT_NE(buffer.find("    Frame size:            160x120\n"), std::string::npos) << buffer;
+    EXPECT_EQ(buffer.find("left over"), std::string::npos);
+    EXPECT_EQ(buffer.find("xxxxx"), std::string::npos) << "pieces of 500 characters are ignored";
+
+    // On screen: headings at the left, every value in one column after the longest label.
     const std::string text = FromWx(dialog->GetTextBox()->GetValue());
-    EXPECT_EQ(text.rfind("    \n    Folder:    " + fs::path(path).parent_path().string() + "    \n", 0), 0u) << text;
-    for (const std::string& expected :
-         {std::string("    File name:    clip.mp4"), std::string("    Duration:            00:00:02\n"),
-          std::string("    Video stream\n"), std::string("    Frame size:            160x120\n"),
-          std::string("    Audio stream\n"), std::string("    Sample rate:            44100Hz\n")})
-        EXPECT_NE(text.find(expected), std::string::npos) << "missing \"" << expected << "\" in\n" << text;
-    EXPECT_EQ(text.find("left over"), std::string::npos);
-    EXPECT_EQ(text.find("xxxxx"), std::string::npos) << "pieces of 500 characters are ignored";
+    const std::string folder = fs::path(path).parent_path().string();
+    const std::string expected = "  Folder:       " + folder +
+                                 "\n"
+                                 "  File name:    clip.mp4\n"
+                                 "\n"
+                                 "General\n"
+                                 "  Duration:     00:00:02\n";
+    EXPECT_EQ(text.rfind(expected, 0), 0u) << text;
+    for (const std::string& line : {"Video stream\n  Codec:        h264\n", "  Frame size:   160x120\n",
+                                    "Audio stream\n", "  Sample rate:  44100Hz\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << "missing \"" << line << "\" in\n" << text;
+    EXPECT_NE(text.back(), '\n');
 
     dialog->Show();
     ReachScreen(dialog);
+    // Every line fits the window: no line cut off at the bottom or the right.
+    {
+        wxClientDC dc(dialog->GetTextBox());
+        dc.SetFont(dialog->GetTextBox()->GetFont());
+        const wxSize box = dialog->GetTextBox()->GetClientSize();
+        const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+        EXPECT_LE(lines * dc.GetCharHeight(), box.y);
+        EXPECT_LE(dc.GetTextExtent(ToWx("  Folder:       " + folder)).x, box.x);
+    }
     dialog->Close();
     Deliver();
     EXPECT_FALSE(dialog->IsShown()) << "closing hides";
