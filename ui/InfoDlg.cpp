@@ -144,8 +144,7 @@ void CInfoDlg::FitText(const wxString& text) {
     // The text box's own frame and inner margins, and room for a scroll bar.
     const int extra = 2 * kMargin + 40;
     wxSize wanted(width + extra, (lines + 1) * lineHeight + extra);
-    const int display = wxDisplay::GetFromWindow(this);
-    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    const wxRect screen = wxDisplay(this).GetClientArea();
     wanted.x = std::min(wanted.x, screen.width * 9 / 10);
     wanted.y = std::min(wanted.y, screen.height * 9 / 10);
     const wxSize client = GetClientSize();

@@ -11,7 +11,7 @@
 #include "text/WxText.h"
 
 #include <wx/button.h>
-#include <wx/dcclient.h>
+#include <wx/dc.h>
 #include <wx/display.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -98,7 +98,6 @@ CTrimPanel::CTrimPanel(const MediaItemData* job, wxWindow* parent, int id)
     m_slider->Bind(wxEVT_SCROLL_THUMBRELEASE, &CTrimPanel::OnSlider, this);
     m_slider->Bind(wxEVT_SCROLL_CHANGED, &CTrimPanel::OnSlider, this);
     Bind(wxEVT_SIZE, &CTrimPanel::OnSizeEvent, this);
-    Bind(wxEVT_MOVE, &CTrimPanel::OnMoveEvent, this);
     RefreshLanguage();
     g_skinMgr.AddItem(this);
 }
@@ -163,8 +162,6 @@ void CTrimPanel::OnSizeEvent(wxSizeEvent& event) {
     PlaceChildren();
     OnSize(event);
 }
-
-void CTrimPanel::OnMoveEvent(wxMoveEvent& event) { event.Skip(); }
 
 void CTrimPanel::RefreshLanguage() {
     m_previous->SetToolTip(LangString(ID_PREVIOUS_TIP));
@@ -400,8 +397,7 @@ CTrimDlg::CTrimDlg(long start, long duration, const MediaItemData* job, wxWindow
 
     m_panel->LoadSkin(g_skinMgr.GetSkinPath());
     m_panel->SetSize(m_panel->GetPanelSize());
-    const int display = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
-    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetGeometry();
+    const wxRect screen = (parent ? wxDisplay(parent) : wxDisplay()).GetGeometry();
     Move(screen.x + (screen.width - 600) / 2, screen.y + (screen.height - 480) / 2);
 
     const wxSize panel = m_panel->GetSize();

@@ -85,7 +85,6 @@ private:
     static void PlayingEnded(void* panel);
     void OnUpdateControl(wxUpdateUIEvent& event);
     void OnSizeEvent(wxSizeEvent& event);
-    void OnMoveEvent(wxMoveEvent& event);
     void Step(int seconds);
     TrimMarkerPlaces MarkerPlaces() const;
     long SliderRange() const;
