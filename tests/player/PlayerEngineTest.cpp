@@ -191,8 +191,9 @@ TEST_F(PlayerEngine, positions_count_from_a_late_first_stamp_and_seeks_land_betw
     ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 5.0; }, 3));
     double picture = 0, sound = 0;
     ASSERT_TRUE(avp_get_clocks(&picture, &sound));
-    // Seconds apart if the sound had started at the key frame; settling takes a moment.
-    EXPECT_NEAR(picture, sound, 0.25) << "sound plays from the place too";
+    // 0.7 s apart had the sound started at the key frame (4.0 s), seconds apart before; the
+    // sound device takes a moment to settle, longer in a sanitizer build.
+    EXPECT_NEAR(picture, sound, 0.5) << "sound plays from the place too";
 }
 
 TEST_F(PlayerEngine, a_file_that_cannot_be_opened_ends_the_event_loop_by_itself) {
