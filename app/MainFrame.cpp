@@ -12,12 +12,16 @@
 #include "profile/windows/PropfileSet.h"
 #include "settings/AppPref.h"
 #include "skin/AButton.h"
+#include "skin/SkinItem.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"
+#include "ui/About.h"
+#include "ui/ChooseDlg.h"
 #include "ui/InfoDlg.h"
 #include "ui/LogWnd.h"
 #include "ui/OutputPanel.h"
 #include "ui/PropertyDlg.h"
+#include "ui/StaticLink.h"
 #include "ui/StatusBarWnd.h"
 #include "ui/TitleBar.h"
 
@@ -64,6 +68,22 @@ wxString AboutLabel() { return LangMenu(ID_ABOUT_LABEL) + ToWx(g_pref.GetDisplay
 
 CMainFrame* GetMainFrm() { return g_pMainFrm; }
 
+std::function<int(wxDialog&)> CMainFrame::s_showModal;
+
+/// Takes the window's own part in a skin change: metrics, backdrop and layout. Registered after
+/// the panels, so it lays them out once they have their new skin.
+class CMainFrame::FrameSkin : public CSkinItem {
+public:
+    explicit FrameSkin(CMainFrame& frame) : m_frame(frame) {}
+    bool LoadSkin(const std::string&) override {
+        m_frame.ReloadSkin();
+        return true;
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
 // clang-format off
 wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU_RANGE(MenuCommand(ID_LANGUAGE_MENU), MenuCommand(ID_LANGUAGE_LAST), CMainFrame::OnLanguageSelection)
@@ -76,7 +96,8 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(MenuCommand(ID_SHOW_INFORMATION), CMainFrame::OnShowInformation)
     EVT_MENU_RANGE(MenuCommand(ID_ADD), MenuCommand(ID_PROPERTIES), CMainFrame::OnJobCommand)
     EVT_UPDATE_UI_RANGE(MenuCommand(ID_ADD), MenuCommand(ID_PROPERTIES), CMainFrame::OnUpdateJobCommand)
-    EVT_UPDATE_UI(ID_ABOUT, CMainFrame::OnUpdateLater)
+    EVT_MENU(MenuCommand(ID_CHANGE_SKIN), CMainFrame::OnChangeSkin)
+    EVT_MENU(ID_ABOUT, CMainFrame::OnAbout)
     EVT_MENU(ID_PREFERENCES, CMainFrame::OnPreferences)
     EVT_TIMER(kQuitWaitId, CMainFrame::OnQuitWait)
 wxEND_EVENT_TABLE()
@@ -103,9 +124,14 @@ CMainFrame::CMainFrame(const wxString& title)
     SetSize(m_metrics.width, m_metrics.height);
     PlaceOnScreen(m_metrics.width, m_metrics.height);
     SetMinSize(wxSize(m_metrics.width, m_metrics.height));
+    m_frameSkin = std::make_unique<FrameSkin>(*this);
+    g_skinMgr.AddItem(m_frameSkin.get());
+    // Links of the about dialog open through the same opener as the Help menu.
+    CStaticLink::s_open = [](const std::string& address) { return LaunchBrowser(address); };
 }
 
 CMainFrame::~CMainFrame() {
+    g_skinMgr.RemoveItem(m_frameSkin.get());
     // The frame's own position, not its client area's: moving a frame to a client-area corner
     // would shift it by the title and menu bars on every start.
     const wxPoint position = GetPosition();
@@ -270,6 +296,8 @@ void CMainFrame::BuildMenuBar() {
     options->AppendSubMenu(BuildLanguageMenu(), LangMenu(ID_LANGUAGE_MENU));
     // AppendSubMenu gives the item an ID of its own; the language table looks it up by 33006.
     options->FindItemByPosition(0)->SetId(MenuCommand(ID_LANGUAGE_MENU));
+    AppendCommand(options, ID_CHANGE_SKIN);
+    options->AppendSeparator();
     options->Append(ID_PREFERENCES, WithAccelerator(ID_PREFERENCES_LABEL, LangMenu(ID_PREFERENCES_LABEL)));
 
     wxMenu* help = new wxMenu;
@@ -308,6 +336,7 @@ void CMainFrame::RefreshLanguage() {
          std::initializer_list<CSkinPanel*>{m_mediaList, m_outputPanel, m_profilePanel, m_statusBar, m_player})
         if (panel) panel->RefreshLanguage();
     m_logButton->Show();
+    if (m_infoDlg) m_infoDlg->RefreshLanguage();
     m_skinInfo.Load(g_skinMgr.GetSkinPath());
     ReadMetrics();
     SetMinSize(wxSize(m_metrics.width, m_metrics.height));
@@ -529,9 +558,26 @@ void CMainFrame::OnPreferences(wxCommandEvent&) {
     if (dialog.IsProfileChanged()) m_profilePanel->InitProfile();
 }
 
-void CMainFrame::OnUpdateLater(wxUpdateUIEvent& event) {
-    // The dialogs behind these commands are not part of the application yet.
-    event.Enable(false);
+int CMainFrame::ShowDialog(wxDialog& dialog) { return s_showModal ? s_showModal(dialog) : dialog.ShowModal(); }
+
+void CMainFrame::OnChangeSkin(wxCommandEvent&) {
+    CChooseDlg chooser(this);
+    ShowDialog(chooser);
+}
+
+void CMainFrame::OnAbout(wxCommandEvent&) {
+    CAbout about(this);
+    ShowDialog(about);
+}
+
+void CMainFrame::ReloadSkin() {
+    m_skinInfo.Load(g_skinMgr.GetSkinPath());
+    ReadMetrics();
+    m_logButton->LoadButtonSkin("log");
+    LoadBackdrop();
+    SetMinSize(wxSize(m_metrics.width, m_metrics.height));
+    PlaceChildren();
+    Refresh();
 }
 
 void CMainFrame::StopPreview() {

@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class CPlayerWnd;
 class CTrimDlg;
 class CStatusBarWnd;
 class CTitleBar;
+class wxDialog;
 class wxGauge;
 class wxMenu;
 class wxNotificationMessageBase;
@@ -67,6 +69,9 @@ public:
     /// Whether the window has been closed and waits for its converters to close their files.
     bool IsQuitting() const { return m_quitting; }
 
+    /// Shows the dialogs of the menus (skin chooser, about); tests replace the modal loop.
+    static std::function<int(wxDialog&)> s_showModal;
+
     /// Opens an address in the user's preferred program; false when no program could be asked.
     static bool LaunchBrowser(const std::string& url);
     /// "file://" address of the help page in the Resources folder.
@@ -93,9 +98,15 @@ private:
     void OnShowInformation(wxCommandEvent& event);
     void OnJobCommand(wxCommandEvent& event);
     void OnUpdateJobCommand(wxUpdateUIEvent& event);
-    void OnUpdateLater(wxUpdateUIEvent& event);
+    void OnChangeSkin(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    /// Metrics, backdrop, the log button and the layout from the skin now in use.
+    void ReloadSkin();
+    int ShowDialog(wxDialog& dialog);
     void OnQuitWait(wxTimerEvent& event);
 
+    class FrameSkin;
+    std::unique_ptr<FrameSkin> m_frameSkin;
     CSkinInfo m_skinInfo;
     _MainMetrics m_metrics;
     CTitleBar* m_titleBar = nullptr;

@@ -47,6 +47,8 @@ enum ControlId {
     ID_SCHEDULER = 1051,
 };
 
+enum TextId : uint32_t { TEXT_MESSAGE_TITLE = 889 };
+
 /// `text` with its first `placeholder` replaced; a language file's text is never used as a
 /// printf format.
 std::string ReplaceFirst(std::string text, const std::string& placeholder, const std::string& value) {
@@ -687,7 +689,7 @@ bool CMediaListWnd::AskStopAll() {
     return wxMessageBox(LangString(177), LangString(178), wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, this) == wxYES;
 }
 
-void CMediaListWnd::ShowPauseFailed() { wxMessageBox(LangString(128), "Message", wxOK, this); }
+void CMediaListWnd::ShowPauseFailed() { wxMessageBox(LangString(128), LangString(TEXT_MESSAGE_TITLE), wxOK, this); }
 
 void CMediaListWnd::EncodingStateChanged(bool active) { SetButtonStateImage(active); }
 

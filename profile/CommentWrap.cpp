@@ -1,5 +1,7 @@
 #include "profile/CommentWrap.h"
 
+#include <cstdint>
+
 namespace {
 
 /// Splits UTF-8 text into its characters; false on a broken sequence.
@@ -28,10 +30,23 @@ bool SplitCharacters(const std::string& text, std::vector<std::string>& characte
     return true;
 }
 
+/// The code point of one UTF-8 character (already checked by SplitCharacters).
+uint32_t CodePoint(const std::string& character) {
+    const auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(character[k])); };
+    switch (character.size()) {
+    case 1: return byte(0);
+    case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    default: return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    }
+}
+
+/// Letters of the alphabetic scripts: Latin (with its accented letters), Greek and Cyrillic.
 bool IsLetter(const std::string& character) {
-    if (character.size() != 1) return false;
-    const char c = character[0];
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const uint32_t c = CodePoint(character);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+    if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;  // × and ÷ are signs
+    return (c >= 0x370 && c <= 0x3FF && c != 0x37E && c != 0x387) || (c >= 0x400 && c <= 0x52F);
 }
 
 }  // namespace
@@ -41,7 +56,9 @@ bool WrapComment(const std::string& text, int width, const std::string& langCode
     lines.clear();
     std::vector<std::string> characters;
     if (!SplitCharacters(text, characters)) return false;
-    const bool hyphenate = langCode.empty() || langCode == "enu";
+    // Languages written with an alphabet cut words with a hyphen; Chinese, Japanese and Korean
+    // text may be cut between any two characters.
+    const bool hyphenate = langCode != "chs" && langCode != "cht" && langCode != "jpn" && langCode != "kor";
     const int limit = width - 10;
 
     size_t next = 0;

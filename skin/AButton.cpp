@@ -173,8 +173,15 @@ void AButton::OnPaint(wxPaintEvent&) {
         colour = m_disabledLabelColour.IsOk() ? m_disabledLabelColour
                                               : colour.ChangeLightness(colour.GetLuminance() > 0.5 ? 60 : 160);
     dc.SetTextForeground(colour);
-    const wxSize text = dc.GetTextExtent(m_label);
     const wxSize window = GetClientSize();
+    // A label longer than the face (a long word of some language) is drawn smaller, down to a
+    // size that still reads, rather than cut off at both sides.
+    wxSize text = dc.GetTextExtent(m_label);
+    while (text.x > window.x - 4 && font.GetPointSize() > 8) {
+        font.SetPointSize(font.GetPointSize() - 1);
+        dc.SetFont(font);
+        text = dc.GetTextExtent(m_label);
+    }
     int x = 0;
     if (m_labelAlignment & ALIGN_CENTRE_H)
         x = (window.x - text.x) / 2;

@@ -1,5 +1,6 @@
 #include "ui/InfoDlg.h"
 
+#include "lang/LangText.h"
 #include "ui/DisplayText.h"
 
 #include <wx/dcclient.h>
@@ -9,9 +10,12 @@
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
+
+enum TextId : uint32_t { TEXT_FILE_INFO = 886 };
 
 /// The text box keeps this much of the window free on every side.
 constexpr int kMargin = 8;
@@ -21,6 +25,27 @@ size_t CharacterCount(const std::string& text) {
     for (const char c : text)
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
     return count;
+}
+
+/// Columns a text takes in fixed-width letters: Chinese, Japanese and Korean characters and the
+/// full-width forms take two.
+size_t DisplayColumns(const std::string& text) {
+    size_t columns = 0;
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t code = lead;
+        if (length == 3 && at + 2 < text.size())
+            code = ((lead & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[at + 1]) & 0x3Fu) << 6) |
+                   (static_cast<unsigned char>(text[at + 2]) & 0x3Fu);
+        const bool wide = length == 4 || (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
+                          (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+                          (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
+                          (code >= 0xFFE0 && code <= 0xFFE6);
+        columns += wide ? 2 : 1;
+        at += length;
+    }
+    return columns;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -39,7 +64,7 @@ struct InfoLine {
 }  // namespace
 
 CInfoDlg::CInfoDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "File Info", wxDefaultPosition, wxSize(500, 500),
+    : wxDialog(parent, wxID_ANY, LangString(TEXT_FILE_INFO), wxDefaultPosition, wxSize(500, 500),
                // Resizable, for long paths and files with many streams.
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER) {
     SetSize(400, 300);
@@ -60,6 +85,8 @@ CInfoDlg::CInfoDlg(wxWindow* parent)
         Hide();
     });
 }
+
+void CInfoDlg::RefreshLanguage() { SetTitle(LangString(TEXT_FILE_INFO)); }
 
 void CInfoDlg::PlaceControls() {
     if (!m_text) return;
@@ -94,11 +121,17 @@ std::string CInfoDlg::LayOutText(const std::string& description) {
         while (colon != std::string::npos && colon + 1 < line.size() && line[colon + 1] != ' ' &&
                line[colon + 1] != '\t')
             colon = line.find(':', colon + 1);
-        if (colon != std::string::npos) {
+        // Chinese and Japanese labels may end with the full-width colon instead.
+        static const std::string kWideColon = "\xEF\xBC\x9A";
+        size_t labelEnd = colon == std::string::npos ? std::string::npos : colon + 1;
+        const size_t wide = line.find(kWideColon);
+        if (wide != std::string::npos && (labelEnd == std::string::npos || wide < colon))
+            labelEnd = wide + kWideColon.size();
+        if (labelEnd != std::string::npos) {
             entry.item = true;
-            entry.label = line.substr(0, colon + 1);
-            entry.value = Trimmed(line.substr(colon + 1));
-            labelWidth = std::max(labelWidth, CharacterCount(entry.label));
+            entry.label = line.substr(0, labelEnd);
+            entry.value = Trimmed(line.substr(labelEnd));
+            labelWidth = std::max(labelWidth, DisplayColumns(entry.label));
         } else {
             entry.label = line;
         }
@@ -113,7 +146,7 @@ std::string CInfoDlg::LayOutText(const std::string& description) {
             continue;
         }
         if (line.item) {
-            laidOut += "  " + line.label + std::string(labelWidth - CharacterCount(line.label) + 2, ' ') + line.value;
+            laidOut += "  " + line.label + std::string(labelWidth - DisplayColumns(line.label) + 2, ' ') + line.value;
         } else {
             if (!blank) laidOut += "\n";  // a heading begins a block of its own
             laidOut += line.label;

@@ -16,6 +16,8 @@ public:
 
     explicit CInfoDlg(wxWindow* parent);
 
+    /// The title in the language now in use.
+    void RefreshLanguage();
     /// Empties the buffer and the text box.
     void ClearText();
     /// Appends four blanks and `text` to the buffer (not to the text box) when `text` has 1 to

@@ -16,6 +16,17 @@ namespace {
 constexpr long GRID_STYLE =
     wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_ROW_LINES | wxTR_HIDE_ROOT | wxTR_EDIT_LABELS | wxTR_FULL_ROW_HIGHLIGHT;
 
+enum TextId : uint32_t {
+    TEXT_NAME_COLUMN = 887,
+    TEXT_VALUE_COLUMN = 888,
+};
+
+/// A column's title in the language in use; the English word where the language has none.
+std::string ColumnTitle(uint32_t id, const char* english) {
+    const std::string title = g_language.GetString(id);
+    return title.empty() ? english : title;
+}
+
 }  // namespace
 
 CAdvPropCtrl::CAdvPropCtrl(wxWindow* parent)
@@ -43,8 +54,8 @@ void CAdvPropCtrl::CreateChildren() {
 }
 
 void CAdvPropCtrl::InitListCtrl(CDRMListCtrl* grid) {
-    grid->AddColumn("name", 110, wxALIGN_LEFT, false);
-    grid->AddColumn("value", 90, wxALIGN_LEFT, true);
+    grid->AddColumn(ColumnTitle(TEXT_NAME_COLUMN, "name"), 110, wxALIGN_LEFT, false);
+    grid->AddColumn(ColumnTitle(TEXT_VALUE_COLUMN, "value"), 90, wxALIGN_LEFT, true);
     grid->AddRoot("");
     grid->ExpandAll();
 }
@@ -68,8 +79,16 @@ void CAdvPropCtrl::SetProfile(CProfile* profile) { m_grid->SetDummyProfile(profi
 
 void CAdvPropCtrl::RefreshProfileList(const ProfileList& list) { m_grid->RefreshProfileList(list); }
 
+void CAdvPropCtrl::LoadSkin(const std::string& skinFolder) {
+    m_grid->ReloadSkin();
+    m_comment->LoadSkin(skinFolder);
+    PlaceChildren();
+}
+
 void CAdvPropCtrl::RefreshLanguage() {
     ApplyFont();
+    m_grid->SetColumnText(0, ColumnTitle(TEXT_NAME_COLUMN, "name"));
+    m_grid->SetColumnText(1, ColumnTitle(TEXT_VALUE_COLUMN, "value"));
     m_grid->RefreshProfileList(ProfileList());
     m_comment->RefreshLanguage();
 }

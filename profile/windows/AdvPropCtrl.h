@@ -25,6 +25,8 @@ public:
     /// While set (conversions run), the grid opens no editor and looks disabled.
     void SetEditLock(bool locked);
     bool IsEditLocked() const;
+    /// The grid's expand buttons and colours and the comment box's bitmaps from `skinFolder`.
+    void LoadSkin(const std::string& skinFolder);
     /// Where the grid posts wxEVT_TRIM_STATE_CHANGED (the job list window).
     void SetTrimListener(wxEvtHandler* listener);
 

@@ -41,6 +41,12 @@ CDRMListCtrl::CDRMListCtrl(wxWindow* parent, wxWindowID id, long style)
     Bind(wxEVT_SIZE, &CDRMListCtrl::OnSize, this);
 }
 
+void CDRMListCtrl::ReloadSkin() {
+    LoadButtonImages();
+    LoadSkinColours();
+    Refresh();
+}
+
 void CDRMListCtrl::LoadButtonImages() {
     const std::string folder = g_skinMgr.GetSkinPath();
     wxLogNull quiet;

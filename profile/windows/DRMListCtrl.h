@@ -62,6 +62,9 @@ public:
     /// Shows a refusal instead of the message box (tests set it).
     static std::function<void(const wxString& text, const wxString& caption)> s_showMessage;
 
+    /// Expand buttons and colours from the skin now in use.
+    void ReloadSkin();
+
 private:
     wxDRMItemData* RowData(const CColumnTreeItem& row) const;
     void HideEditors();

@@ -35,10 +35,12 @@ constexpr int kMargin = 20;
 constexpr int kCorner = 5;
 constexpr int kCentred = AButton::ALIGN_CENTRE_H | AButton::ALIGN_CENTRE_V;
 
-wxString CustomEntry() {
+wxString CustomWord() {
     const wxString custom = LangString(780);
-    return (custom.empty() ? wxString("Custom") : custom) + " (...)";
+    return custom.empty() ? wxString("Custom") : custom;
 }
+
+wxString CustomEntry() { return CustomWord() + " (...)"; }
 
 }  // namespace
 
@@ -120,6 +122,7 @@ bool CPropfileSet::LoadSkin(const std::string& skinFolder) {
     const bool loaded = CSkinPanel::LoadSkin(skinFolder);
     m_general->Load2Button("general", !m_advanced);
     m_advance->Load2Button("advance", m_advanced);
+    if (m_grid) m_grid->LoadSkin(skinFolder);
     PlaceChildren();
     return loaded;
 }
@@ -173,7 +176,7 @@ void CPropfileSet::InitProfile() {
         }
         m_profileList->SetSelection(m_selectedProfile);
     }
-    m_profileList->Append("Custom...");
+    m_profileList->Append(CustomWord() + "...");
     m_filling = false;
     if (!m_templates.empty()) {
         wxCommandEvent chosen(wxEVT_CHOICE, ID_PROFILE_LIST);
@@ -183,7 +186,9 @@ void CPropfileSet::InitProfile() {
 
 void CPropfileSet::OnCbnSelchangeProfile(wxCommandEvent&) {
     if (m_filling) return;
-    if (m_profileList->GetStringSelection().Contains("Custom")) {
+    // The last entry, after the profiles, opens the profile manager.
+    const int chosen = m_profileList->GetSelection();
+    if (chosen != wxNOT_FOUND && chosen >= static_cast<int>(m_templates.size())) {
         const bool changed = m_manageProfiles && m_manageProfiles();
         if (changed) InitProfile();
         if (m_selectedProfile < static_cast<int>(m_profileList->GetCount()) - 1)
@@ -343,7 +348,7 @@ void CPropfileSet::RefreshLanguage() {
         if (m_templates[index].get() == remembered) selection = static_cast<int>(index);
     }
     if (!m_templates.empty()) m_profileList->SetSelection(selection);
-    m_profileList->Append("Custom...");
+    m_profileList->Append(CustomWord() + "...");
     m_filling = false;
     if (m_grid) m_grid->RefreshLanguage();
     for (int index = 0; index < 4; ++index) m_captions[index]->SetLabel(LangString(703 + index));

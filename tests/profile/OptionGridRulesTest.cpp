@@ -232,7 +232,17 @@ TEST(CommentWrap, lines_per_language_and_width) {
         // No letter on one side: the line is cut as it is.
         {"abcde fghij", "enu", 70, {"abcde ", "fghij"}},
         {"abcdef.ghij", "enu", 70, {"abcdef", ".ghij"}},
-        // Other languages: whole characters, no hyphen.
+        // Other alphabets too, with their accented letters.
+        {"abcd\xC3\xBC"
+         "fghij",
+         "deu",
+         70,
+         {"abcd\xC3\xBC-", "fghij"}},
+        {"\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3\xD0\xB4\xD0\xB5\xD0\xB6",
+         "rus",
+         70,
+         {"\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3\xD0\xB4-", "\xD0\xB5\xD0\xB6"}},
+        // Chinese and Japanese: whole characters, no hyphen.
         {"abcdefghij", "jpn", 70, {"abcdef", "ghij"}},
         {"\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x81\x8B\xE3\x81\x8D",
          "jpn",

@@ -254,6 +254,10 @@ TEST(InformationLayout, values_line_up_after_the_longest_label_and_keep_their_co
               "Video stream\n"
               "  Empty:           ");
     EXPECT_EQ(CInfoDlg::LayOutText(""), "");
+    // Chinese labels end with the full-width colon and take two columns a character.
+    EXPECT_EQ(CInfoDlg::LayOutText("    \xE6\x97\xB6\xE9\x95\xBF\xEF\xBC\x9A 00:00:02\n    Folder: /a\n"),
+              "  \xE6\x97\xB6\xE9\x95\xBF\xEF\xBC\x9A   00:00:02\n"
+              "  Folder:  /a");
 }
 
 TEST_F(OutputWindows, information_window_shows_the_description_of_a_probed_file) {

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <wx/dialog.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSkinInfo;
+class wxButton;
+class wxListCtrl;
+class wxListEvent;
+class wxStaticBitmap;
+class wxStaticBox;
+
+/// The skin chooser: every skin of the skin library with a preview picture. Picking a row
+/// restyles the whole application at once and makes that skin the one of the next start;
+/// Cancel (or the close box) brings back the skin that was in use when the chooser opened.
+class CChooseDlg : public wxDialog {
+public:
+    static constexpr int ID_SKIN_LIST = 1063;
+    static constexpr int ID_OK = 5100;
+    static constexpr int ID_CANCEL = 5101;
+
+    explicit CChooseDlg(wxWindow* parent);
+    ~CChooseDlg() override;
+
+    /// Applies the selected row's skin and remembers it; false when no row with a skin is selected.
+    bool ApplySkin();
+    /// Selects row `row` as a click would (preview, layout and skin follow).
+    void SelectRow(long row);
+
+    wxListCtrl* GetSkinList() const { return m_list; }
+    wxStaticBitmap* GetPreview() const { return m_preview; }
+    const std::string& GetStartingSkin() const { return m_startingSkin; }
+    /// The skin folder of a row, empty for none.
+    std::string GetRowFolder(long row) const;
+
+protected:
+    virtual void CreateChildren();
+
+private:
+    void FillList();
+    void LoadPreview(const std::string& folder);
+    void PlaceChildren();
+    void OnSelected(wxListEvent& event);
+    void OnOK(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void Cancel();
+
+    wxListCtrl* m_list = nullptr;
+    wxStaticBox* m_previewBox = nullptr;
+    wxStaticBitmap* m_preview = nullptr;
+    wxButton* m_ok = nullptr;
+    wxButton* m_cancel = nullptr;
+    std::vector<std::unique_ptr<CSkinInfo>> m_skins;  // one per row; the row's item data is its index
+    std::string m_startingSkin;
+    int m_marginX = 10;
+    int m_marginY = 10;
+    bool m_filling = false;  // rows selected while the list is built are not applied
+
+    wxDECLARE_EVENT_TABLE();
+};
