@@ -144,7 +144,8 @@ def page_tab(background, selected, skin):
     colours = skin["tabs"]["selected" if selected else "plain"]
     # a skin may widen the plates to the whole face, less the pixel that shows the panel
     mx, my = skin["tabs"].get("margin", (6.5, 5.5))
-    plate = _plate_rect(mx, my, width - 2 * mx, height - 2 * my, 5, colours)
+    plate_h = height - 2 * my if "margin" in skin["tabs"] else height - 10
+    plate = _plate_rect(mx, my, width - 2 * mx, plate_h, 5, colours)
     inner = colours.get("inner")
     if inner:
         # a frame inside the plate that marks the selected page and leaves a gap for the focus ring
