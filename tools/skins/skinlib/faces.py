@@ -146,12 +146,11 @@ def page_tab(background, selected, skin):
     mx, my = skin["tabs"].get("margin", (6.5, 5.5))
     plate_h = height - 2 * my if "margin" in skin["tabs"] else height - 10
     plate = _plate_rect(mx, my, width - 2 * mx, plate_h, 5, colours)
-    inner = colours.get("inner")
-    if inner:
-        # a frame inside the plate that marks the selected page and leaves a gap for the focus ring
-        m = inner["margin"]
-        plate += _plate_rect(mx + m, my + m, width - 2 * (mx + m), height - 2 * (my + m), 4,
-                             dict(inner, fill="none"))
+    bar = colours.get("bar")
+    if bar:
+        # a bar under the caption that marks the selected page, unlike the focus ring's outline
+        plate += (f'<rect x="{bar["inset"]}" y="{bar["y"]}" width="{width - 2 * bar["inset"]}" '
+                  f'height="{bar["height"]}" rx="1" fill="{bar["fill"]}"/>')
     layer = svg.rasterise(svg.document(width, height, plate), width, height)
     return _compose(background, layer)
 
@@ -165,12 +164,19 @@ def preference_tab(background, icon, selected, skin):
     plate = ""
     ink = colours["ink"]
     state = "normal"
+    mark = colours["mark"]
+    badge = None
     if selected:
-        plate = _plate_rect(3.5, 1.5, width - 7, height - 3, 7, skin["preference_plate"])
-        ink = colours["ink_hover"]
+        chosen = skin["preference_plate"]
+        # a plate may cover only the icon, leaving the caption on the header and the edge to the
+        # focus ring; it then gives the icon's own colours on it
+        x, y, plate_h = chosen.get("box", (3.5, 1.5, height - 3))
+        plate = _plate_rect(x, y, width - 2 * x, plate_h, 7, chosen)
+        ink = chosen.get("ink", colours["ink_hover"])
+        badge, mark = chosen.get("badge"), chosen.get("mark", mark)
         state = "hover"
     layer = _icon_layer(width, height, icon, (width - size) // 2, 4, ink,
-                        badge_colour(skin, icon, state), colours["mark"], plate)
+                        badge or badge_colour(skin, icon, state), mark, plate)
     return _compose(background, layer)
 
 
