@@ -7,17 +7,34 @@
 #include <wx/image.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 namespace fs = std::filesystem;
 
+namespace {
+
+/// The skins that ship, by folder and the name the chooser shows.
+const std::map<std::string, std::string> kShippedSkins = {
+    {"default", "Daylight"},
+    {"graphite", "Graphite"},
+    {"highcontrast", "High Contrast"},
+};
+
+}  // namespace
+
+TEST(ShippedSkins, the_library_holds_exactly_the_shipped_skins) {
+    const fs::path library = fs::path(QM_SOURCE_DIR) / "resources/skin";
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(library))
+        if (entry.is_directory()) found[entry.path().filename().string()] = CSkinInfo(entry.path().string()).GetName();
+    EXPECT_EQ(found, kShippedSkins);
+}
+
 TEST(ShippedSkins, every_skin_has_every_file_the_windows_load) {
     const fs::path library = fs::path(QM_SOURCE_DIR) / "resources/skin";
-    ASSERT_TRUE(fs::is_directory(library / "default"));
-    int skins = 0;
-    for (const auto& entry : fs::directory_iterator(library)) {
-        if (!entry.is_directory()) continue;
-        ++skins;
-        const std::string folder = entry.path().string();
+    for (const auto& shipped : kShippedSkins) {
+        const std::string folder = (library / shipped.first).string();
         SCOPED_TRACE(folder);
         CSkinInfo info(folder);
         ASSERT_TRUE(info.IsLoaded());
@@ -47,5 +64,4 @@ TEST(ShippedSkins, every_skin_has_every_file_the_windows_load) {
                 EXPECT_TRUE(loads(std::string(name) + state)) << name << state;
         for (const char* picture : kSkinPictures) EXPECT_TRUE(loads(picture)) << picture;
     }
-    EXPECT_GE(skins, 2);
 }

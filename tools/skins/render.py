@@ -1,7 +1,8 @@
 """Renders every bitmap of Quillmark's shipped skins from the vector sources in this folder.
 
     render.py [--skin NAME] [--mock FOLDER]    render (all skins, or one)
-    render.py --check                          check the rendered skins, render nothing
+    render.py --check                          check the rendered skins, render nothing; this
+                                               includes the contrast of every text and icon
 
 Sources: icons/*.svg (one icon set shared by all skins) and <skin>/skin.json (the skin's
 colours and frame styles). Output: resources/skin/<skin>/, next to the skin's hand-written
@@ -21,7 +22,7 @@ from skinlib import backgrounds, faces, layout, mock, painters, smallimages
 
 TOOLS_FOLDER = Path(__file__).resolve().parent
 SKIN_LIBRARY = TOOLS_FOLDER.parent.parent / "resources" / "skin"
-SKINS = ("default", "graphite")
+SKINS = ("default", "graphite", "highcontrast")
 
 JOB_LIST_BUTTONS = ("add", "remove", "clear", "encode", "pause", "trim", "stop")
 PLAYER_BUTTONS = ("play", "playpause", "playstop", "snap", "folder", "playprevious", "playnext")
@@ -135,6 +136,31 @@ def render_skin(name, mock_folder=None):
         mock.details(folder, ini, real_text=True).save(mock_folder / f"{name}-details.png")
 
 
+# Every text and icon of every skin reads at least this well at rest (not hovered, held, disabled
+# or focused); a skin's "contrast" in its skin.json raises the floor and holds every look to it.
+CONTRAST_FLOOR = 4.5
+
+
+def check_contrast(name, figures):
+    """Prints the weakest contrast of each category; returns the figures under the skin's floor."""
+    skin = json.loads((TOOLS_FOLDER / name / "skin.json").read_text(encoding="utf-8"))
+    floor = skin.get("contrast")
+    print(f"{name}: weakest contrast per kind (floor {floor or CONTRAST_FLOOR}:1"
+          f"{'' if floor else ' at rest; other looks only reported'})")
+    weakest = {}
+    for category, item, ratio, _ in figures:
+        if category not in weakest or ratio < weakest[category][1]:
+            weakest[category] = (item, ratio)
+    for category, (item, ratio) in weakest.items():
+        print(f"  {category:20} {ratio:5.2f}:1  {item}")
+    problems = []
+    for _, item, ratio, resting in figures:
+        wanted = floor or (CONTRAST_FLOOR if resting else None)
+        if wanted and ratio < wanted:
+            problems.append(f"{name}: {item}: contrast {ratio:.2f}:1, under {wanted}:1")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description="Render Quillmark's skins from their sources.")
     parser.add_argument("--skin", choices=SKINS, help="render only this skin")
@@ -146,6 +172,9 @@ def main():
     if arguments.check:
         from skinlib import check
         problems = [problem for skin in skins for problem in check.check_skin(SKIN_LIBRARY / skin)]
+        if not problems:
+            for skin in skins:
+                problems += check_contrast(skin, check.contrast_figures(SKIN_LIBRARY / skin))
         for problem in problems:
             print(problem)
         print(f"{len(problems)} problem(s) in {', '.join(skins)}")

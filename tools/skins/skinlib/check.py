@@ -9,7 +9,7 @@ from pathlib import Path
 
 from PIL import Image
 
-from . import layout, painters
+from . import contrast, layout, painters
 
 FOUR_STATE_SIZES = {name: layout.JOB_BUTTON
                     for name in ("add", "remove", "clear", "encode", "pause", "trim", "stop")}
@@ -204,3 +204,148 @@ def check_skin(folder):
         for x in (0, 85, 170):
             _check_faces(folder, name, ("", "_sel"), header.crop((x, 0, x + 80, 60)), problems)
     return [f"{folder.name}: {problem}" for problem in dict.fromkeys(problems)]
+
+
+# Contrast: every text and icon against what it is drawn on, as the application draws it.
+
+# Where the icon sits on each face (x, y, size) in its up state; the down state moves it one pixel
+# right and down.
+ICON_BOXES = {"job": (16, 12, 32), "player": (12, 11, 24), "log": (10, 4, 18), "preference": (24, 4, 32)}
+# The middle of the caption's room on faces that carry one: the application centres captions, so
+# the plate's outline at the face's edges is never behind them.
+CAPTION_BOXES = {"job": (8, 55, 57, 71), "preference": (6, 40, 74, 56), "page": (20, 8, 92, 22)}
+JOB_BUTTONS = ("add", "remove", "clear", "encode", "pause", "trim", "stop")
+PLAYER_BUTTONS = ("play", "playpause", "playstop", "snap", "folder", "playprevious", "playnext")
+MIN_PIXELS = 8  # fewer pixels of one colour are the edges of a shape, not its colour
+
+
+def _colours(image, box):
+    """The colours of a box of an image that cover at least MIN_PIXELS pixels, commonest first."""
+    counted = image.convert("RGB").crop(box).getcolors(1 << 16) or []
+    return [colour for count, colour in sorted(counted, reverse=True) if count >= MIN_PIXELS]
+
+
+def _icon_ratio(face, kind, down):
+    """The contrast of an icon's strongest colour against its plate (the commonest colour around
+    it); 1 when the icon has no colour of its own."""
+    x, y, size = ICON_BOXES[kind]
+    if down:
+        x, y = x + 1, y + 1
+    colours = _colours(face, (x, y, x + size, y + size))
+    if not colours:
+        return 1.0
+    plate = colours[0]
+    return max([contrast.ratio(plate, colour) for colour in colours[1:]], default=1.0)
+
+
+def _caption_ratio(face, kind, text):
+    """The contrast of a caption colour against the weakest colour of the caption's room."""
+    return min(contrast.ratio(text, colour) for colour in _colours(face, CAPTION_BOXES[kind]))
+
+
+def _edge_colour(face):
+    """The commonest colour of a face's outer 3 pixels, where the focus ring is drawn."""
+    rgb = face.convert("RGB")
+    w, h = rgb.size
+    pixels = [rgb.getpixel((x, y)) for x in range(w) for y in range(h)
+              if min(x, y, w - 1 - x, h - 1 - y) < 3]
+    return max(set(pixels), key=pixels.count)
+
+
+def contrast_figures(folder):
+    """(category, item, ratio, resting) for every text and icon of the skin in folder. Categories
+    ending in "disabled" hold the disabled looks; resting is true for what shows while nothing
+    is pointed at, held down, disabled or focused."""
+    folder = Path(folder)
+    ini = _check_ini(folder, [])
+    if ini is None:
+        return []
+    open_rgb = lambda name: Image.open(folder / name).convert("RGB")  # noqa: E731
+    figures = []
+
+    def four_state(name, kind, caption):
+        faces = {state: open_rgb(f"{name}_{state}.bmp")
+                 for state in ("normal", "hover", "down", "disable")}
+        label = contrast.button_label_colour(faces["normal"])
+        for state, face in faces.items():
+            disabled = state == "disable"
+            resting = state == "normal"
+            figures.append(("icons, disabled" if disabled else "icons", f"{name}_{state}",
+                            _icon_ratio(face, kind, state == "down"), resting))
+            if caption:
+                text = contrast.disabled_label_colour(label, ini) if disabled else label
+                figures.append(("captions, disabled" if disabled else "captions",
+                                f"{name}_{state}", _caption_ratio(face, kind, text), resting))
+
+    def two_state(name, kind, icon):
+        plain, selected = open_rgb(f"{name}.bmp"), open_rgb(f"{name}_sel.bmp")
+        plain_label = contrast.button_label_colour(plain)
+        # a page that is not shown: its caption colour comes from the plain face and is also drawn
+        # on the selected face while the button is held down
+        for item, face, label in ((name, plain, plain_label),
+                                  (f"{name}_sel (held)", selected, plain_label),
+                                  (f"{name}_sel", selected, contrast.button_label_colour(selected))):
+            resting = "held" not in item
+            figures.append(("captions", item, _caption_ratio(face, kind, label), resting))
+            if icon and resting:
+                figures.append(("icons", item, _icon_ratio(face, kind, False), True))
+
+    for name in JOB_BUTTONS:
+        four_state(name, "job", True)
+    for name in PLAYER_BUTTONS:
+        four_state(name, "player", False)
+    four_state("log", "log", False)
+    for name in ("s_general", "s_snap", "s_advance"):
+        two_state(name, "preference", True)
+    for name in ("general", "advance"):
+        two_state(name, "page", False)
+
+    # texts that panels draw on their own backgrounds
+    def centre(name):
+        image = open_rgb(name)
+        return image.getpixel((image.width // 2, image.height // 2))
+    # the output panel's and status bar's own texts and the profile panel's captions
+    for section in ("OutputPanel", "StatusBar", "SideBar"):
+        figures.append(("panel texts", f"{section} (theme text)",
+                        contrast.ratio(contrast.THEME_TEXT, centre(ini[section]["Background"])), True))
+    player = open_rgb(ini["PreviewPanel"]["Background"])
+    figures.append(("panel texts", "trim panel time",
+                    contrast.ratio(contrast.panel_text_colour(player),
+                                   centre(ini["PreviewPanel"]["Background"])), True))
+    figures.append(("panel texts", "comment box (black)",
+                    contrast.ratio(contrast.BLACK, centre("notebg.bmp")), True))
+
+    # the lists' colour keys, against what each is drawn on
+    for section in ("MediaList", "SideBar"):
+        keys = {key: contrast.parse_colour(value) for key, value in ini.get(section, {}).items()}
+        pairs = [("ListText", "ListBackground"), ("ListSelectionText", "ListSelection"),
+                 ("HeaderText", "HeaderBackground")]
+        if section == "SideBar":
+            pairs += [("ListText", "GroupBackground"), ("ListText", "LockedBackground")]
+        for text, background in pairs:
+            if keys.get(text) and keys.get(background):
+                figures.append(("list colours", f"[{section}] {text} on {background}",
+                                contrast.ratio(keys[text], keys[background]), True))
+        # without the focus a selected row is dimmer, darker on a dark list and lighter on a light
+        if keys.get("ListSelectionText") and keys.get("ListSelection"):
+            for row in ("ListBackground", "LockedBackground"):
+                if not keys.get(row):
+                    continue
+                dim = contrast.change_lightness(keys["ListSelection"],
+                                                115 if contrast.is_light(keys[row]) else 80)
+                figures.append(("list colours", f"[{section}] ListSelectionText on unfocused "
+                                f"selection over {row}",
+                                contrast.ratio(keys["ListSelectionText"], dim), False))
+
+    # the focus ring, against the edges of every button face it is drawn over
+    focus = contrast.parse_colour(ini["Main"].get("FocusColour", ""))
+    if focus:
+        figures.append(("focus ring", "FocusColour on background.bmp",
+                        contrast.ratio(focus, open_rgb("background.bmp").getpixel((0, 0))), False))
+        faces = [f"{name}_normal.bmp" for name in JOB_BUTTONS + PLAYER_BUTTONS + ("log",)]
+        faces += [f"{name}{state}.bmp" for name in ("general", "advance", "s_general", "s_snap",
+                                                     "s_advance") for state in ("", "_sel")]
+        for name in faces:
+            figures.append(("focus ring", f"FocusColour on {name}",
+                            contrast.ratio(focus, _edge_colour(open_rgb(name))), False))
+    return figures

@@ -50,14 +50,27 @@ def _compose(background, layer):
     return out.convert("RGB")
 
 
+def _stroke(plate):
+    """A plate's outline: 1 pixel unless the plate gives a "width", dashed when it gives a "dash"
+    pattern (e.g. "3 2")."""
+    width = plate.get("width", 1)
+    dash = f' stroke-dasharray="{plate["dash"]}"' if plate.get("dash") else ""
+    return f'stroke="{plate["stroke"]}" stroke-width="{width}"{dash}', width
+
+
 def _plate_rect(x, y, width, height, radius, plate):
-    return (f'<rect x="{x}" y="{y}" width="{width}" height="{height}" rx="{radius}" '
-            f'fill="{plate["fill"]}" stroke="{plate["stroke"]}" stroke-width="1"/>')
+    """A rounded plate whose outline, however wide, keeps the outer edge of a 1-pixel outline
+    at (x, y) - (x + width, y + height)."""
+    stroke, line = _stroke(plate)
+    grow = (line - 1) / 2
+    return (f'<rect x="{x + grow}" y="{y + grow}" width="{width - 2 * grow}" '
+            f'height="{height - 2 * grow}" rx="{radius}" fill="{plate["fill"]}" {stroke}/>')
 
 
 def _plate_circle(cx, cy, radius, plate):
-    return (f'<circle cx="{cx}" cy="{cy}" r="{radius}" fill="{plate["fill"]}" '
-            f'stroke="{plate["stroke"]}" stroke-width="1"/>')
+    stroke, line = _stroke(plate)
+    return (f'<circle cx="{cx}" cy="{cy}" r="{radius - (line - 1) / 2}" fill="{plate["fill"]}" '
+            f'{stroke}/>')
 
 
 def _icon_layer(width, height, icon, x, y, ink, badge, mark, plate_markup=""):
@@ -75,6 +88,7 @@ def toolbar(background, icon, state, skin):
     x, y = (width - size) // 2, 12
     plate = ""
     ink = colours["ink"]
+    badge = badge_colour(skin, icon, state)
     if state == "hover":
         plate = _plate_rect(2.5, 2.5, width - 5, height - 5, 7, colours["plate_hover"])
         ink = colours["ink_hover"]
@@ -82,9 +96,13 @@ def toolbar(background, icon, state, skin):
         plate = _plate_rect(2.5, 2.5, width - 5, height - 5, 7, colours["plate_down"])
         ink = colours["ink_down"]
         x, y = x + 1, y + 1
-    layer = _icon_layer(width, height, icon, x, y, ink, badge_colour(skin, icon, state),
-                        colours["mark"], plate)
-    if state == "disable":
+    elif state == "disable" and "ink_disable" in colours:
+        # a skin may give the disabled look as solid colours instead of a faded icon
+        if colours.get("plate_disable"):
+            plate = _plate_rect(2.5, 2.5, width - 5, height - 5, 7, colours["plate_disable"])
+        ink, badge = colours["ink_disable"], colours["badge_disable"]
+    layer = _icon_layer(width, height, icon, x, y, ink, badge, colours["mark"], plate)
+    if state == "disable" and "ink_disable" not in colours:
         layer = _greyed(layer, colours["disabled_opacity"])
     return _compose(background, layer)
 
@@ -124,7 +142,15 @@ def page_tab(background, selected, skin):
     centres on it; the selected one is filled with the accent tint."""
     width, height = background.size
     colours = skin["tabs"]["selected" if selected else "plain"]
-    plate = _plate_rect(6.5, 5.5, width - 13, height - 10, 5, colours)
+    # a skin may widen the plates to the whole face, less the pixel that shows the panel
+    mx, my = skin["tabs"].get("margin", (6.5, 5.5))
+    plate_h = height - 2 * my if "margin" in skin["tabs"] else height - 10
+    plate = _plate_rect(mx, my, width - 2 * mx, plate_h, 5, colours)
+    bar = colours.get("bar")
+    if bar:
+        # a bar under the caption that marks the selected page, unlike the focus ring's outline
+        plate += (f'<rect x="{bar["inset"]}" y="{bar["y"]}" width="{width - 2 * bar["inset"]}" '
+                  f'height="{bar["height"]}" rx="1" fill="{bar["fill"]}"/>')
     layer = svg.rasterise(svg.document(width, height, plate), width, height)
     return _compose(background, layer)
 
@@ -138,16 +164,28 @@ def preference_tab(background, icon, selected, skin):
     plate = ""
     ink = colours["ink"]
     state = "normal"
+    mark = colours["mark"]
+    badge = None
     if selected:
-        plate = _plate_rect(3.5, 1.5, width - 7, height - 3, 7, skin["preference_plate"])
-        ink = colours["ink_hover"]
+        chosen = skin["preference_plate"]
+        # a plate may cover only the icon, leaving the caption on the header and the edge to the
+        # focus ring; it then gives the icon's own colours on it
+        x, y, plate_h = chosen.get("box", (3.5, 1.5, height - 3))
+        plate = _plate_rect(x, y, width - 2 * x, plate_h, 7, chosen)
+        ink = chosen.get("ink", colours["ink_hover"])
+        badge, mark = chosen.get("badge"), chosen.get("mark", mark)
         state = "hover"
     layer = _icon_layer(width, height, icon, (width - size) // 2, 4, ink,
-                        badge_colour(skin, icon, state), colours["mark"], plate)
+                        badge or badge_colour(skin, icon, state), mark, plate)
     return _compose(background, layer)
 
 
 def small_icon(icon, size, skin):
     """A transparent list image (PNG), e.g. the trimmed marker."""
     colours = skin["list"]
-    return _icon_layer(size, size, icon, 0, 0, colours["ink"], colours["accent"], "#ffffff")
+    tile = ""
+    if colours.get("tile"):
+        # a tile of its own keeps the image readable on plain and on selected rows alike
+        tile = f'<rect width="{size}" height="{size}" rx="3" fill="{colours["tile"]}"/>'
+    return _icon_layer(size, size, icon, 0, 0, colours["ink"], colours["accent"],
+                       colours.get("mark", "#ffffff"), tile)

@@ -9,7 +9,7 @@ from pathlib import Path
 
 from PIL import Image, ImageDraw, ImageFont
 
-from . import layout, painters
+from . import contrast, layout, painters
 
 TEXT = (46, 52, 54)            # the desktop theme's usual text colour
 CONTROL_BORDER = (200, 203, 207)
@@ -47,6 +47,31 @@ def _fade(colour):
     return tuple((channel + 2 * 200) // 3 for channel in colour)
 
 
+def _list_colours(ini, section):
+    """The list's colours as the application takes them from the skin, with the theme's where the
+    skin sets none."""
+    keys = {key: contrast.parse_colour(value) for key, value in ini.get(section, {}).items()}
+    background = keys.get("ListBackground") or (255, 255, 255)
+    selection = keys.get("ListSelection") or SELECTION
+    header = keys.get("HeaderBackground") or LIST_HEADER
+    return {"background": background,
+            "text": contrast.readable_on(background, keys.get("ListText") or TEXT),
+            "selection": selection,
+            "selection_text": contrast.readable_on(selection, keys.get("ListSelectionText")
+                                                   or (255, 255, 255)),
+            "header": header, "header_text": contrast.readable_on(header, keys.get("HeaderText")
+                                                                  or TEXT),
+            "group": keys.get("GroupBackground") or (240, 245, 246)}
+
+
+def _caption(draw, writer, face, x, y, text, disabled=False, ini=None, up=None):
+    """An image button's caption in the colour the application picks for it."""
+    colour = contrast.button_label_colour(up or face)
+    if disabled:
+        colour = contrast.disabled_label_colour(colour, ini)
+    writer.write(draw, x, y, text, colour)
+
+
 def _open(folder, name):
     return Image.open(folder / name).convert("RGB")
 
@@ -64,7 +89,9 @@ def _native_button(draw, writer, x, y, width, height, text):
 
 def _job_list(folder, ini, rect, writer):
     section = ini["MediaList"]
-    panel = painters.job_list(_open(folder, section["Background"]), rect.width, rect.height)
+    colours = _list_colours(ini, "MediaList")
+    panel = painters.job_list(_open(folder, section["Background"]), rect.width, rect.height,
+                              colours["background"])
     draw = ImageDraw.Draw(panel)
     states = {"add": "normal", "remove": "normal", "clear": "hover", "encode": "normal",
               "stop": "disable", "trim": "normal"}
@@ -74,24 +101,25 @@ def _job_list(folder, ini, rect, writer):
         face = _open(folder, f"{name}_{states[name]}.bmp")
         panel.paste(face, (x, 1))
         text_w, text_h = writer.extent(labels[name])
-        writer.write(draw, x + (face.width - text_w) // 2, 1 + face.height - text_h - 4,
-                     labels[name])
+        _caption(draw, writer, face, x + (face.width - text_w) // 2, 1 + face.height - text_h - 4,
+                 labels[name], states[name] == "disable", ini,
+                 _open(folder, f"{name}_normal.bmp"))
     # the list control, only suggested: a header row and a few jobs, the second one selected
     list_top = 78
-    draw.rectangle((1, list_top, rect.width - 2, list_top + 23), fill=LIST_HEADER)
+    draw.rectangle((1, list_top, rect.width - 2, list_top + 23), fill=colours["header"])
     draw.line((1, list_top + 23, rect.width - 2, list_top + 23), fill=CONTROL_BORDER)
     columns = [("Name", 8), ("Duration", 230), ("Type", 320), ("Profile", 410), ("Status", 500)]
     for title, x in columns:
-        writer.write(draw, x, list_top + 4, title)
+        writer.write(draw, x, list_top + 4, title, colours["header_text"])
     jobs = [("holiday-at-the-lake", "00:04:12", "mov", "iPod", "Done"),
             ("interview-take-2", "00:12:40", "avi", "iPod", "48%"),
             ("concert", "01:02:03", "mpg", "iPod", "Waiting")]
     for row, job in enumerate(jobs):
         y = list_top + 26 + row * 24
-        colour = TEXT
+        colour = colours["text"]
         if row == 1:
-            draw.rectangle((1, y - 2, rect.width - 12, y + 19), fill=SELECTION)
-            colour = (255, 255, 255)
+            draw.rectangle((1, y - 2, rect.width - 12, y + 19), fill=colours["selection"])
+            colour = colours["selection_text"]
         for (title, x), value in zip(columns, job):
             writer.write(draw, x, y, value, colour)
     return panel
@@ -134,10 +162,11 @@ def _profile_panel(folder, ini, rect, writer):
     advance = _open(folder, "advance.bmp")
     panel.paste(general, (0, 0))
     panel.paste(advance, (rect.width - advance.width, 0))
-    for text, x_tab in (("General", 0), ("Advanced", rect.width - advance.width)):
+    for text, x_tab, face in (("General", 0, general),
+                              ("Advanced", rect.width - advance.width, advance)):
         text_w, text_h = writer.extent(text)
-        writer.write(draw, x_tab + (advance.width - text_w) // 2,
-                     (advance.height - text_h) // 2, text)
+        _caption(draw, writer, face, x_tab + (advance.width - text_w) // 2,
+                 (advance.height - text_h) // 2, text)
     tab_h = general.height
     rows = [(20, "Profile", "iPod  (*.mp4)"), (90, "Video quality", "768k"),
             (145, "Audio quality", "128k"), (215, "Output name", "interview-take-2")]
@@ -245,7 +274,7 @@ def details(folder, ini, real_text=False):
     """The smaller pieces: the preferences header with its page buttons, the comment box under the
     option grid, and the list images on list rows."""
     writer = Writer(real_text)
-    sheet = Image.new("RGB", (480, 300), (246, 245, 244))
+    sheet = Image.new("RGB", (480, 330), (246, 245, 244))
     draw = ImageDraw.Draw(sheet)
     header = _open(folder, "preferences-bg.bmp")
     sheet.paste(header, (0, 0))
@@ -256,19 +285,21 @@ def details(folder, ini, real_text=False):
         x = index * 85
         sheet.paste(face, (x, 0))
         text_w, text_h = writer.extent(caption)
-        writer.write(draw, x + (face.width - text_w) // 2, face.height - text_h - 4, caption)
+        _caption(draw, writer, face, x + (face.width - text_w) // 2, face.height - text_h - 4,
+                 caption)
     # option grid rows with expand buttons, then the drag bar and the comment box
     plus = Image.open(folder / "plus.png").convert("RGBA")
     minus = Image.open(folder / "minus.png").convert("RGBA")
     grid_top, width = 80, 338
-    draw.rectangle((0, grid_top, width - 1, grid_top + 100), fill=(255, 255, 255))
+    colours = _list_colours(ini, "SideBar")
+    draw.rectangle((0, grid_top, width - 1, grid_top + 100), fill=colours["background"])
     for row, (image, title) in enumerate(((minus, "Video"), (None, "Codec"), (None, "Bit rate"),
                                           (plus, "Audio"))):
         y = grid_top + 2 + row * 22
         if image is not None:
-            draw.rectangle((0, y, width - 1, y + 20), fill=(240, 245, 246))
+            draw.rectangle((0, y, width - 1, y + 20), fill=colours["group"])
             sheet.paste(image, (6, y + 6), image)
-        writer.write(draw, 22 if image is not None else 34, y + 2, title)
+        writer.write(draw, 22 if image is not None else 34, y + 2, title, colours["text"])
     dragbar = _open(folder, "dragbar.bmp")
     note = _open(folder, "notebg.bmp")
     bar_y = grid_top + 100
@@ -278,13 +309,18 @@ def details(folder, ini, real_text=False):
                 (width // 2 - 10, bar_y))
     for y in range(bar_y + dragbar.height, bar_y + 100, note.height):
         sheet.paste(note.crop((0, 0, width, note.height)), (0, y))
-    sheet.paste((246, 245, 244), (0, bar_y + 100, 480, 300))
+    sheet.paste((246, 245, 244), (0, bar_y + 100, 344, 330))
     writer.write(draw, 10, bar_y + dragbar.height + 5, "Bit rate")
     writer.write(draw, 10, bar_y + dragbar.height + 22, "Video bit rate in bits per second.")
     # job rows with the list images
     names = ("unchecked", "checked", "unchecked_dis", "checked_dis", "trimed")
+    rows = _list_colours(ini, "MediaList")
+    draw.rectangle((344, 76, 479, 76 + 24 * len(names)), fill=rows["background"])
+    draw.rectangle((344, 76 + 24 * len(names), 479, 76 + 48 * len(names)), fill=rows["selection"])
     for index, name in enumerate(names):
         image = Image.open(folder / f"{name}.png").convert("RGBA")
-        sheet.paste(image, (360, 80 + index * 24), image)
-        writer.write(draw, 382, 80 + index * 24, name)
+        for row, colour in ((index, rows["text"]),
+                            (index + len(names), rows["selection_text"])):
+            sheet.paste(image, (350, 80 + row * 24), image)
+            writer.write(draw, 372, 80 + row * 24, name, colour)
     return sheet

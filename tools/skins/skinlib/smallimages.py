@@ -10,17 +10,23 @@ MARKER_SIZE = (10, 21)       # drawn at the slider's top less 5 rows, over the s
 def checkbox(checked, disabled, skin):
     colours = skin["list"]
     size = LIST_IMAGE_SIZE
+    empty = colours.get("box", "#ffffff")
     if disabled:
-        box = colours["disabled_fill"] if checked else "#ffffff"
+        box = colours["disabled_fill"] if checked else colours.get("disabled_box", empty)
         border = colours["disabled_border"]
     else:
-        box = colours["accent"] if checked else "#ffffff"
+        box = colours["accent"] if checked else empty
         border = colours["accent_dark"] if checked else colours["border"]
-    body = (f'<rect x="2.5" y="2.5" width="11" height="11" rx="2.5" fill="{box}" '
-            f'stroke="{border}" stroke-width="1"/>')
+    body = ""
+    if colours.get("halo"):
+        # a ring outside the box, for a box that must stand out on plain and selected rows alike
+        body = (f'<rect x="1.5" y="1.5" width="13" height="13" rx="3.5" fill="none" '
+                f'stroke="{colours["halo"]}" stroke-width="1"/>')
+    body += (f'<rect x="2.5" y="2.5" width="11" height="11" rx="2.5" fill="{box}" '
+             f'stroke="{border}" stroke-width="1"/>')
     if checked:
-        body += ('<path d="M5.2 8.3l2 2 3.8-4.3" fill="none" stroke="#ffffff" stroke-width="1.7" '
-                 'stroke-linecap="round" stroke-linejoin="round"/>')
+        body += (f'<path d="M5.2 8.3l2 2 3.8-4.3" fill="none" stroke="{colours.get("tick", "#ffffff")}" '
+                 'stroke-width="1.7" stroke-linecap="round" stroke-linejoin="round"/>')
     return svg.rasterise(svg.document(size, size, body), size, size)
 
 
@@ -28,11 +34,13 @@ def expander(expanded, skin):
     """plus.png (collapsed rows) and minus.png (expanded rows)."""
     colours = skin["list"]
     size = EXPANDER_SIZE
-    body = (f'<rect x="0.5" y="0.5" width="8" height="8" rx="1.5" fill="#ffffff" '
-            f'stroke="{colours["border"]}" stroke-width="1"/>'
-            f'<path d="M2 4.5h5" stroke="{colours["ink"]}" stroke-width="1"/>')
+    ink = colours.get("expander_ink", colours["ink"])
+    body = (f'<rect x="0.5" y="0.5" width="8" height="8" rx="1.5" '
+            f'fill="{colours.get("expander_fill", "#ffffff")}" '
+            f'stroke="{colours.get("expander_border", colours["border"])}" stroke-width="1"/>'
+            f'<path d="M2 4.5h5" stroke="{ink}" stroke-width="1"/>')
     if not expanded:
-        body += f'<path d="M4.5 2v5" stroke="{colours["ink"]}" stroke-width="1"/>'
+        body += f'<path d="M4.5 2v5" stroke="{ink}" stroke-width="1"/>'
     return svg.rasterise(svg.document(size, size, body), size, size)
 
 
