@@ -14,12 +14,16 @@ void CSkinMgr::SetSkinLibPath(const std::string& folder) {
 
 unsigned CSkinMgr::LoadSkinList() {
     std::error_code error;
+    std::vector<std::string> found;
     for (std::filesystem::directory_iterator it(m_libraryFolder, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.empty() || name[0] == '.') continue;
-        m_skins.push_back(m_libraryFolder + "/" + name);
+        found.push_back(m_libraryFolder + "/" + name);
     }
+    // The file system lists in no particular order; the chooser lists in the same one each time.
+    std::sort(found.begin(), found.end());
+    m_skins.insert(m_skins.end(), found.begin(), found.end());
     return static_cast<unsigned>(m_skins.size());
 }
 

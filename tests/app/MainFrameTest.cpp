@@ -1,11 +1,20 @@
 #include "app/MainFrame.h"
 #include "lang/CommandIds.h"
 #include "lang/ZemLanguage.h"
+#include "profile/windows/AdvPropCtrl.h"
+#include "profile/windows/DRMListCtrl.h"
+#include "profile/windows/PropfileSet.h"
 #include "settings/AppPref.h"
+#include "skin/SkinMgr.h"
 #include "tests/support/TempDir.h"
 #include "text/WxText.h"
+#include "ui/About.h"
+#include "ui/ChooseDlg.h"
+#include "ui/StaticLink.h"
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 
 #include <filesystem>
@@ -84,4 +93,104 @@ TEST(MainFrameWindow, help_and_feedback_addresses_point_into_the_resources_folde
     EXPECT_EQ(CMainFrame::ResolveAddress("readme.htm#feedback", "/x y"), "file:///x%20y/readme.htm#feedback");
     EXPECT_EQ(CMainFrame::ResolveAddress("mailto:team@example.org", "/x"), "mailto:team@example.org");
     EXPECT_EQ(CMainFrame::ResolveAddress("", "/x"), "");
+}
+
+TEST(MainFrameWindow, a_skin_chosen_from_the_menu_restyles_the_window_at_once) {
+    TempDir dir;
+    ScopedCwd cwd(dir.Path());
+    const fs::path resources = dir.Path() + "/Quillmark.app/Contents/Resources";
+    fs::create_directories(resources / "lang");
+    fs::create_directories(resources / "skin");
+    fs::copy_file(QM_SOURCE_DIR "/resources/lang/English.lang", resources / "lang/English.lang");
+    for (const char* skin : {"default", "graphite"})
+        fs::copy(fs::path(QM_SOURCE_DIR "/resources/skin") / skin, resources / "skin" / skin,
+                 fs::copy_options::recursive);
+    g_pref.SetAppName("Quillmark");
+    g_pref.SetDisplayName("Quillmark");
+    g_language.Init(g_pref.GetAppBuddleDir(), "English");
+    g_skinMgr.SetSkinLibPath(g_pref.GetAppSkinDir());
+    const std::string graphite = g_pref.GetAppSkinDir() + "/graphite";
+
+    CMainFrame* frame = new CMainFrame("Quillmark");
+    frame->Show();
+    CDRMListCtrl* grid = frame->GetProfilePanel()->GetOptionGrid()->GetGrid();
+    const wxColour rowsBefore = grid->GetRowsBackground();
+
+    int shown = 0;
+    CMainFrame::s_showModal = [&](wxDialog& dialog) {
+        ++shown;
+        auto* chooser = dynamic_cast<CChooseDlg*>(&dialog);
+        if (!chooser) return static_cast<int>(wxID_CANCEL);
+        for (long row = 0; row < chooser->GetSkinList()->GetItemCount(); ++row)
+            if (chooser->GetRowFolder(row) == graphite) chooser->SelectRow(row);
+        return static_cast<int>(wxID_OK);
+    };
+    wxCommandEvent change(wxEVT_MENU, MenuCommand(ID_CHANGE_SKIN));
+    frame->ProcessWindowEvent(change);
+    CMainFrame::s_showModal = nullptr;
+
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(g_skinMgr.GetSkinPath(), graphite);
+    EXPECT_EQ(g_pref.GetString("last_skin", "Preferences", ""), graphite);
+    EXPECT_EQ(g_skinMgr.GetSkinCount(), 0u) << "the chooser empties the catalogue's list when it goes";
+    // The window's backdrop, and the option grid, which has no skin of its own to reload.
+    const wxImage backdrop(ToWx(graphite + "/background.bmp"), wxBITMAP_TYPE_BMP);
+    ASSERT_TRUE(backdrop.IsOk());
+    EXPECT_EQ(frame->GetBackgroundColour(),
+              wxColour(backdrop.GetRed(0, 0), backdrop.GetGreen(0, 0), backdrop.GetBlue(0, 0)));
+    EXPECT_EQ(grid->GetRowsBackground(), wxColour("#2A2D32"));
+    EXPECT_NE(grid->GetRowsBackground(), rowsBefore);
+    delete frame;
+}
+
+TEST(MainFrameWindow, about_opens_from_the_help_menu_with_the_makers_link) {
+    TempDir dir;
+    ScopedCwd cwd(dir.Path());
+    const fs::path resources = dir.Path() + "/Quillmark.app/Contents/Resources";
+    fs::create_directories(resources / "lang");
+    fs::copy_file(QM_SOURCE_DIR "/resources/lang/English.lang", resources / "lang/English.lang");
+    fs::copy_file(QM_SOURCE_DIR "/resources/bg_about.png", resources / "bg_about.png");
+    g_pref.SetAppName("Quillmark");
+    g_pref.SetDisplayName("Quillmark");
+    _AppInfo info;
+    info.copyright = "Copyright 2026 us";
+    info.company_name = "The makers";
+    info.company_url = "https://example.org/quillmark";
+    info.product_version = "1.2.3";
+    g_pref.SetAppInfo(info);
+    g_language.Init(g_pref.GetAppBuddleDir(), "English");
+
+    CMainFrame* frame = new CMainFrame("Quillmark");
+    frame->Show();
+    std::string opened;
+    std::string name;
+    wxSize size;
+    bool background = false;
+    CMainFrame::s_showModal = [&](wxDialog& dialog) {
+        if (auto* about = dynamic_cast<CAbout*>(&dialog)) {
+            name = FromWx(about->GetNameText()->GetLabel());
+            size = about->GetClientSize();
+            background = about->GetBackgroundPicture().IsOk();
+            wxMouseEvent click(wxEVT_LEFT_DOWN);
+            click.SetEventObject(about->GetLink());
+            about->GetLink()->ProcessWindowEvent(click);
+        }
+        return static_cast<int>(wxID_CANCEL);
+    };
+    const CStaticLink::Opener previous = CStaticLink::s_open;
+    CStaticLink::s_open = [&](const std::string& address) {
+        opened = address;
+        return true;
+    };
+    wxCommandEvent about(wxEVT_MENU, ID_ABOUT);
+    frame->ProcessWindowEvent(about);
+    CMainFrame::s_showModal = nullptr;
+    CStaticLink::s_open = previous;
+
+    EXPECT_EQ(name, "Quillmark 1.2.3");
+    EXPECT_EQ(size, wxSize(440, 285));
+    EXPECT_TRUE(background);
+    EXPECT_EQ(opened, "https://example.org/quillmark") << "an address with its own scheme is opened as it is";
+    g_pref.SetAppInfo(_AppInfo());
+    delete frame;
 }

@@ -1,0 +1,32 @@
+#include "ui/LinkAddress.h"
+
+#include <gtest/gtest.h>
+
+TEST(LinkAddress, targets_and_the_addresses_a_click_opens) {
+    const struct {
+        const char* label;
+        const char* target;
+        bool mail;
+        const char* kept;
+        const char* opened;
+    } cases[] = {
+        {"Us", "example.org/quillmark", false, "http://example.org/quillmark", "http://example.org/quillmark"},
+        {"Us", "http://example.org", false, "http://example.org", "http://example.org"},
+        // "http://" anywhere counts as having it.
+        {"Us", "see http://example.org", false, "see http://example.org", "see http://example.org"},
+        // Addresses that name their own scheme are not made into web addresses.
+        {"Us", "https://example.org", false, "https://example.org", "https://example.org"},
+        {"Help", "file:///opt/q/readme.htm", false, "file:///opt/q/readme.htm", "file:///opt/q/readme.htm"},
+        {"Us", "team@example.org", true, "team@example.org", "mailto:team@example.org"},
+        // An empty target opens the label.
+        {"example.org", "", false, "http://example.org", "http://example.org"},
+        {"team@example.org", "", true, "team@example.org", "mailto:team@example.org"},
+        // Not a scheme: something before "://" that is not a scheme's name.
+        {"Us", "a b://c", false, "http://a b://c", "http://a b://c"},
+    };
+    for (const auto& c : cases) {
+        const std::string kept = LinkTarget(c.label, c.target, c.mail);
+        EXPECT_EQ(kept, c.kept) << c.target;
+        EXPECT_EQ(LinkAddress(kept, c.mail), c.opened) << c.target;
+    }
+}
