@@ -42,7 +42,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Maintainer) == *@* ]] || fail "Maintainer: $(field Maintainer)"
 depends=$(field Depends)
 echo "Depends: $depends"
-for library in 'libwx_gtk3u_core-3\.2' 'libwx_baseu-3\.2' libavcodec libavformat libavfilter libswscale \
+for library in 'libwxgtk3\.2' 'libwxbase3\.2' libavcodec libavformat libavfilter libswscale \
   libswresample libavutil 'libsdl2-2\.0' libdvdread 'libstdc\+\+6' libc6; do
   grep -Eq "(^|, )$library[^,]*" <<<"$depends" || fail "Depends lacks $library"
 done
@@ -98,11 +98,19 @@ fi
   "$root/usr/bin/quillmark" "$clip") >"$scratch/app.log" 2>&1 &
 app_pid=$!
 settings="$home/config/Quillmark"
+# Whether a window titled "Quillmark" belongs to the program (other tests may show theirs).
+window_up() {
+  local id
+  for id in $(xwininfo -root -tree 2>/dev/null | awk '/"Quillmark"/ { print $1 }'); do
+    xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $app_pid\$" && return 0
+  done
+  return 1
+}
 # Started when its window is up and the clip, named relative to the caller's folder, is a job.
 started=0
 for _ in $(seq 1 300); do
   kill -0 "$app_pid" 2>/dev/null || break
-  if xwininfo -root -tree 2>/dev/null | grep -q '"Quillmark"' && grep -qF "$work/$clip" "$settings/queue.ini" 2>/dev/null; then
+  if window_up && grep -qF "$work/$clip" "$settings/queue.ini" 2>/dev/null; then
     started=1
     break
   fi
