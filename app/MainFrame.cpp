@@ -29,6 +29,7 @@
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/gauge.h>
+#include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -40,7 +41,6 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
@@ -113,12 +113,13 @@ CMainFrame::CMainFrame(const wxString& title)
     CreateChildren();
     InitSkin();
     // The job list of the last run, kept beside the preferences.
-    m_mediaList->RestoreJobs((std::filesystem::path(g_pref.GetConfigPath()).parent_path() / "queue.ini").string());
+    m_mediaList->RestoreJobs(g_pref.GetSettingsDir() + "/queue.ini");
     m_skinInfo.SetLanguage(&g_language);
     m_skinInfo.Load(g_skinMgr.GetSkinPath());
     ReadMetrics();
     m_logButton->LoadButtonSkin("log");
     LoadBackdrop();
+    LoadIcons();
     BuildMenuBar();
     PlaceChildren();
     SetSize(m_metrics.width, m_metrics.height);
@@ -168,6 +169,17 @@ void CMainFrame::CreateChildren() {
     m_logWnd = new CLogWnd(this);
     m_infoDlg = new CInfoDlg(this);
     m_logButton = new AButton(this, kLogButtonId, wxDefaultPosition, wxSize(37, 20));
+}
+
+void CMainFrame::LoadIcons() {
+    wxIconBundle icons;
+    // A missing or broken bitmap only means one size fewer: no message about it.
+    wxLogNull quiet;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const wxString path = ToWx(g_pref.GetAppBuddleDir() + "/icons/quillmark-" + std::to_string(size) + ".png");
+        if (wxFileName::FileExists(path)) icons.AddIcon(path, wxBITMAP_TYPE_PNG);
+    }
+    if (!icons.IsEmpty()) SetIcons(icons);
 }
 
 void CMainFrame::LoadBackdrop() {

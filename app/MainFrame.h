@@ -83,6 +83,8 @@ public:
 private:
     void ReadMetrics();
     void LoadBackdrop();
+    /// The application icon in every size the bundle holds, for the window manager and task bar.
+    void LoadIcons();
     void BuildMenuBar();
     wxMenu* BuildLanguageMenu();
     void PlaceOnScreen(int width, int height);

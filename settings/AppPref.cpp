@@ -1,5 +1,6 @@
 #include "settings/AppPref.h"
 
+#include "settings/SettingsFolder.h"
 #include "text/WxText.h"
 
 #include <wx/fileconf.h>
@@ -147,7 +148,8 @@ std::string CAppPref::GetAppHelpDir() const { return GetAppBuddleDir() + "/help"
 std::string CAppPref::GetAppSkinDir() const { return GetAppBuddleDir() + "/skin"; }
 std::string CAppPref::GetAppProfileDir() const { return GetAppBuddleDir() + "/profile"; }
 std::string CAppPref::GetAppLangDir() const { return GetAppBuddleDir() + "/lang"; }
-std::string CAppPref::GetConfigPath() const { return GetAppBuddleDir() + "/config.ini"; }
+std::string CAppPref::GetSettingsDir() const { return ChooseSettingsFolder(GetAppBuddleDir(), m_appName); }
+std::string CAppPref::GetConfigPath() const { return GetSettingsDir() + "/config.ini"; }
 
 bool CAppPref::ReadRaw(const std::string& key, const std::string& section, std::string& value) const {
     std::lock_guard<std::mutex> lock(m_configLock);

@@ -6,7 +6,8 @@
 #include <mutex>
 #include <string>
 
-/// The application's folders and its preferences file `config.ini`.
+/// The application's folders and its preferences file `config.ini`, which lies in the settings
+/// folder (GetSettingsDir()).
 ///
 /// Every get and put stands alone: a put is on disk when it returns, and a get sees what is on
 /// disk, changes by other programs included. The parsed file is kept only while the file on disk
@@ -52,6 +53,10 @@ public:
     /// The working directory as the last folder query read it.
     std::string GetAppDir() const { return m_appDir; }
 
+    /// The folder of the files the application writes for itself (`config.ini`,
+    /// `preferences.ini`, `queue.ini`): the Resources folder while its user may write it, else
+    /// `$XDG_CONFIG_HOME/<application name>` (created when missing), as for an installed bundle.
+    std::string GetSettingsDir() const;
     /// Full path of `config.ini`.
     std::string GetConfigPath() const;
     /// How often the file has been parsed so far.

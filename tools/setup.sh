@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libdvdread-dev
   libgtest-dev libgmock-dev xvfb xauth x11-utils ffmpeg imagemagick dvdauthor
   librsvg2-bin python3 python3-pil
+  desktop-file-utils appstream shared-mime-info file
   fonts-noto-cjk
 )
 

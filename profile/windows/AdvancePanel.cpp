@@ -21,7 +21,7 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 CAdvancePanel::CAdvancePanel(wxWindow* parent)
-    : CAdvancePanel(parent, g_pref.GetAppBuddleDir() + "/profile", g_pref.GetAppBuddleDir() + "/preferences.ini") {}
+    : CAdvancePanel(parent, g_pref.GetAppProfileDir(), g_pref.GetSettingsDir() + "/preferences.ini") {}
 
 CAdvancePanel::CAdvancePanel(wxWindow* parent, const std::string& profileFolder, const std::string& listPath)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),

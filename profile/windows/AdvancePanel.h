@@ -20,7 +20,7 @@ public:
     };
 
     /// Lists the profile files of the resource folder's "profile" folder and checks those that
-    /// `preferences.ini` (in the resource folder) names, or all of them without that file.
+    /// `preferences.ini` (in the settings folder) names, or all of them without that file.
     explicit CAdvancePanel(wxWindow* parent);
     /// The same with other folders; `listPath` is the full path of the list file.
     CAdvancePanel(wxWindow* parent, const std::string& profileFolder, const std::string& listPath);

@@ -140,7 +140,7 @@ void CPropfileSet::InitProfile() {
     m_filling = true;
     m_profileList->Clear();
     m_enabledNames.clear();
-    std::ifstream enabled(g_pref.GetAppBuddleDir() + "/preferences.ini");
+    std::ifstream enabled(g_pref.GetSettingsDir() + "/preferences.ini");
     for (std::string line; std::getline(enabled, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) m_enabledNames.push_back(line);
