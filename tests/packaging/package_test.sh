@@ -55,6 +55,7 @@ listing=$(dpkg-deb -c "$deb" | awk '{ print $6 ($7 == "->" ? " -> " $8 : "") }')
 bundle=./opt/quillmark/Quillmark.app/Contents
 for path in "$bundle/MacOS/Quillmark" "$bundle/MacOS/vemto" "$bundle/MacOS/libkestrel.so" \
   "$bundle/Info.plist" "$bundle/Resources/lang/English.lang" "$bundle/Resources/skin/default/" \
+  "$bundle/Resources/skin/highcontrast/skin_imac_deu.ini" "$bundle/Resources/bg_about.png" \
   "$bundle/Resources/readme.htm" "./usr/bin/quillmark -> ../../opt/quillmark/Quillmark.app/Contents/MacOS/Quillmark" \
   "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml" \
   ./usr/share/icons/hicolor/scalable/apps/quillmark.svg; do
@@ -74,6 +75,9 @@ for program in Quillmark vemto libkestrel.so; do
   file -L "$macos/$program" | grep -q ', stripped' || fail "$program is not stripped"
   readelf -d "$macos/$program" | grep -q "$build" && fail "$program still names the build folder"
 done
+# The makers' link opens the installed help page, not the build folder's.
+grep -qF '<string>file:///opt/quillmark/Quillmark.app/Contents/Resources/readme.htm</string>' \
+  "$root/opt/quillmark/Quillmark.app/Contents/Info.plist" || fail "the property list's CompanyUrl is not the installed help page"
 LD_LIBRARY_PATH='' ldd "$macos/Quillmark" "$macos/vemto" | grep 'not found' && fail "a library is not found"
 
 # The unpacked program, run as an installed one: read-only bundle, a home of its own.
