@@ -6,6 +6,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/intl.h>
 
 #include <filesystem>
 #include <sstream>
@@ -14,6 +15,8 @@ using qmtest::ScopedCwd;
 using qmtest::TempDir;
 
 namespace {
+
+std::string FromWxName(int language) { return std::string(wxLocale::GetLanguageName(language).utf8_str()); }
 
 std::string Plist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body +
@@ -169,4 +172,41 @@ TEST(Startup, relative_command_line_files_are_taken_from_the_callers_folder) {
         {"clip.mp4", "", "clip.mp4"},  // no caller folder known: left as it is
     };
     for (const Case& c : cases) EXPECT_EQ(ResolveCommandLinePath(c.argument, c.caller), c.expected) << c.argument;
+}
+
+TEST(Startup, each_shipped_language_is_chosen_by_its_system_language_and_bundle_setting) {
+    // The names the toolkit gives the system's language, and the bundle's two-letter settings.
+    const struct {
+        std::string requested;
+        const char* file;
+    } cases[] = {
+        {FromWxName(wxLANGUAGE_ENGLISH_US), "English"},
+        {FromWxName(wxLANGUAGE_GERMAN), "Deutsch (Germany)"},
+        {FromWxName(wxLANGUAGE_GERMAN_AUSTRIAN), "Deutsch (Germany)"},
+        {FromWxName(wxLANGUAGE_FRENCH),
+         "Fran\xC3\xA7"
+         "ais (French)"},
+        {FromWxName(wxLANGUAGE_SPANISH), "Espa\xC3\xB1ol (Spanish)"},
+        {FromWxName(wxLANGUAGE_ITALIAN), "Italiano (Italian)"},
+        {FromWxName(wxLANGUAGE_PORTUGUESE_BRAZILIAN), "Portugu\xC3\xAAs do Brasil (Portuguese)"},
+        {FromWxName(wxLANGUAGE_RUSSIAN), "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9 (Russian)"},
+        {FromWxName(wxLANGUAGE_CHINESE_SIMPLIFIED), "\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87 (Chinese)"},
+        {FromWxName(wxLANGUAGE_JAPANESE), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E (Japanese)"},
+        {LanguageFromUserLanguage("de_DE"), "Deutsch (Germany)"},
+        {LanguageFromUserLanguage("fr"),
+         "Fran\xC3\xA7"
+         "ais (French)"},
+        {LanguageFromUserLanguage("zh_CN"), "\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87 (Chinese)"},
+        {LanguageFromUserLanguage("ja"), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E (Japanese)"},
+        {LanguageFromUserLanguage("jp"), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E (Japanese)"},
+        {LanguageFromUserLanguage("nl"), "English"},
+    };
+    ZemLanguage language;
+    for (const auto& c : cases) {
+        language.Init(QM_SOURCE_DIR "/resources", c.requested);
+        EXPECT_EQ(language.GetLanguage(), c.file) << c.requested;
+        // A name chosen once is found again by itself at the next start.
+        language.Init(QM_SOURCE_DIR "/resources", language.GetLanguage());
+        EXPECT_EQ(language.GetLanguage(), c.file);
+    }
 }
