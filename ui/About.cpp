@@ -35,6 +35,13 @@ CAbout::CAbout(wxWindow* parent)
     }
     CreateChildren();
     CentreOnScreen();
+    // Without buttons, Escape is the keyboard's way out, as the close box is the mouse's.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
+            Close();
+        else
+            event.Skip();
+    });
 }
 
 void CAbout::CreateChildren() {
