@@ -3,6 +3,7 @@
 #include "columntree/ColumnTreeSkin.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListWnd.h"
+#include "skin/SkinColour.h"
 #include "skin/SkinInfo.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"
@@ -19,10 +20,6 @@ bool CDndFile::OnDropFiles(wxCoord, wxCoord, const wxArrayString& paths) {
 
 CMediaListCtrl::CMediaListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
     : CColumnTreeCtrl(parent, id, position, size, style | wxTR_HAS_BUTTONS | wxTR_MULTIPLE | wxTR_HIDE_ROOT) {
-    wxFont font = GetFont();
-    font.SetPointSize(11);
-    font.SetWeight(wxFONTWEIGHT_LIGHT);
-    SetFont(font);
     SetMacDrawingStyle(true);
     LoadImages();
 }
@@ -51,7 +48,12 @@ void CMediaListCtrl::LoadImages() {
         buttons->Add(bitmap.IsOk() ? wxBitmap(bitmap.ConvertToImage().Rescale(9, 9)) : wxBitmap(9, 9));
     }
     AssignButtonsImageList(buttons);
-    SetColours(ColumnTreeColoursFromSkin(CSkinInfo(g_skinMgr.GetSkinPath()), "MediaList"));
+    const CSkinInfo skin(g_skinMgr.GetSkinPath());
+    SetColours(ColumnTreeColoursFromSkin(skin, "MediaList"));
+    wxFont font = GetFont();
+    font.SetPointSize(11);
+    font.SetNumericWeight(SkinTextWeight(skin));
+    SetFont(font);
 }
 
 void CMediaListCtrl::SetDropOwner(CMediaListWnd* window) { GetItemWindow()->SetDropTarget(new CDndFile(window)); }

@@ -1,5 +1,7 @@
 #include "skin/SkinColour.h"
 
+#include <wx/font.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,4 +34,9 @@ wxColour ReadableOn(const wxColour& background, const wxColour& preferred) {
     // 4.5 is the usual floor for body text.
     if (preferred.IsOk() && Contrast(background, preferred) >= 4.5) return preferred;
     return Contrast(background, *wxBLACK) >= Contrast(background, *wxWHITE) ? *wxBLACK : *wxWHITE;
+}
+
+int SkinTextWeight(const CSkinInfo& skin) {
+    const int weight = skin.GetInt("TextWeight", "Main");
+    return weight >= 100 && weight <= 900 ? weight : static_cast<int>(wxFONTWEIGHT_LIGHT);
 }

@@ -15,3 +15,7 @@ wxColour SkinColour(const CSkinInfo& skin, const std::string& key, const std::st
 /// `preferred` when text in it reads well on `background`, else black or white, whichever reads
 /// better: a skin's text colours must not leave text unreadable.
 wxColour ReadableOn(const wxColour& background, const wxColour& preferred);
+
+/// The weight of the lists' and captions' text: the skin's "TextWeight" of "Main" (100 to 900,
+/// 400 being normal), else light, the look the skins are drawn for.
+int SkinTextWeight(const CSkinInfo& skin);

@@ -5,6 +5,8 @@
 #include "profile/OptionGridRules.h"
 #include "profile/windows/CommentCtrl.h"
 #include "profile/windows/DRMListCtrl.h"
+#include "skin/SkinColour.h"
+#include "skin/SkinMgr.h"
 #include "text/WxText.h"
 
 #include <algorithm>
@@ -62,7 +64,9 @@ void CAdvPropCtrl::InitListCtrl(CDRMListCtrl* grid) {
 
 void CAdvPropCtrl::ApplyFont() {
     const int points = g_language.GetLangCode() == "jpn" ? 10 : 11;
-    m_grid->SetFont(wxFont(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_LIGHT));
+    wxFont font(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    font.SetNumericWeight(SkinTextWeight(CSkinInfo(g_skinMgr.GetSkinPath())));
+    m_grid->SetFont(font);
 }
 
 void CAdvPropCtrl::PlaceChildren() {
@@ -80,6 +84,7 @@ void CAdvPropCtrl::SetProfile(CProfile* profile) { m_grid->SetDummyProfile(profi
 void CAdvPropCtrl::RefreshProfileList(const ProfileList& list) { m_grid->RefreshProfileList(list); }
 
 void CAdvPropCtrl::LoadSkin(const std::string& skinFolder) {
+    ApplyFont();
     m_grid->ReloadSkin();
     m_comment->LoadSkin(skinFolder);
     PlaceChildren();

@@ -2,6 +2,8 @@
 
 #include "lang/ZemLanguage.h"
 #include "profile/CommentWrap.h"
+#include "skin/SkinColour.h"
+#include "skin/SkinInfo.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"
 
@@ -33,6 +35,7 @@ void wxCommentCtrl::LoadSkin(const std::string& folder) {
         m_noteBackground.LoadFile(ToWx(folder + "/notebg.bmp"), wxBITMAP_TYPE_BMP);
     }
     if (m_dragBar.IsOk()) m_headerHeight = m_dragBar.GetHeight();
+    m_textWeight = SkinTextWeight(CSkinInfo(folder));
     Refresh();
 }
 
@@ -92,7 +95,9 @@ void wxCommentCtrl::Draw(wxDC& dc) {
     dc.DrawText(ToWx(m_title), 10, hh + 5);
 
     if (m_comment.empty()) return;
-    dc.SetFont(wxFont(11, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_LIGHT));
+    wxFont commentFont(11, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    commentFont.SetNumericWeight(m_textWeight);
+    dc.SetFont(commentFont);
     const wxString comment = ToWx(m_comment);
     const wxSize extent = dc.GetTextExtent(comment);
     if (extent.x < w - 20) {

@@ -37,4 +37,5 @@ private:
     int m_headerHeight = 10;
     wxBitmap m_dragBar;
     wxBitmap m_noteBackground;
+    int m_textWeight = 300;  // the comment text's weight, from the skin
 };

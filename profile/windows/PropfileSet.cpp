@@ -7,6 +7,7 @@
 #include "profile/windows/AdvPropCtrl.h"
 #include "settings/AppPref.h"
 #include "skin/AButton.h"
+#include "skin/SkinColour.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
 #include "text/TextCase.h"
@@ -84,7 +85,6 @@ void CPropfileSet::CreateChildren() {
         m_captions[index] = new wxFlyWord(this, wxID_ANY, wxEmptyString);
         wxFont font = m_captions[index]->GetFont();
         font.SetPointSize(11);
-        font.SetWeight(wxFONTWEIGHT_LIGHT);
         m_captions[index]->SetFont(font);
     }
     for (AButton* button : {m_general, m_advance}) button->m_labelAlignment = kCentred;
@@ -123,6 +123,12 @@ bool CPropfileSet::LoadSkin(const std::string& skinFolder) {
     m_general->Load2Button("general", !m_advanced);
     m_advance->Load2Button("advance", m_advanced);
     if (m_grid) m_grid->LoadSkin(skinFolder);
+    for (wxWindow* caption : m_captions) {
+        if (!caption) continue;
+        wxFont font = caption->GetFont();
+        font.SetNumericWeight(SkinTextWeight(m_skinInfo));
+        caption->SetFont(font);
+    }
     PlaceChildren();
     return loaded;
 }
