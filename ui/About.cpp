@@ -2,6 +2,7 @@
 
 #include "settings/AppPref.h"
 #include "text/WxText.h"
+#include "ui/CloseOnEscape.h"
 #include "ui/StaticLink.h"
 
 #include <wx/dcclient.h>
@@ -35,13 +36,7 @@ CAbout::CAbout(wxWindow* parent)
     }
     CreateChildren();
     CentreOnScreen();
-    // Without buttons, Escape is the keyboard's way out, as the close box is the mouse's.
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
-            Close();
-        else
-            event.Skip();
-    });
+    CloseOnEscape(this);
 }
 
 void CAbout::CreateChildren() {

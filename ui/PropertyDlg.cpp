@@ -5,6 +5,7 @@
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"
+#include "ui/CloseOnEscape.h"
 #include "ui/GeneralPanel.h"
 #include "ui/SnapPanel.h"
 
@@ -58,14 +59,7 @@ CPropertyDlg::CPropertyDlg(wxWindow* parent, int startPage, std::function<bool()
     // Centred at the size the dialog first shows; later page switches keep the top-left corner
     // so that the buttons stay under the mouse.
     CentreOnScreen();
-    // The dialog has no Cancel button for the toolkit to press on Escape: Escape closes it as
-    // the close box does.
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
-            Close();
-        else
-            event.Skip();
-    });
+    CloseOnEscape(this);
     if (startPage == PAGE_SNAP) {
         wxCommandEvent event;
         OnSnap(event);
