@@ -55,14 +55,16 @@ void LibraryLog(void* object, int level, const char* format, va_list arguments) 
     if (!text.empty()) Protocol::Warning(text);
 }
 
+/// The status bar's line while converting, in symbols any language reads: "12.0 s / 60.0 s ·
+/// 3.9× · 5.2 MB" (done, whole, speed against real time, output so far).
 std::string StatusLine(double done, double total, double speed, int64_t bytes) {
     char text[200];
     const double megabytes = bytes / (1024.0 * 1024.0);
     if (total > 0)
-        std::snprintf(text, sizeof text, "Converting: %.1f s of %.1f s, %.1fx real time, %.1f MB", done, total, speed,
+        std::snprintf(text, sizeof text, "%.1f s / %.1f s \xC2\xB7 %.1f\xC3\x97 \xC2\xB7 %.1f MB", done, total, speed,
                       megabytes);
     else
-        std::snprintf(text, sizeof text, "Converting: %.1f s, %.1fx real time, %.1f MB", done, speed, megabytes);
+        std::snprintf(text, sizeof text, "%.1f s \xC2\xB7 %.1f\xC3\x97 \xC2\xB7 %.1f MB", done, speed, megabytes);
     return text;
 }
 
