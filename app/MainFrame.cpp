@@ -349,10 +349,8 @@ void CMainFrame::RefreshLanguage() {
         if (panel) panel->RefreshLanguage();
     m_logButton->Show();
     if (m_infoDlg) m_infoDlg->RefreshLanguage();
-    m_skinInfo.Load(g_skinMgr.GetSkinPath());
-    ReadMetrics();
-    SetMinSize(wxSize(m_metrics.width, m_metrics.height));
-    PlaceChildren();
+    // The language may pick another description of the skin, with other metrics.
+    ReloadSkin();
     wxMenuBar* bar = GetMenuBar();
     if (!bar) return;
     // These two carry standard command IDs, which the language table does not relabel.

@@ -27,7 +27,8 @@ public:
     CMediaListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
                    const wxSize& size = wxDefaultSize, long style = 0);
 
-    /// (Re)loads the row images, the expand buttons and the colours from the current skin.
+    /// (Re)loads the row images, the expand buttons, the colours and the text weight from the
+    /// current skin.
     void LoadImages();
     /// Files dropped on the rows go to `window`.
     void SetDropOwner(CMediaListWnd* window);

@@ -123,10 +123,11 @@ bool CPropfileSet::LoadSkin(const std::string& skinFolder) {
     m_general->Load2Button("general", !m_advanced);
     m_advance->Load2Button("advance", m_advanced);
     if (m_grid) m_grid->LoadSkin(skinFolder);
+    const int weight = SkinTextWeight(m_skinInfo);  // one read of the description for all four
     for (wxWindow* caption : m_captions) {
         if (!caption) continue;
         wxFont font = caption->GetFont();
-        font.SetNumericWeight(SkinTextWeight(m_skinInfo));
+        font.SetNumericWeight(weight);
         caption->SetFont(font);
     }
     PlaceChildren();
