@@ -1,6 +1,7 @@
 #include "joblist/JobQueue.h"
 
 #include "joblist/ConvertCommand.h"
+#include "lang/ZemLanguage.h"
 #include "settings/OutputFolder.h"
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+/// Said in the job's log when a stopped converter had to be killed.
+constexpr uint32_t kStoppedOutputLostText = 0x3A0;
 
 bool Exists(const std::string& path) {
     std::error_code error;
@@ -208,6 +212,15 @@ void CJobQueue::FailWaitingForLostSource(MediaItemData& job) {
     ++m_runFailed;
 }
 
+void CJobQueue::NoteLostStoppedOutput(MediaItemData& job) {
+    // Once, when the converter of a stop has ended: only a converter that did not close its file
+    // within the stop grace is killed, and what it had written is gone with it.
+    if (!job.leftoversPending || !job.converter || job.converter->IsChildRunning() ||
+        !job.converter->WasKilledAfterGrace())
+        return;
+    job.converter->OnChildStdErrWrite("|Error>>> " + g_language.GetString(kStoppedOutputLostText));
+}
+
 void CJobQueue::RemoveConverterLeftovers(MediaItemData& job) {
     if (!job.leftoversPending || !job.converter || job.converter->IsChildRunning()) return;
     job.leftoversPending = false;
@@ -250,6 +263,7 @@ bool CJobQueue::Tick(const JobList& jobs) {
             break;
         default: break;
         }
+        NoteLostStoppedOutput(*job);
         RemoveConverterLeftovers(*job);
     }
     const bool active = IsEncoding(jobs, true);

@@ -97,6 +97,9 @@ public:
     /// Removes the hidden output a converter leaves behind when it was killed, once the
     /// converter has ended (its name carries the converter's process id).
     static void RemoveConverterLeftovers(MediaItemData& job);
+    /// Says in the job's log that the part converted before a stop was lost, when its converter
+    /// had to be killed; call before RemoveConverterLeftovers.
+    static void NoteLostStoppedOutput(MediaItemData& job);
     /// Why a failed job failed: its converter's last error line without its prefix (empty when
     /// there is none).
     static std::string FailureReason(const MediaItemData& job);

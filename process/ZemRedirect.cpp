@@ -152,6 +152,8 @@ void ZemRedirect::TerminateChildProcess() {
     m_condition.wait(lock, [this] { return !m_childRunning; });
 }
 
+bool ZemRedirect::WasKilledAfterGrace() const { return m_process && m_process->KilledAfterGrace(); }
+
 bool ZemRedirect::SuspendChildProcess() { return m_process && m_process->SendSignal(SIGSTOP); }
 
 bool ZemRedirect::ResumeChildProcess() { return m_process && m_process->SendSignal(SIGCONT); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vemto/StopLimits.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -41,8 +43,9 @@ public:
     /// CANNOT_START_EXIT_CODE and the child-running flag is clear. A child still running from
     /// an earlier start is killed first.
     int StartChildProcess(const std::string& commandLine, const std::string& architecture);
-    /// How long a stopped child may take to close its output before it is killed.
-    static constexpr std::chrono::milliseconds DEFAULT_STOP_GRACE{5000};
+    /// How long a stopped child may take to close its output before it is killed: the time the
+    /// converter and the application agree on, longer than the converter's own limit.
+    static constexpr std::chrono::milliseconds DEFAULT_STOP_GRACE = vemto::kStopKillGrace;
 
     /// Asks the child to end and returns at once; main thread. The child gets SIGTERM (and
     /// SIGCONT, should it be paused), so that a converter closes a shorter but whole file, and
@@ -62,6 +65,10 @@ public:
     bool ResumeChildProcess();
 
     bool IsChildRunning() const { return m_childRunning; }
+    /// Whether the last child was asked to stop and had to be killed because it did not end
+    /// within the stop grace (so whatever it had converted is lost). Valid once
+    /// IsChildRunning() is false.
+    bool WasKilledAfterGrace() const;
     /// Valid once IsChildRunning() is false after a start: 0 success, KILLED_EXIT_CODE stopped
     /// by the application, anything else failure.
     int GetExitCode() const { return m_exitCode; }

@@ -60,7 +60,10 @@ bool ZemRedirectProcess::RequestStop(std::chrono::milliseconds grace) {
         // Holds the object alive until the grace has passed or the child has been reaped.
         std::thread([self = shared_from_this(), grace, pid] {
             std::unique_lock<std::mutex> lock(self->m_stateLock);
-            if (!self->m_reapedCondition.wait_for(lock, grace, [&] { return self->m_reaped; })) ::kill(pid, SIGKILL);
+            if (!self->m_reapedCondition.wait_for(lock, grace, [&] { return self->m_reaped; })) {
+                self->m_killedAfterGrace = true;
+                ::kill(pid, SIGKILL);
+            }
         }).detach();
     } catch (const std::system_error&) {
         ::kill(pid, SIGKILL);  // nothing could watch the grace: end it now rather than never

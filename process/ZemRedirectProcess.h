@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -44,6 +45,8 @@ public:
     /// KILLED_EXIT_CODE whatever the child's own exit code. Returns false when the child's own
     /// end came first (its report then stands). Never waits for the child.
     bool RequestStop(std::chrono::milliseconds grace);
+    /// Whether a stop had to end the child with SIGKILL once its grace had passed.
+    bool KilledAfterGrace() const { return m_killedAfterGrace; }
     /// Sends `signal` to the child; false when it has been reaped or the system refused.
     bool SendSignal(int signal);
 
@@ -73,6 +76,7 @@ private:
     std::mutex m_stateLock;  // guards m_reaped and m_stopRequested; held while signalling and reaping
     bool m_reaped = false;
     bool m_stopRequested = false;
+    std::atomic<bool> m_killedAfterGrace{false};  // set under m_stateLock, read from any thread
     std::condition_variable m_reapedCondition;  // with m_stateLock: broadcast once m_reaped is set
 
     // Written by the main thread before the waiter thread is started, read-only afterwards.

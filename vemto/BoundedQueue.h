@@ -49,6 +49,16 @@ public:
         m_notFull.notify_all();
     }
 
+    /// Throws away what the queue holds and closes it: the producer's next Push fails and the
+    /// consumer sees the end at once.
+    void Drop() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_closed = true;
+        m_items.clear();
+        m_notEmpty.notify_all();
+        m_notFull.notify_all();
+    }
+
     void Abort() {
         std::lock_guard<std::mutex> lock(m_lock);
         m_aborted = true;

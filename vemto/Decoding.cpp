@@ -67,7 +67,7 @@ int64_t DecodeAll(AVCodecContext* decoder, BoundedQueue<PacketPtr>& packets,
             Protocol::Warning(std::string("damaged ") + what + " data in the input was skipped: " + ErrorText(result));
         receive();
     }
-    if (wanted && !pipeline.Failed()) {
+    if (wanted && !pipeline.Failed() && !pipeline.Stopping()) {
         avcodec_send_packet(decoder, nullptr);
         receive();
     }

@@ -4,6 +4,7 @@
 #include "vemto/OutputPath.h"
 #include "vemto/Protocol.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,10 @@ constexpr size_t kQueueCapacity = 256;
 /// Packets kept before the header can be written; beyond this the streams cannot be brought
 /// together and the conversion fails rather than fill the memory.
 constexpr size_t kEarlyLimit = 512u * 1024 * 1024;
+/// Packets are written in time order across the streams, so that no stream runs ahead of the
+/// others in the file: a stop then ends every stream at the same point. A stream that sends
+/// nothing for this long (seconds of the output) no longer holds the others back.
+constexpr double kHoldLimit = 10.0;
 
 std::string WriteErrorText(int code) {
     if (code == AVERROR(ENOSPC)) return "no space left on device";
@@ -146,6 +151,8 @@ void OutputFile::Finished(int slot) {
 
 void OutputFile::Abort() { m_queue.Abort(); }
 
+void OutputFile::Stop(double cutSeconds) { m_stopCut = std::max(0.0, cutSeconds); }
+
 void OutputFile::Fail(const std::string& message) {
     {
         std::lock_guard<std::mutex> lock(m_errorLock);
@@ -234,6 +241,14 @@ bool OutputFile::WritePacket(int index, PacketPtr packet) {
         if (packet->pts != AV_NOPTS_VALUE) packet->pts += slot.shift;
         if (packet->dts != AV_NOPTS_VALUE) packet->dts += slot.shift;
     }
+    const double stopCut = m_stopCut;
+    if (stopCut >= 0 && !slot.cut) {
+        const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        // Packets come in decoding order: once one begins past the cut, the rest of the stream
+        // goes too, so that nothing kept refers to a picture that is not.
+        if (stamp != AV_NOPTS_VALUE && stamp * av_q2d(slot.stream->time_base) > stopCut) slot.cut = true;
+    }
+    if (slot.cut) return true;
     // Decoding times rise strictly, whatever rounding into the container's time base did; a
     // muxer refuses anything else.
     if (packet->dts != AV_NOPTS_VALUE && slot.lastDts != AV_NOPTS_VALUE &&
@@ -292,7 +307,7 @@ bool OutputFile::Handle(Message& message) {
             }
             return true;
         }
-        return WritePacket(message.slot, std::move(message.packet));
+        return Hold(message.slot, std::move(message.packet));
     }
     if (!m_headerWritten) {
         for (const Slot& each : m_slots)
@@ -301,12 +316,56 @@ bool OutputFile::Handle(Message& message) {
         while (!m_early.empty()) {
             Message early = std::move(m_early.front());
             m_early.pop_front();
-            if (!WritePacket(early.slot, std::move(early.packet))) return false;
+            if (!Hold(early.slot, std::move(early.packet))) return false;
         }
         m_earlyBytes = 0;
     }
+    // A stream that has finished holds the others back no longer.
+    if (message.kind == Kind::Finished && !WriteHeld(false)) return false;
     UpdateProgress();
     return true;
+}
+
+double OutputFile::HeldTime(const Slot& slot, const AVPacket& packet) {
+    const int64_t stamp = packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts;
+    return stamp == AV_NOPTS_VALUE ? slot.receivedUpTo : stamp * av_q2d(packet.time_base) + slot.startShift;
+}
+
+bool OutputFile::Hold(int index, PacketPtr packet) {
+    Slot& slot = m_slots[index];
+    slot.receivedUpTo = std::max(slot.receivedUpTo, HeldTime(slot, *packet));
+    slot.held.push_back(std::move(packet));
+    return WriteHeld(false);
+}
+
+bool OutputFile::WriteHeld(bool all) {
+    for (;;) {
+        // The earliest packet held, of any stream.
+        int earliest = -1;
+        double time = 0;
+        double newest = 0;
+        for (size_t index = 0; index < m_slots.size(); ++index) {
+            const Slot& slot = m_slots[index];
+            newest = std::max(newest, slot.receivedUpTo);
+            if (slot.held.empty()) continue;
+            const double front = HeldTime(slot, *slot.held.front());
+            if (earliest < 0 || front < time) {
+                earliest = static_cast<int>(index);
+                time = front;
+            }
+        }
+        if (earliest < 0) return true;
+        if (!all && newest - time < kHoldLimit) {
+            // It may go once no stream that is still running could send anything earlier.
+            for (const Slot& slot : m_slots)
+                if (slot.state == Slot::State::Ready && !slot.finished && slot.held.empty() && slot.receivedUpTo < time)
+                    return true;
+        }
+        Slot& slot = m_slots[earliest];
+        PacketPtr packet = std::move(slot.held.front());
+        slot.held.pop_front();
+        if (!WritePacket(earliest, std::move(packet))) return false;
+    }
 }
 
 void OutputFile::Run() {
@@ -326,6 +385,7 @@ void OutputFile::Run() {
     if (!m_headerWritten) {
         if (!WriteHeader()) return;
     }
+    if (!WriteHeld(true)) return;
     int result = av_write_trailer(m_context);
     if (result < 0) {
         Fail("cannot finish the output: " + WriteErrorText(result));

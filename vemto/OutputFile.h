@@ -44,6 +44,9 @@ public:
     void Run();
     /// Stops the muxing thread and every sender (after an error elsewhere).
     void Abort();
+    /// A stop asked for by the user: from now on no packet that begins after `cutSeconds` of
+    /// the output is written, nor any later packet of its stream. Any thread.
+    void Stop(double cutSeconds);
 
     bool Failed() const { return m_failed; }
     const std::string& ErrorMessage() const { return m_error; }
@@ -81,11 +84,19 @@ private:
         int64_t lastDts = AV_NOPTS_VALUE;  ///< in the stream's time base
         double startShift = 0;             ///< seconds every packet is moved by
         int64_t shift = AV_NOPTS_VALUE;    ///< the same in the stream's time base, once known
+        bool cut = false;                  ///< after a stop: the stream has reached the cut
+        std::deque<PacketPtr> held;        ///< received, waiting for the other streams to catch up
+        double receivedUpTo = 0;           ///< seconds of the output the latest packet received begins at
     };
 
     bool Handle(Message& message);
     bool WriteHeader();
     bool WritePacket(int slot, PacketPtr packet);
+    /// Keeps a packet until no other stream can send an earlier one, then writes what may go.
+    bool Hold(int slot, PacketPtr packet);
+    /// Writes the held packets in time order as far as the streams allow; everything with `all`.
+    bool WriteHeld(bool all);
+    static double HeldTime(const Slot& slot, const AVPacket& packet);
     void Fail(const std::string& message);
     void UpdateProgress();
 
@@ -101,6 +112,7 @@ private:
     std::string m_temporaryPath;         // set by Prepare, then only read
     std::atomic<bool> m_failed{false};
     std::atomic<double> m_progress{0};
+    std::atomic<double> m_stopCut{-1};  // seconds of the output; below 0 while no stop was asked for
     std::mutex m_errorLock;
     std::string m_error;  // guarded by m_errorLock until the threads are joined
 };

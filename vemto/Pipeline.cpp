@@ -24,4 +24,22 @@ void Pipeline::OnAbort(std::function<void()> wake) {
     m_wakers.push_back(std::move(wake));
 }
 
+void Pipeline::Stop(double cutSeconds, std::chrono::steady_clock::time_point deadline) {
+    std::vector<std::function<void()>> droppers;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_stopping) return;
+        m_cutSeconds = cutSeconds;
+        m_flushDeadline = deadline;
+        m_stopping = true;
+        droppers = m_droppers;
+    }
+    for (const auto& drop : droppers) drop();
+}
+
+void Pipeline::OnStop(std::function<void()> drop) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_droppers.push_back(std::move(drop));
+}
+
 }  // namespace vemto

@@ -44,6 +44,13 @@ StreamStage::StreamStage(AVMediaType type, const Settings& settings, InputFile& 
       m_decoded(FrameQueueLength(type)),
       m_filtered(FrameQueueLength(type)) {
     m_pipeline.OnAbort([this] { AbortQueues(); });
+    // A stop drops what waits in the queues: converting it would take as long as it took to
+    // read, and the user wants the conversion to end now.
+    m_pipeline.OnStop([this] {
+        m_packets.Drop();
+        m_decoded.Drop();
+        m_filtered.Drop();
+    });
 }
 
 StreamStage::~StreamStage() {
@@ -149,7 +156,7 @@ void StreamStage::FilterThread() {
         // Once the range is complete nothing more is needed from the input.
         if (ended && m_timeline.end >= 0) break;
     }
-    if (wanted && !ended && m_filters.Built() && !m_pipeline.Failed()) {
+    if (wanted && !ended && m_filters.Built() && !m_pipeline.Failed() && !m_pipeline.Stopping()) {
         m_filters.Push(nullptr, error);
         DrainGraph(ended);
     }
@@ -165,6 +172,12 @@ bool StreamStage::Encode(AVFrame* frame) {
         return false;
     }
     for (;;) {
+        // After a stop, the encoder's time is limited: what it has not given back by then is
+        // dropped.
+        if (m_pipeline.FlushTimeUp()) {
+            m_cutReached = true;
+            return true;
+        }
         PacketPtr packet = NewPacket();
         result = avcodec_receive_packet(encoder, packet.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
@@ -173,9 +186,21 @@ bool StreamStage::Encode(AVFrame* frame) {
             return false;
         }
         packet->time_base = encoder->time_base;
+        if (m_pipeline.Stopping() && PastStopCut(*packet)) {
+            // Packets come in decoding order: everything after the first one past the cut is
+            // dropped too, so that no kept picture refers to one that is not kept.
+            m_cutReached = true;
+            return true;
+        }
         m_hooks->Encoded(*encoder, *packet);
         if (!m_output.Send(m_slot, std::move(packet))) return false;
     }
+}
+
+bool StreamStage::PastStopCut(const AVPacket& packet) const {
+    const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    if (stamp == AV_NOPTS_VALUE) return false;
+    return stamp * av_q2d(packet.time_base) + m_hooks->StartShift() > m_pipeline.CutSeconds();
 }
 
 void StreamStage::EncodeThread() {
@@ -185,6 +210,7 @@ void StreamStage::EncodeThread() {
     std::vector<FramePtr> ready;
     auto encodeReady = [&]() {
         for (FramePtr& each : ready) {
+            if (m_cutReached) break;
             if (maxFrames >= 0 && m_framesEncoded >= maxFrames) {
                 enough = true;
                 break;
@@ -201,7 +227,7 @@ void StreamStage::EncodeThread() {
         return true;
     };
     FramePtr frame;
-    while (!enough && m_filtered.Pop(frame)) {
+    while (!enough && !m_cutReached && m_filtered.Pop(frame)) {
         m_hooks->Retime(std::move(frame), *m_encoder, ready);
         if (!announced) {
             m_output.Ready(m_slot, m_encoder.get(), m_hooks->ConstantRate(), m_hooks->StartShift());
@@ -224,7 +250,7 @@ void StreamStage::EncodeThread() {
                            : std::string("the input's ") + m_hooks->What() + " has nothing in the part to convert");
         return;
     }
-    if (!Encode(nullptr)) return;
+    if (!m_cutReached && !Encode(nullptr)) return;
     std::string error;
     if (!m_hooks->Finish(*m_encoder, error)) {
         m_pipeline.Fail(error);

@@ -47,6 +47,8 @@ private:
     /// Takes what the graph has ready; false when the encoder wants no more.
     bool DrainGraph(bool& ended);
     bool Encode(AVFrame* frame);
+    /// After a stop: whether the packet begins after the point the output ends at.
+    bool PastStopCut(const AVPacket& packet) const;
     void AbortQueues();
 
     const AVMediaType m_type;
@@ -71,6 +73,7 @@ private:
     /// with the first filtered frame (the queue orders the two).
     CodecContextPtr m_encoder;
     int64_t m_framesEncoded = 0;            // encoding thread
+    bool m_cutReached = false;              // encoding thread: after a stop, nothing more is encoded
     std::atomic<double> m_convertedEnd{0};  // written by the encoding thread
 };
 

@@ -6,6 +6,7 @@
 #include "vemto/Pipeline.h"
 #include "vemto/Protocol.h"
 #include "vemto/Settings.h"
+#include "vemto/StopLimits.h"
 #include "vemto/StreamStage.h"
 
 #include <atomic>
@@ -32,8 +33,11 @@ std::atomic<int> g_stopSignals{0};
 
 void OnStopSignal(int) { g_stopSignals.fetch_add(1); }
 
-/// After a stop signal the output is finished within this time, or abandoned.
-constexpr auto kFinishLimit = std::chrono::seconds(20);
+/// How often the main loop looks at the stop signals and the progress: a stop is acted on
+/// within this time.
+constexpr auto kWatchPeriod = std::chrono::milliseconds(50);
+/// Time lines are written at most this often (and always once at the end).
+constexpr auto kTimePeriod = std::chrono::milliseconds(100);
 
 std::atomic<int> g_libraryLogLevel{AV_LOG_ERROR};
 
@@ -181,24 +185,30 @@ int RunConversion(const std::vector<std::string>& arguments) {
         doneSignal.notify_all();
     });
 
-    // Progress, at least twice a second, while the stages work.
+    // Progress, several times a second, while the stages work.
     double lastReported = -1;
     auto lastStatus = wallStart;
+    auto lastTime = wallStart;
     std::chrono::steady_clock::time_point stopAsked;
     bool stopping = false;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(doneLock);
-            if (doneSignal.wait_for(lock, std::chrono::milliseconds(250), [&] { return muxed; })) break;
+            if (doneSignal.wait_for(lock, kWatchPeriod, [&] { return muxed; })) break;
         }
         const int signals = g_stopSignals;
         if (signals > 0 && !stopping) {
-            // Stop reading; what was read goes through, and the output is closed properly.
+            // Stop reading at once and drop what the stages hold; the encoders give back what
+            // they have for a moment, nothing far beyond what has been written, and the output
+            // is closed properly.
             stopping = true;
             stopAsked = std::chrono::steady_clock::now();
             finishInput = true;
+            const double written = std::max(output.Progress(), lastReported);
+            pipeline.Stop(written + kStopKeepBeyond, stopAsked + kStopFlushLimit);
+            output.Stop(written + kStopKeepBeyond);
         }
-        if (stopping && (signals > 1 || std::chrono::steady_clock::now() - stopAsked > kFinishLimit))
+        if (stopping && (signals > 1 || std::chrono::steady_clock::now() - stopAsked > kStopFinishLimit))
             pipeline.Fail("the conversion was interrupted");
         // The input's duration is only an estimate (files joined end to end say less).
         double done = output.Progress();
@@ -207,11 +217,12 @@ int RunConversion(const std::vector<std::string>& arguments) {
         else if (done > total + 1.0)
             total = done;
         if (total > 0 && done > total) done = total;
-        if (done != lastReported) {
+        const auto now = std::chrono::steady_clock::now();
+        if (done != lastReported && now - lastTime >= kTimePeriod) {
             Protocol::Time(done);
             lastReported = done;
+            lastTime = now;
         }
-        const auto now = std::chrono::steady_clock::now();
         if (now - lastStatus >= std::chrono::seconds(1)) {
             const double elapsed = std::chrono::duration<double>(now - wallStart).count();
             Protocol::Status(StatusLine(done, total, elapsed > 0 ? done / elapsed : 0, output.BytesWritten()));

@@ -6,6 +6,7 @@
 #include "joblist/MediaListWnd.h"
 #include "joblist/MediaProbe.h"
 #include "lang/ZemLanguage.h"
+#include "profile/ProfileFromFile.h"
 #include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TestBundle.h"
@@ -221,12 +222,16 @@ TEST_F(MainWindowTest, a_dvd_title_set_converts_from_the_job_list) {
 }
 
 TEST_F(MainWindowTest, stop_keeps_a_playable_shorter_file_while_the_window_shows_time_left_and_progress) {
+    // A job that converts far below real time: the stop must still keep what was converted.
     const std::string clip = m_dir.Path() + "/home/long clip.mp4";
-    if (!MakeClip(clip, 60, "640x480")) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
+    if (!MakeClip(clip, 20, "1920x1080")) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
     CMainFrame* frame = new CMainFrame("Quillmark");
     frame->Show();
     CMediaListWnd* list = frame->GetMediaList();
     list->GetQueue().SetStartPause(std::chrono::milliseconds(0));
+    CProfileFromFile profile(g_pref.GetAppProfileDir() + "/mp4_h264_1080p.pf");
+    ASSERT_EQ(profile.GetProfileName(false), "MP4 Video H.264 1080p");
+    list->SetProfile(&profile);
     list->AddFiles({clip});
     MediaItemData* job = list->GetJobs().at(0);
     wxCommandEvent encode(wxEVT_BUTTON, 1034);
@@ -243,17 +248,22 @@ TEST_F(MainWindowTest, stop_keeps_a_playable_shorter_file_while_the_window_shows
     EXPECT_TRUE(frame->GetTitle().Matches("*% - Quillmark")) << frame->GetTitle();
 
     list->GetListCtrl()->SelectItem(row);
+    ASSERT_TRUE(PumpUntil([&] { return job->converter->GetConvertedTime() >= 1.0 || job->status != JOB_CONVERTING; }));
+    ASSERT_EQ(job->status, JOB_CONVERTING);
+    const double shown = job->converter->GetConvertedTime();
     wxCommandEvent stop(wxEVT_MENU, 0);
     list->OnFileStopSelected(stop);
     EXPECT_EQ(job->status, JOB_STOPPED) << "the window does not wait for the converter";
-    ASSERT_TRUE(PumpUntil([&] { return !list->HasLiveConverters(); }, 30));
+    ASSERT_TRUE(PumpUntil([&] { return !list->HasLiveConverters(); }, 60));
     Pump(600);
 
     EXPECT_EQ(job->converter->GetExitCode(), ZemRedirect::KILLED_EXIT_CODE);
+    EXPECT_FALSE(job->converter->WasKilledAfterGrace()) << "the converter closed its file itself";
     _ZemFileInfo info;
     ASSERT_EQ(GetAVFileInfo(job->targetPath, info), 1) << "the stopped file plays: " << job->targetPath;
-    const int seconds = info.hours * 3600 + info.minutes * 60 + info.seconds;
-    EXPECT_LT(seconds, 60) << "shorter than its source";
+    const double seconds = info.hours * 3600 + info.minutes * 60 + info.seconds + info.microseconds / 1e6;
+    EXPECT_GE(seconds, shown - 0.1) << "what the row showed as converted is in the file";
+    EXPECT_LE(seconds, shown + 2.0) << "nothing read after the stop was converted";
     EXPECT_TRUE(Leftovers(fs::path(job->targetPath).parent_path().string()).empty());
     EXPECT_EQ(frame->GetTitle(), "Quillmark");
     EXPECT_TRUE(frame->GetStatusWnd()->GetRightText().empty());

@@ -3,12 +3,14 @@
 // ".<name>.vemto-<pid>.part" file, renamed to the output only on success; SIGTERM makes it keep
 // the shorter file and exit with 3, unless the code named is "stubborn" (it ignores SIGTERM).
 #include "joblist/JobQueue.h"
+#include "lang/ZemLanguage.h"
 #include "profile/ProfileFromFile.h"
 #include "settings/AppPref.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -241,6 +243,8 @@ TEST_F(JobQueueTest, failure_keeps_the_users_file_and_a_stop_keeps_a_whole_short
 }
 
 TEST_F(JobQueueTest, a_converter_that_ignores_the_stop_is_killed_and_its_hidden_file_removed) {
+    g_language.Init(QM_SOURCE_DIR "/resources", "English");
+    ASSERT_FALSE(g_language.GetString(0x3A0).empty());
     m_queue.SetStopGrace(std::chrono::milliseconds(300));
     MediaItemData* job = AddJob("stubborn.mov", 5, "stubborn");
     m_queue.Encode(m_list);
@@ -252,8 +256,13 @@ TEST_F(JobQueueTest, a_converter_that_ignores_the_stop_is_killed_and_its_hidden_
     TickUntil([&] { return !CJobQueue::HasClosingConverters(m_list); });
     m_queue.Tick(m_list);
     EXPECT_EQ(job->converter->GetExitCode(), ZemRedirect::KILLED_EXIT_CODE);
+    EXPECT_TRUE(job->converter->WasKilledAfterGrace());
     EXPECT_TRUE(Leftovers().empty());
     EXPECT_FALSE(fs::exists(job->targetPath));
+    // The log says that the part converted was lost, once.
+    const std::vector<std::string> lines = job->converter->GetErrorLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "|Error>>> " + g_language.GetString(0x3A0)), 1);
+    EXPECT_EQ(CJobQueue::FailureReason(*job), g_language.GetString(0x3A0));
 }
 
 TEST_F(JobQueueTest, a_waiting_job_whose_source_is_gone_fails_and_the_run_ends) {

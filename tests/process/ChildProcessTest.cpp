@@ -248,11 +248,12 @@ TEST_F(ProcessChild, a_stopped_child_may_close_its_output_and_is_killed_only_aft
         const char* mode;
         bool pausedFirst;
         bool lastLineClosed;  // the child wrote its closing line before its end was reported
+        bool killed;          // the grace ran out
     };
     const Case cases[] = {
-        {"closing", false, true},
-        {"closing", true, true},  // paused: SIGCONT lets it act on SIGTERM
-        {"stubborn", false, false},
+        {"closing", false, true, false},
+        {"closing", true, true, false},  // paused: SIGCONT lets it act on SIGTERM
+        {"stubborn", false, false, true},
     };
     for (const Case& sample : cases) {
         SCOPED_TRACE(std::string(sample.mode) + (sample.pausedFirst ? " paused" : ""));
@@ -274,6 +275,7 @@ TEST_F(ProcessChild, a_stopped_child_may_close_its_output_and_is_killed_only_aft
         EXPECT_EQ(redirect.EndReports(), 1);
         EXPECT_FALSE(redirect.LineAfterEnd());
         EXPECT_EQ(redirect.HasOutLine("closed"), sample.lastLineClosed);
+        EXPECT_EQ(redirect.WasKilledAfterGrace(), sample.killed);
         EXPECT_TRUE(WaitUntil([&] { return Reaped(pid); }));
     }
 }

@@ -7,19 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
-
-extern char** environ;
 
 using namespace qmtest;
 namespace fs = std::filesystem;
@@ -146,39 +141,49 @@ TEST_F(ConversionEndings, nothing_to_convert_fails_with_a_clear_message_and_no_f
             << "left behind: " << entry.path();
 }
 
-TEST_F(ConversionEndings, a_stop_signal_keeps_a_shorter_file_that_plays) {
-    const std::string output = Out("stopped.mp4");
-    const std::string log = Out("stopped.log");
-    // Read at the input's own pace, so that the stop comes halfway.
-    const std::string command = "exec '" + ConversionRun::ConverterPath() +
-                                "' -@ -y -re -vcodec libx264 -acodec aac -i '" + s_clip + "' '" + output + "' >'" +
-                                log + "' 2>&1";
-    pid_t pid = 0;
-    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    // Wait until two seconds are converted.
-    bool halfway = false;
-    for (int step = 0; step < 3000 && !halfway; ++step) {
-        std::ifstream file(log);
-        std::string line;
-        while (std::getline(file, line))
-            if (line.rfind("|Time>>> ", 0) == 0 && std::atof(line.c_str() + 9) >= 2.0) halfway = true;
-        if (!halfway) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(halfway);
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3) << "stopped, not failed";
+TEST_F(ConversionEndings, a_stop_keeps_what_was_converted_up_to_the_progress_shown_at_any_speed) {
+    // A picture size and rate that the encoder converts far below real time (more so when the
+    // machine is busy), and a small clip read at its own pace: either way the stop ends the
+    // file close to the progress shown when it came, closes it whole and keeps it, instead of
+    // converting what was already read or being killed.
+    const std::string large = Out("large.mp4");
+    ASSERT_TRUE(MakeClip(large,
+                         "-f lavfi -i testsrc2=size=1920x1080:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 "
+                         "-t 12 -c:v libx264 -preset ultrafast -g 50 -c:a aac -shortest"));
+    struct Case {
+        const char* name;
+        std::string options;
+        std::string input;
+        double stopAfter;  ///< seconds converted when the stop comes
+    };
+    const Case cases[] = {
+        {"slow", "-vcodec libx264 -s 1920x1080 -b 8000k -acodec aac -ab 192k -ar 48000", large, 1.0},
+        {"paced", "-re -vcodec libx264 -acodec aac", s_clip, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = Out(std::string("stopped ") + c.name + ".mp4");
+        ConversionRun run;
+        run.Start(" -@ -y " + c.options + " -i " + QuotedPath(c.input) + " " + QuotedPath(output));
+        for (int step = 0; step < 30000 && run.IsChildRunning() && run.GetConvertedTime() < c.stopAfter; ++step)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(run.IsChildRunning()) << run.ErrorText();
+        const double shown = run.GetConvertedTime();
+        run.StopChildProcess();
+        ASSERT_TRUE(run.WaitForEnd(120));
+        EXPECT_FALSE(run.WasKilledAfterGrace()) << "the converter closed its file within the grace";
+        EXPECT_EQ(run.GetExitCode(), ZemRedirect::KILLED_EXIT_CODE) << "a stop, not a failure";
 
-    const OutputFacts facts = ReadOutput(output);
-    ASSERT_TRUE(facts.opened);
-    EXPECT_EQ(facts.videoCodec, "h264");
-    EXPECT_EQ(facts.audioCodec, "aac");
-    EXPECT_GT(facts.duration, 1.5);
-    EXPECT_LT(facts.duration, 5.5);
-    EXPECT_EQ(DecodeErrors(output), "");
+        const OutputFacts facts = ReadOutput(output);
+        ASSERT_TRUE(facts.opened) << "the part converted was kept: " << run.ErrorText();
+        EXPECT_EQ(facts.videoCodec, "h264");
+        EXPECT_EQ(facts.audioCodec, "aac");
+        EXPECT_GE(facts.duration, shown - 0.1) << "nothing shown as converted is lost";
+        EXPECT_LE(facts.duration, shown + 2.0) << "what was read but not converted is not converted after the stop";
+        const PictureCount pictures = CountPictures(output);
+        EXPECT_LE(pictures.last, shown + 2.0);
+        EXPECT_EQ(DecodeErrors(output), "");
+    }
 }
 
 TEST_F(ConversionEndings, frame_rates_hold_exactly) {
