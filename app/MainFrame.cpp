@@ -114,6 +114,9 @@ CMainFrame::CMainFrame(const wxString& title)
     InitSkin();
     // The job list of the last run, kept beside the preferences.
     m_mediaList->RestoreJobs(g_pref.GetSettingsDir() + "/queue.ini");
+    // The run log of the last runs, beside it; the log window shows it until a job is selected.
+    m_mediaList->KeepRunLog(g_pref.GetSettingsDir() + "/run.log");
+    m_logWnd->SetRunLog(&m_mediaList->GetRunLog());
     m_skinInfo.SetLanguage(&g_language);
     m_skinInfo.Load(g_skinMgr.GetSkinPath());
     ReadMetrics();
@@ -138,7 +141,10 @@ CMainFrame::~CMainFrame() {
     const wxPoint position = GetPosition();
     g_pref.PutInt("WinX", position.x, "Preferences");
     g_pref.PutInt("WinY", position.y, "Preferences");
-    if (m_logWnd) m_logWnd->Destroy();
+    if (m_logWnd) {
+        m_logWnd->SetRunLog(nullptr);  // the job list, which holds it, goes with this window
+        m_logWnd->Destroy();
+    }
     if (m_infoDlg) m_infoDlg->Destroy();
     if (g_pMainFrm == this) g_pMainFrm = nullptr;
 }
@@ -349,6 +355,7 @@ void CMainFrame::RefreshLanguage() {
         if (panel) panel->RefreshLanguage();
     m_logButton->Show();
     if (m_infoDlg) m_infoDlg->RefreshLanguage();
+    if (m_logWnd) m_logWnd->RefreshLanguage();
     // The language may pick another description of the skin, with other metrics.
     ReloadSkin();
     wxMenuBar* bar = GetMenuBar();
@@ -468,6 +475,14 @@ ZemLogSink* CMainFrame::GetLogSink() { return m_logWnd; }
 
 void CMainFrame::ShowLog() {
     if (m_logWnd) m_logWnd->ShowLog();
+}
+
+void CMainFrame::SelectLogJob(const MediaItemData* job) {
+    if (!m_logWnd) return;
+    if (job)
+        m_logWnd->SelectJob(job->runRecord);
+    else
+        m_logWnd->SelectNoJob();
 }
 
 ZemStatusSink* CMainFrame::AttachStatusSink() {

@@ -51,6 +51,7 @@ public:
     // CJobListCompanions
     ZemLogSink* GetLogSink() override;
     void ShowLog() override;
+    void SelectLogJob(const MediaItemData* job) override;
     ZemStatusSink* AttachStatusSink() override;
     void WriteStatusText(const std::string& text) override;
     void ShowFileInfo(const MediaItemData* job) override;

@@ -203,6 +203,7 @@ void CJobQueue::FailForLostSource(MediaItemData& job) {
 }
 
 void CJobQueue::FailWaitingForLostSource(MediaItemData& job) {
+    ReportRunEnd(job);  // a run stopped before this one is told first
     // The reason is kept where a converter's reasons are, so that the log, the status bar and
     // the row's tool tip show it like any other failure.
     job.converter = std::make_unique<ZemRedir>();
@@ -210,6 +211,7 @@ void CJobQueue::FailWaitingForLostSource(MediaItemData& job) {
                                       "\" was removed before its conversion began.");
     job.status = JOB_FAILED;
     ++m_runFailed;
+    job.runEndPending = true;
 }
 
 void CJobQueue::NoteLostStoppedOutput(MediaItemData& job) {
@@ -233,6 +235,15 @@ void CJobQueue::RemoveConverterLeftovers(MediaItemData& job) {
         std::error_code ignored;
         if (IsLeftoverOf(it->path().filename().string(), targetName, pid)) fs::remove(it->path(), ignored);
     }
+}
+
+void CJobQueue::ReportRunEnd(MediaItemData& job, bool closing) {
+    // A stopped job ends when its converter has closed its file, after its state changed.
+    const bool running =
+        InStatus(job, {JOB_CONVERTING, JOB_PAUSED, JOB_RESUMING}) || (job.converter && job.converter->IsChildRunning());
+    if (!job.runEndPending || (running && !closing)) return;
+    job.runEndPending = false;
+    m_host.JobEnded(job);
 }
 
 bool CJobQueue::Tick(const JobList& jobs) {
@@ -265,6 +276,7 @@ bool CJobQueue::Tick(const JobList& jobs) {
         }
         NoteLostStoppedOutput(*job);
         RemoveConverterLeftovers(*job);
+        ReportRunEnd(*job);
     }
     const bool active = IsEncoding(jobs, true);
     if (wasActive && !active) m_host.EncodingStateChanged(false);
@@ -297,6 +309,7 @@ std::string CJobQueue::FreeOutputName(const JobList& jobs, const MediaItemData& 
 
 void CJobQueue::StartNewConvertProcess(const JobList& jobs, MediaItemData& job) {
     if (m_running >= m_effectiveMaximum || !job.profile) return;
+    ReportRunEnd(job);  // a run stopped before this one is told first
     ++m_running;
     job.converter = std::make_unique<ZemRedir>();
     job.converter->SetStopGrace(m_stopGrace);
@@ -326,6 +339,8 @@ void CJobQueue::StartNewConvertProcess(const JobList& jobs, MediaItemData& job) 
     }
     job.runStart = Clock::now();
     job.converter->StartChildProcess(converter + arguments, architecture);
+    job.runEndPending = true;
+    m_host.JobStarted(job, converter + arguments);
     if (m_startPause.count() > 0) std::this_thread::sleep_for(m_startPause);
 }
 

@@ -25,6 +25,11 @@ public:
     /// The last job of a run has ended by itself (not by Stop): how many of the run's jobs
     /// were converted and how many failed.
     virtual void RunFinished(int converted, int failed) {}
+    /// A converter has been started for `job` with `commandLine`, for the run log.
+    virtual void JobStarted(MediaItemData& job, const std::string& commandLine) {}
+    /// The run of `job` has ended and its converter is gone (or it never started), for the run
+    /// log; called once per run.
+    virtual void JobEnded(MediaItemData& job) {}
 };
 
 using JobList = std::vector<MediaItemData*>;
@@ -97,6 +102,9 @@ public:
     /// Removes the hidden output a converter leaves behind when it was killed, once the
     /// converter has ended (its name carries the converter's process id).
     static void RemoveConverterLeftovers(MediaItemData& job);
+    /// Tells the host that the job's run has ended, once it has and its converter is gone; also
+    /// for every job when the list goes (`closing`), whatever its converter does.
+    void ReportRunEnd(MediaItemData& job, bool closing = false);
     /// Says in the job's log that the part converted before a stop was lost, when its converter
     /// had to be killed; call before RemoveConverterLeftovers.
     static void NoteLostStoppedOutput(MediaItemData& job);

@@ -43,4 +43,6 @@ public:
     std::chrono::steady_clock::time_point runStart;     ///< when the converter was started
     std::chrono::steady_clock::time_point pausedSince;  ///< when it was last paused
     double pausedSeconds = 0;                           ///< time spent paused before pausedSince, in this run
+    bool runEndPending = false;                         ///< the run log is owed the end of this run
+    std::string runRecord;                              ///< the run log's lines of this run
 };

@@ -7,6 +7,7 @@
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaProbe.h"
+#include "joblist/RunRecord.h"
 #include "joblist/TrimStateEvent.h"
 #include "lang/CommandIds.h"
 #include "lang/LangText.h"
@@ -108,6 +109,9 @@ CMediaListWnd::~CMediaListWnd() {
         if (job->converter) job->converter->TerminateChildProcess();
         CJobQueue::RemoveConverterLeftovers(*job);
     }
+    // The windows around are going: the run log alone hears of the runs that end with the list.
+    m_companions = nullptr;
+    for (MediaItemData* job : GetJobs()) m_queue.ReportRunEnd(*job, true);
     m_list->DeleteAllItems();
 }
 
@@ -326,6 +330,7 @@ void CMediaListWnd::OnBnClickedAdd(wxCommandEvent&) {
 
 void CMediaListWnd::OnBnClickedRemove(wxCommandEvent&) {
     if (!CanRemove()) return;
+    for (MediaItemData* job : GetSelectedJobs()) m_queue.ReportRunEnd(*job);
     for (const CColumnTreeItem& row : m_list->GetSelections()) m_list->DeleteItem(row);
     MediaListItemChangedHandler(CColumnTreeItem());
     if (GetItemCount() == 0 && m_companions) m_companions->WriteStatusText("");
@@ -336,6 +341,7 @@ void CMediaListWnd::OnBnClickedClear(wxCommandEvent&) {
     if (!CanClear()) return;
     if (m_companions) m_companions->StopPreview();
     m_queue.ResetRunningCount();
+    for (MediaItemData* job : GetJobs()) m_queue.ReportRunEnd(*job);
     m_list->DeleteAllItems();
     MediaListItemChangedHandler(CColumnTreeItem());
     if (m_companions) m_companions->WriteStatusText("");
@@ -532,11 +538,14 @@ void CMediaListWnd::RefreshListItemLog(const CColumnTreeItem& row) {
     MediaItemData* job = row.IsOk() ? m_list->GetRecord(row) : nullptr;
     if (m_companions) m_companions->ShowFileInfo(job);
     ZemLogSink* log = m_companions ? m_companions->GetLogSink() : nullptr;
-    if (!log || !job) return;
+    if (!log) return;
+    m_logJob = job;
+    m_companions->SelectLogJob(job);
     for (MediaItemData* each : GetJobs())
         if (each->converter) each->converter->SetLogWnd(nullptr);
     log->Clear();
-    if (job->converter && job->status != JOB_READY && job->status != JOB_WAITING && job->status != JOB_UNUSABLE) {
+    if (job && job->converter && job->status != JOB_READY && job->status != JOB_WAITING &&
+        job->status != JOB_UNUSABLE) {
         job->converter->SetLogWnd(log);
         job->converter->PrintLog();
     }
@@ -694,6 +703,26 @@ void CMediaListWnd::ShowPauseFailed() { wxMessageBox(LangString(128), LangString
 void CMediaListWnd::EncodingStateChanged(bool active) { SetButtonStateImage(active); }
 
 std::string CMediaListWnd::GetOutputFolder() { return LoadOutputDir(); }
+
+void CMediaListWnd::JobStarted(MediaItemData& job, const std::string& commandLine) {
+    job.runRecord = RunRecord::StartLines(std::time(nullptr), job.sourcePath, commandLine);
+    m_runLog.Append(job.runRecord);
+    RunRecordChanged(job);
+}
+
+void CMediaListWnd::JobEnded(MediaItemData& job) {
+    const std::string line =
+        RunRecord::EndLine(RunRecord::EndOf(job, std::time(nullptr), std::chrono::steady_clock::now()));
+    job.runRecord += line;
+    m_runLog.Append(line);
+    RunRecordChanged(job);
+}
+
+void CMediaListWnd::RunRecordChanged(const MediaItemData& job) {
+    if (!m_companions) return;
+    if (&job == m_logJob) m_companions->SelectLogJob(&job);
+    m_companions->ShowLog();
+}
 
 void CMediaListWnd::RunFinished(int converted, int failed) {
     if (m_companions) m_companions->RunFinished(converted, failed);

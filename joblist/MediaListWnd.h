@@ -2,6 +2,7 @@
 
 #include "columntree/ColumnTreeModel.h"
 #include "joblist/JobQueue.h"
+#include "joblist/RunLog.h"
 #include "skin/SkinPanel.h"
 
 #include <wx/timer.h>
@@ -28,6 +29,9 @@ public:
     virtual ZemLogSink* GetLogSink() = 0;
     /// Brings the log window's text up to date after the selected job's lines were written to it.
     virtual void ShowLog() = 0;
+    /// The log window follows `job`: its run record heads its converter lines. With null (no
+    /// job selected) it shows the whole run log.
+    virtual void SelectLogJob(const MediaItemData* job) {}
     /// The status bar for the selected job's converter (null when there is none). Each call
     /// begins a new attachment: texts posted for the previously selected job are dropped.
     virtual ZemStatusSink* AttachStatusSink() = 0;
@@ -79,6 +83,9 @@ public:
     /// Brings back the jobs kept in `path` and from then on keeps the list there whenever it
     /// changes. Call once the current profile is set (it stands in for a damaged job profile).
     void RestoreJobs(const std::string& path);
+    /// Reads the run log of earlier runs from `path` and from then on keeps every record there.
+    void KeepRunLog(const std::string& path) { m_runLog.Keep(path); }
+    const CRunLog& GetRunLog() const { return m_runLog; }
 
     void OnBnClickedAdd(wxCommandEvent& event);
     void OnBnClickedRemove(wxCommandEvent& event);
@@ -141,6 +148,8 @@ public:
     void EncodingStateChanged(bool active) override;
     std::string GetOutputFolder() override;
     void RunFinished(int converted, int failed) override;
+    void JobStarted(MediaItemData& job, const std::string& commandLine) override;
+    void JobEnded(MediaItemData& job) override;
 
 private:
     /// Adds every path as a job, with a busy cursor and, when it takes a while, a progress
@@ -154,6 +163,8 @@ private:
     void RefreshAllRows();
     void RefreshListItemLog(const CColumnTreeItem& row);
     void RefreshListItemStatus(const CColumnTreeItem& row);
+    /// The log window shows the job's record anew when the job is the one it follows.
+    void RunRecordChanged(const MediaItemData& job);
     void SetButtonStateImage(bool active);
     void OnTimer(wxTimerEvent& event);
     void OnSelectionChanged(CColumnTreeEvent& event);
@@ -176,6 +187,8 @@ private:
     AButton* m_stop = nullptr;
     wxTimer m_timer;
     std::unique_ptr<CJobListFile> m_listFile;
+    CRunLog m_runLog;
+    const MediaItemData* m_logJob = nullptr;  // the job the log window follows; compared, never read
     bool m_encodeShowsPause = false;
     int m_leftMargin = 0, m_rightMargin = 0, m_buttonSpacing = 0;
 

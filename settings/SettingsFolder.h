@@ -3,9 +3,10 @@
 #include <string>
 
 // Where the application keeps what it writes for itself: `config.ini`, `preferences.ini` (the
-// enabled profiles) and `queue.ini` (the job list). A bundle its user may write (one run from
-// the build folder) keeps them in its Resources folder; an installed bundle, which its users
-// cannot write, keeps them in the user's configuration folder under the application's name.
+// enabled profiles), `queue.ini` (the job list) and `run.log` (the log of the last runs). A
+// bundle its user may write (one run from the build folder) keeps them in its Resources folder;
+// an installed bundle, which its users cannot write, keeps them in the user's configuration
+// folder under the application's name.
 
 /// True when `folder` exists and its user may not write into it. The super-user passes every
 /// access check, so for it the folder's permission bits decide: a bundle installed read-only is

@@ -1,14 +1,43 @@
 #include "ui/LogWnd.h"
 
+#include "joblist/RunLog.h"
 #include "lang/LangText.h"
 #include "ui/DisplayText.h"
 
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum LogText : uint32_t {
+    LOG_WINDOW_ALL_JOBS_TEXT = 920,
+    LOG_WINDOW_SAVE_TEXT = 921,
+    LOG_WINDOW_SAVE_TITLE_TEXT = 922,
+    LOG_WINDOW_TEXT_FILES_TEXT = 923,
+    LOG_WINDOW_SAVE_FAILED_TEXT = 924,
+};
+
+constexpr int kMargin = 6;
+
+}  // namespace
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(CLogWnd, wxDialog)
     EVT_SIZE(CLogWnd::OnSize)
     EVT_CLOSE(CLogWnd::OnClose)
+    EVT_CHECKBOX(CLogWnd::ID_ALL_JOBS, CLogWnd::OnAllJobs)
+    EVT_BUTTON(CLogWnd::ID_SAVE, CLogWnd::OnSave)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -19,7 +48,10 @@ CLogWnd::CLogWnd(wxWindow* parent)
     SetTitle(LangString(755));
     m_text = new wxTextCtrl(this, ID_LOG_TEXT, wxEmptyString, wxPoint(0, 0), wxSize(0, 0),
                             wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL);
-    PlaceControls();
+    m_allJobs = new wxCheckBox(this, ID_ALL_JOBS, wxEmptyString);
+    m_save = new wxButton(this, ID_SAVE, wxEmptyString);
+    RefreshLanguage();
+    UpdateAllJobsBox();
     CentreOnScreen();
 }
 
@@ -29,15 +61,72 @@ void CLogWnd::AddLog(const std::string& line) { m_buffer.AddLog(line); }
 
 void CLogWnd::Clear() { m_buffer.Clear(); }
 
+void CLogWnd::RefreshLanguage() {
+    m_allJobs->SetLabel(LangString(LOG_WINDOW_ALL_JOBS_TEXT));
+    m_save->SetLabel(LangString(LOG_WINDOW_SAVE_TEXT));
+    PlaceControls();
+}
+
+void CLogWnd::SelectJob(const std::string& record) {
+    m_jobSelected = true;
+    m_record = record;
+    UpdateAllJobsBox();
+}
+
+void CLogWnd::SelectNoJob() {
+    m_jobSelected = false;
+    m_record.clear();
+    UpdateAllJobsBox();
+}
+
+void CLogWnd::ShowAllJobs(bool all) {
+    m_allJobsChosen = all;
+    UpdateAllJobsBox();
+}
+
+bool CLogWnd::IsShowingAllJobs() const { return !m_jobSelected || m_allJobsChosen; }
+
+void CLogWnd::UpdateAllJobsBox() {
+    m_allJobs->SetValue(IsShowingAllJobs());
+    m_allJobs->Enable(m_jobSelected);
+}
+
+void CLogWnd::OnAllJobs(wxCommandEvent& event) {
+    ShowAllJobs(event.IsChecked());
+    ShowLog();
+}
+
+std::string CLogWnd::GetShownText() const {
+    if (IsShowingAllJobs()) return m_runLog ? m_runLog->GetText() : std::string();
+    return m_record + m_buffer.GetText();
+}
+
 void CLogWnd::ShowLog() {
     if (!IsShown()) return;
-    std::string text;
-    // The buffer's lock is released before the text box is touched.
-    if (m_buffer.TakeChanges(text)) m_text->ChangeValue(ToDisplayText(text));
+    std::string lines;
+    m_buffer.TakeChanges(lines);  // the buffer's text is read again below, under its own lock
+    const std::string text = GetShownText();
+    if (text == m_shown) return;
+    if (IsShowingAllJobs() && !m_shown.empty() && text.compare(0, m_shown.size(), m_shown) == 0) {
+        // New records: appended, so the box follows the end of the log.
+        m_text->AppendText(ToDisplayText(text.substr(m_shown.size())));
+    } else {
+        m_text->ChangeValue(ToDisplayText(text));
+        if (IsShowingAllJobs()) m_text->ShowPosition(m_text->GetLastPosition());
+    }
+    m_shown = text;
 }
 
 void CLogWnd::PlaceControls() {
-    if (m_text) m_text->SetSize(GetClientSize());
+    if (!m_text || !m_allJobs || !m_save) return;
+    const wxSize client = GetClientSize();
+    const wxSize box = m_allJobs->GetBestSize();
+    const wxSize button(std::max(m_save->GetBestSize().x, 90), m_save->GetBestSize().y);
+    const int row = std::max(box.y, button.y);
+    const int rowTop = client.y - kMargin - row;
+    m_text->SetSize(0, 0, client.x, std::max(0, rowTop - kMargin));
+    m_allJobs->SetSize(kMargin, rowTop + (row - box.y) / 2, box.x, box.y);
+    m_save->SetSize(client.x - kMargin - button.x, rowTop + (row - button.y) / 2, button.x, button.y);
 }
 
 void CLogWnd::OnSize(wxSizeEvent& event) {
@@ -52,4 +141,47 @@ void CLogWnd::OnClose(wxCloseEvent& event) {
         return;
     }
     Destroy();
+}
+
+std::string CLogWnd::DefaultSaveName(std::time_t now) {
+    std::tm local{};
+    char date[16] = "";
+    if (::localtime_r(&now, &local)) std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    return std::string("quillmark-log-") + date + ".txt";
+}
+
+bool CLogWnd::SaveLog(const std::string& path) const {
+    const std::string text = GetShownText();
+    // A name of its own beside the target: no other file is ever written over but the chosen one.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
+    if (fd < 0) return false;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
+        if (count <= 0) break;
+        written += static_cast<size_t>(count);
+    }
+    const bool complete = written == text.size() && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CLogWnd::OnSave(wxCommandEvent&) {
+    ShowLog();
+    const wxString wildcard = LangString(LOG_WINDOW_TEXT_FILES_TEXT) + " (*.txt)|*.txt|*|*";
+    wxFileDialog dialog(this, LangString(LOG_WINDOW_SAVE_TITLE_TEXT), wxGetHomeDir(),
+                        ToWx(DefaultSaveName(std::time(nullptr))), wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return;
+    const std::string path = FromWx(dialog.GetPath());
+    if (SaveLog(path)) return;
+    wxString message = LangString(LOG_WINDOW_SAVE_FAILED_TEXT);
+    message.Replace("{file}", ToWx(path));
+    wxMessageBox(message, LangString(755), wxOK | wxICON_ERROR, this);
 }

@@ -5,12 +5,14 @@
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaListWnd.h"
 #include "joblist/MediaProbe.h"
+#include "joblist/RunRecord.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ProfileFromFile.h"
 #include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TestBundle.h"
 #include "text/WxText.h"
+#include "ui/LogWnd.h"
 #include "ui/OutputPanel.h"
 #include "ui/StatusBarWnd.h"
 
@@ -18,6 +20,7 @@
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/gauge.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -183,6 +186,48 @@ TEST_F(MainWindowTest, two_clips_convert_end_to_end) {
     }
     EXPECT_TRUE(fs::exists(folder + "/first clip.m4v"));
     EXPECT_TRUE(fs::exists(folder + "/second \"take\".m4v"));
+    delete frame;
+}
+
+TEST_F(MainWindowTest, a_conversion_is_recorded_in_the_run_log_which_the_next_start_shows_again) {
+    const std::string clip = m_dir.Path() + "/home/log clip.mp4";
+    if (!MakeClip(clip, 2)) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
+    const std::string keptPath = g_pref.GetSettingsDir() + "/run.log";
+    CMainFrame* frame = new CMainFrame("Quillmark");
+    frame->Show();
+    CMediaListWnd* list = frame->GetMediaList();
+    list->GetQueue().SetStartPause(std::chrono::milliseconds(0));
+    list->AddFiles({clip});
+    wxCommandEvent encode(wxEVT_BUTTON, 1034);
+    list->ProcessWindowEvent(encode);
+    ASSERT_TRUE(PumpUntil([&] { return !list->IsEncoding(true); }));
+    Pump(600);
+    const MediaItemData* job = list->GetJobs().at(0);
+    ASSERT_EQ(job->status, JOB_DONE);
+
+    std::ifstream in(keptPath, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, job->runRecord) << "one run, one record";
+    EXPECT_NE(kept.find("] Started: " + clip + "\n  "), std::string::npos) << kept;
+    EXPECT_NE(kept.find("/vemto "), std::string::npos) << kept;
+    EXPECT_NE(kept.find(" '" + clip + "' "), std::string::npos) << "the source, quoted for a shell: " << kept;
+    const std::string size = RunRecord::SizeText(static_cast<int64_t>(fs::file_size(job->targetPath)));
+    EXPECT_NE(kept.find("] Done: log clip.mp4, output: log clip.m4v (" + size + "), "), std::string::npos) << kept;
+    EXPECT_NE(kept.find("× real time\n"), std::string::npos) << kept;
+
+    // With no job selected the log window shows the run log; with the job, its record first.
+    CLogWnd* log = frame->GetLogWnd();
+    log->Show();
+    list->MediaListItemChangedHandler(CColumnTreeItem());
+    EXPECT_EQ(FromWx(log->GetTextBox()->GetValue()), kept);
+    const CColumnTreeItem row = list->GetListCtrl()->GetJobRows().at(0);
+    list->GetListCtrl()->SelectItem(row);
+    list->MediaListItemChangedHandler(row);
+    EXPECT_EQ(FromWx(log->GetTextBox()->GetValue()).rfind(kept, 0), 0u);
+    delete frame;
+
+    frame = new CMainFrame("Quillmark");
+    EXPECT_EQ(frame->GetMediaList()->GetRunLog().GetText(), kept) << "the last runs' log is read back";
     delete frame;
 }
 

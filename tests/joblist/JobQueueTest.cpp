@@ -43,6 +43,15 @@ public:
     void EncodingStateChanged(bool active) override { states.push_back(active); }
     std::string GetOutputFolder() override { return outputFolder; }
     void RunFinished(int converted, int failed) override { finished.emplace_back(converted, failed); }
+    void JobStarted(MediaItemData& job, const std::string& commandLine) override {
+        runs.push_back("start " + fs::path(job.sourcePath).filename().string());
+        commandLines.push_back(commandLine);
+    }
+    void JobEnded(MediaItemData& job) override {
+        const bool running = job.converter && job.converter->IsChildRunning();
+        runs.push_back("end " + fs::path(job.sourcePath).filename().string() + " " + std::to_string(job.status) +
+                       (running ? " while its converter runs" : ""));
+    }
 
     bool redoAnswer = false;
     bool stopAnswer = true;
@@ -51,6 +60,8 @@ public:
     std::vector<bool> states;
     std::vector<std::pair<int, int>> finished;
     std::string outputFolder;
+    std::vector<std::string> runs;  // the run log's news, in order
+    std::vector<std::string> commandLines;
 };
 
 /// A test bundle with the stand-in converter and an output folder.
@@ -263,6 +274,41 @@ TEST_F(JobQueueTest, a_converter_that_ignores_the_stop_is_killed_and_its_hidden_
     const std::vector<std::string> lines = job->converter->GetErrorLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "|Error>>> " + g_language.GetString(0x3A0)), 1);
     EXPECT_EQ(CJobQueue::FailureReason(*job), g_language.GetString(0x3A0));
+}
+
+TEST_F(JobQueueTest, the_run_log_hears_each_start_and_each_end_once_the_converter_is_gone) {
+    MediaItemData* done = AddJob("done.mov", 0.2, 0);
+    AddJob("bad.mov", 0.2, 1);
+    MediaItemData* stopped = AddJob("stopped.mov", 5, 0);
+    MediaItemData* gone = AddJob("gone.mov", 0, 0);
+    m_queue.SetMaxProgressNum(4);
+    m_queue.Encode(m_list);
+    fs::remove(gone->sourcePath);
+    m_queue.Tick(m_list);
+    EXPECT_EQ(m_host.runs,
+              (std::vector<std::string>{"start done.mov", "start bad.mov", "start stopped.mov", "end gone.mov -1"}))
+        << "a job whose source went before it started ends without a start";
+    ASSERT_EQ(m_host.commandLines.size(), 3u);
+    EXPECT_EQ(m_host.commandLines[0].rfind(m_converter + " ", 0), 0u) << m_host.commandLines[0];
+    EXPECT_NE(m_host.commandLines[0].find(done->sourcePath), std::string::npos);
+
+    TickUntil([&] { return stopped->converter->GetConvertedTime() > 0 && done->status == JOB_DONE; });
+    m_queue.StopSelected(m_list, {stopped});
+    m_queue.Tick(m_list);
+    EXPECT_EQ(stopped->status, JOB_STOPPED);
+    TickUntil([&] { return !CJobQueue::IsEncoding(m_list, false) && !CJobQueue::HasClosingConverters(m_list); });
+    m_queue.Tick(m_list);
+
+    std::vector<std::string> ends(m_host.runs.begin() + 3, m_host.runs.end());
+    std::sort(ends.begin() + 1, ends.end());
+    EXPECT_EQ(ends,
+              (std::vector<std::string>{"end gone.mov -1", "end bad.mov -1", "end done.mov 5", "end stopped.mov 6"}));
+
+    // Queued again after its stop: the new run starts after the old one's end.
+    m_queue.EncodeSelected({stopped});
+    m_queue.Tick(m_list);
+    EXPECT_EQ(m_host.runs.back(), "start stopped.mov");
+    EXPECT_EQ(m_host.runs.size(), 8u);
 }
 
 TEST_F(JobQueueTest, a_waiting_job_whose_source_is_gone_fails_and_the_run_ends) {

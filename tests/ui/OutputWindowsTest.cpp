@@ -1,6 +1,7 @@
 // The output panel, log window, status bar and file information window, on screen.
 #include "joblist/FileInfoDescription.h"
 #include "joblist/MediaProbe.h"
+#include "joblist/RunLog.h"
 #include "lang/ZemLanguage.h"
 #include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -22,6 +24,7 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 using qmtest::ScopedCwd;
@@ -145,6 +148,7 @@ TEST_F(OutputWindows, log_window_shows_its_buffer_only_while_shown_and_hides_whe
     CLogWnd* log = new CLogWnd(m_frame);
     EXPECT_FALSE(log->IsShown());
     EXPECT_EQ(log->GetTitle(), "Log Window");
+    log->SelectJob("");
 
     log->AddLog("|first\n");
     log->ShowLog();
@@ -170,7 +174,58 @@ TEST_F(OutputWindows, log_window_shows_its_buffer_only_while_shown_and_hides_whe
     Deliver();
     EXPECT_FALSE(log->IsShown()) << "closing hides";
     EXPECT_FALSE(log->IsBeingDeleted());
-    EXPECT_EQ(log->GetClientSize(), log->GetTextBox()->GetSize()) << "the text fills the window";
+    EXPECT_EQ(log->GetTextBox()->GetPosition(), wxPoint(0, 0));
+    EXPECT_EQ(log->GetTextBox()->GetSize().x, log->GetClientSize().x) << "the text fills the window's width";
+    const wxRect box = log->GetAllJobsBox()->GetRect();
+    EXPECT_GE(box.y, log->GetTextBox()->GetSize().y) << "the controls sit below the text";
+    EXPECT_LE(box.GetBottom(), log->GetClientSize().y);
+    log->Destroy();
+}
+
+TEST_F(OutputWindows, log_window_shows_the_selected_job_or_the_whole_run_log_and_saves_what_it_shows) {
+    CRunLog runLog;
+    runLog.Append("[a] Started: /home/ann/Ünï clip.mp4\n  vemto ...\n");
+    CLogWnd* log = new CLogWnd(m_frame);
+    log->SetRunLog(&runLog);
+    log->Show();
+    log->ShowLog();
+    auto shown = [log] { return FromWx(log->GetTextBox()->GetValue()); };
+    EXPECT_EQ(shown(), runLog.GetText()) << "with no job selected, the run log";
+    EXPECT_TRUE(log->GetAllJobsBox()->GetValue());
+    EXPECT_FALSE(log->GetAllJobsBox()->IsEnabled()) << "there is no job to show instead";
+    runLog.Append("[b] Done: Ünï clip.mp4\n");
+    log->ShowLog();
+    EXPECT_EQ(shown(), runLog.GetText()) << "new records show at the next ShowLog";
+
+    const std::string record = "[a] Started: /home/ann/Ünï clip.mp4\n  vemto ...\n";
+    log->SelectJob(record);
+    log->AddLog("Stream #0:0: odd timestamps\n");
+    log->ShowLog();
+    EXPECT_EQ(shown(), record + "  Stream #0:0: odd timestamps\n") << "the job's record heads its converter's lines";
+    EXPECT_FALSE(log->GetAllJobsBox()->GetValue());
+    EXPECT_TRUE(log->GetAllJobsBox()->IsEnabled());
+
+    wxCommandEvent all(wxEVT_CHECKBOX, CLogWnd::ID_ALL_JOBS);
+    all.SetInt(1);
+    log->GetAllJobsBox()->SetValue(true);
+    log->GetAllJobsBox()->ProcessWindowEvent(all);
+    EXPECT_EQ(shown(), runLog.GetText()) << "All jobs shows the run log while a job is selected";
+
+    // Saved as shown, in UTF-8, over the file the user chose and nothing else.
+    const std::string chosen = m_dir.WriteFile("saved/log.txt", "older text");
+    ASSERT_TRUE(log->SaveLog(chosen));
+    EXPECT_EQ(m_dir.ReadFile("saved/log.txt"), runLog.GetText());
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path() + "/saved"), fs::directory_iterator()), 1);
+    all.SetInt(0);
+    log->GetAllJobsBox()->SetValue(false);
+    log->GetAllJobsBox()->ProcessWindowEvent(all);
+    ASSERT_TRUE(log->SaveLog(chosen));
+    EXPECT_EQ(m_dir.ReadFile("saved/log.txt"), record + "  Stream #0:0: odd timestamps\n");
+    EXPECT_FALSE(log->SaveLog(m_dir.Path() + "/missing folder/log.txt"));
+    EXPECT_FALSE(fs::exists(m_dir.Path() + "/missing folder"));
+
+    EXPECT_TRUE(std::regex_match(CLogWnd::DefaultSaveName(std::time(nullptr)),
+                                 std::regex(R"(quillmark-log-\d{4}-\d{2}-\d{2}\.txt)")));
     log->Destroy();
 }
 
