@@ -141,12 +141,17 @@ void CSingleInstance::Receive(std::vector<std::string> files) {
 
 void CSingleInstance::DeliverPending() {
     m_retryScheduled = false;
+    // Called again from an event loop that a delivery runs: the call below it goes on with what
+    // has arrived since, so that no launch's files are delivered twice.
+    if (m_delivering) return;
+    m_delivering = true;
     while (!m_pending.empty()) {
         if (m_modalDialogs->AnyOpen() || !m_deliver(m_pending.front())) {
             m_retryScheduled = true;
             m_redeliver.StartOnce(kRedeliverMilliseconds);
-            return;
+            break;
         }
         m_pending.erase(m_pending.begin());
     }
+    m_delivering = false;
 }

@@ -65,5 +65,6 @@ private:
     std::unique_ptr<ModalDialogs> m_modalDialogs;     // registered while listening
     std::vector<std::vector<std::string>> m_pending;  // launches not yet delivered, oldest first
     bool m_retryScheduled = false;                    // a delivery is due (next event, or the timer)
+    bool m_delivering = false;                        // DeliverPending() is running
     wxTimer m_redeliver;                              // offers files again that could not be taken
 };
