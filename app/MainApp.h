@@ -9,7 +9,7 @@
 class CBundleInfo;
 class CSingleInstance;
 
-/// The application object: start-up only.
+/// The application object: start-up, and keeping to one window per settings folder.
 class CMainApp : public wxApp {
 public:
     CMainApp();
@@ -26,12 +26,13 @@ private:
     void InitAppInfo(const CBundleInfo& bundle);
     std::string GetDisplayName(const CBundleInfo& bundle) const;
     /// Files a later launch handed over become jobs, as the command line's do, and the window
-    /// comes to the front; false while a modal dialog is open (they are offered again).
+    /// comes to the front; false while the window is disabled (by a modal dialog or an
+    /// application-modal progress dialog: they are offered again).
     static bool TakeHandedOverFiles(const std::vector<std::string>& files);
 
     std::unique_ptr<CSingleInstance> m_instance;
     bool m_handedOver = false;  // another instance runs for the settings folder: no window here
-    int m_handOverExitCode = 0;
+    int m_handOverExitCode = 0;  // 1 when the running instance did not take the files
 };
 
 wxDECLARE_APP(CMainApp);
