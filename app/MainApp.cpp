@@ -1,7 +1,9 @@
 #include "app/MainApp.h"
 
 #include "app/AppStartup.h"
+#include "app/InstanceAddress.h"
 #include "app/MainFrame.h"
+#include "app/SingleInstance.h"
 #include "joblist/MediaListWnd.h"
 #include "lang/ZemLanguage.h"
 #include "settings/AppPref.h"
@@ -13,10 +15,14 @@
 #include <wx/image.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <unistd.h>
+
+CMainApp::CMainApp() = default;
+CMainApp::~CMainApp() = default;
 
 void CMainApp::EnterBundleFolder() {
     const BundleLocation location = LocateBundle(CurrentExecutablePath());
@@ -37,6 +43,25 @@ bool CMainApp::OnInit() {
     const std::string callerFolder = std::filesystem::current_path(noFolder).string();
     EnterBundleFolder();
     g_pref.SetAppName(FromWx(GetAppName()));
+    // Files named on the command line (as a desktop's "Open with" passes them) become jobs.
+    std::vector<std::string> files;
+    for (int index = 1; index < argc; ++index)
+        files.push_back(ResolveCommandLinePath(FromWx(argv[index]), callerFolder));
+
+    // One window per settings folder: a later launch gives its files to the running one before
+    // it reads or writes any setting, and ends.
+    const char* runtimeFolder = std::getenv("XDG_RUNTIME_DIR");
+    m_instance = std::make_unique<CSingleInstance>();
+    const CSingleInstance::Role role = m_instance->Claim(
+        LocateInstance(g_pref.GetSettingsDir(), g_pref.GetAppName(), runtimeFolder ? runtimeFolder : ""), files);
+    if (role != CSingleInstance::Role::primary) {
+        m_handedOver = true;
+        if (role == CSingleInstance::Role::no_answer) {
+            std::cerr << g_pref.GetAppName() << ": the running instance did not take the files" << std::endl;
+            m_handOverExitCode = 1;
+        }
+        return true;
+    }
 
     CBundleInfo bundle;
     bundle.Load(g_pref.GetAppBuddleDir() + "/../Info.plist");
@@ -51,10 +76,28 @@ bool CMainApp::OnInit() {
 
     CMainFrame* frame = new CMainFrame(ToWx(g_pref.GetDisplayName()));
     frame->Show(true);
-    // Files named on the command line (as a desktop's "Open with" passes them) become jobs.
-    std::vector<std::string> files;
-    for (int index = 1; index < argc; ++index)
-        files.push_back(ResolveCommandLinePath(FromWx(argv[index]), callerFolder));
     if (!files.empty()) frame->GetMediaList()->AddFiles(files);
+    m_instance->Listen(&CMainApp::TakeHandedOverFiles, [] { return GetMainFrm() && !GetMainFrm()->IsQuitting(); });
+    return true;
+}
+
+int CMainApp::OnRun() { return m_handedOver ? m_handOverExitCode : wxApp::OnRun(); }
+
+int CMainApp::OnExit() {
+    // The socket and the lock go with the window, before the toolkit's own clean-up.
+    m_instance.reset();
+    return wxApp::OnExit();
+}
+
+bool CMainApp::TakeHandedOverFiles(const std::vector<std::string>& files) {
+    CMainFrame* frame = GetMainFrm();
+    if (!frame || frame->IsQuitting()) return true;  // no window to take them any more
+    if (!frame->IsEnabled()) return false;            // a modal dialog has the window
+    if (!files.empty()) frame->GetMediaList()->AddFiles(files);
+    if (frame->IsIconized()) frame->Iconize(false);
+    frame->Show();
+    frame->Raise();
+    // Where the desktop keeps another window in front, the task bar shows that this one asks.
+    if (!frame->IsActive()) frame->RequestUserAttention();
     return true;
 }

@@ -1,9 +1,8 @@
 #include "settings/OutputFolder.h"
 
 #include "settings/AppPref.h"
-#include "text/WxText.h"
-
-#include <wx/utils.h>
+#include "settings/SettingsFolder.h"
+#include "settings/XdgUserDir.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -18,7 +17,12 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-std::string DefaultOutputDir() { return FromWx(wxGetHomeDir()) + "/Movies/" + g_pref.GetAppName(); }
+std::string DefaultOutputDir() {
+    // The desktop's Videos folder; the fallback is the folder of the same use on other systems.
+    std::string folder = XdgUserDir("VIDEOS");
+    if (folder.empty()) folder = HomeFolder() + "/Movies";
+    return folder + "/" + g_pref.GetAppName();
+}
 
 std::string LoadOutputDir() {
     // GetString gives the default for a missing or empty value alike.

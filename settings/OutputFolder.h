@@ -5,7 +5,8 @@
 // The destination folder of all conversions, kept as "Preferences"/"OutputDir". Window-free so
 // that the rules can be checked without a display.
 
-/// The folder used when none is stored: the home folder + "/Movies/" + the application name.
+/// The folder used when none is stored: the desktop's Videos folder (XdgUserDir("VIDEOS")), or the
+/// home folder + "/Movies" where the desktop names none, + "/" + the application name.
 std::string DefaultOutputDir();
 
 /// The stored folder, or DefaultOutputDir() when none is stored.

@@ -9,17 +9,12 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-/// The home folder: HOME, else the password database's entry for the user.
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
     if (home && *home) return home;
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
     return std::string();
 }
-
-}  // namespace
 
 bool IsReadOnlyFolder(const std::string& folder) {
     struct stat info {};

@@ -8,6 +8,10 @@
 // an installed bundle, which its users cannot write, keeps them in the user's configuration
 // folder under the application's name.
 
+/// The user's home folder: HOME, else the password database's entry for the user; empty when
+/// neither names one.
+std::string HomeFolder();
+
 /// True when `folder` exists and its user may not write into it. The super-user passes every
 /// access check, so for it the folder's permission bits decide: a bundle installed read-only is
 /// treated as installed for root as well. A missing folder is not read-only.

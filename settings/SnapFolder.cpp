@@ -1,9 +1,8 @@
 #include "settings/SnapFolder.h"
 
 #include "settings/AppPref.h"
-#include "text/WxText.h"
-
-#include <wx/utils.h>
+#include "settings/SettingsFolder.h"
+#include "settings/XdgUserDir.h"
 
 #include <filesystem>
 #include <system_error>
@@ -11,7 +10,12 @@
 
 namespace fs = std::filesystem;
 
-std::string DefaultSnapPath() { return FromWx(wxGetHomeDir()) + "/Pictures/" + g_pref.GetAppName(); }
+std::string DefaultSnapPath() {
+    // The desktop's Pictures folder; the fallback is the folder of the same use on other systems.
+    std::string folder = XdgUserDir("PICTURES");
+    if (folder.empty()) folder = HomeFolder() + "/Pictures";
+    return folder + "/" + g_pref.GetAppName();
+}
 
 std::string LoadSnapPath() {
     // GetString gives the default for a missing or empty value alike.

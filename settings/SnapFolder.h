@@ -5,7 +5,8 @@
 // The folder where the player saves snapshots, kept as "Preferences"/"SnapPath". Window-free so
 // that the rules can be checked without a display.
 
-/// The folder used when none is stored: the home folder + "/Pictures/" + the application name.
+/// The folder used when none is stored: the desktop's Pictures folder (XdgUserDir("PICTURES")), or
+/// the home folder + "/Pictures" where the desktop names none, + "/" + the application name.
 std::string DefaultSnapPath();
 
 /// The stored folder, or DefaultSnapPath() when none is stored. The folder is created with every

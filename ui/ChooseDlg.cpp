@@ -77,6 +77,7 @@ void CChooseDlg::FillList() {
     g_skinMgr.Clear();
     const unsigned count = g_skinMgr.LoadSkinList();
     m_startingSkin = g_skinMgr.GetSkinPath();
+    m_startingStoredSkin = g_pref.GetString("last_skin", "Preferences", "");
     m_list->InsertColumn(0, Text(TEXT_CHOOSE_SKIN, "Choose Skin"), wxLIST_FORMAT_LEFT, kListSize - 1);
     long current = -1;
     for (unsigned index = 0; index < count; ++index) {
@@ -169,6 +170,10 @@ bool CChooseDlg::ApplySkin() {
 
 void CChooseDlg::Cancel() {
     if (!m_startingSkin.empty() && g_skinMgr.GetSkinPath() != m_startingSkin) g_skinMgr.LoadSkin(m_startingSkin);
+    // Each row chosen was stored at once; cancelling takes those choices back for the next start
+    // too. An empty value reads as the default skin, as a missing one does.
+    if (g_pref.GetString("last_skin", "Preferences", "") != m_startingStoredSkin)
+        g_pref.PutString("last_skin", m_startingStoredSkin, "Preferences");
     if (IsModal())
         EndModal(wxID_CANCEL);
     else

@@ -15,7 +15,8 @@ class wxStaticBox;
 
 /// The skin chooser: every skin of the skin library with a preview picture. Picking a row
 /// restyles the whole application at once and makes that skin the one of the next start;
-/// Cancel (or the close box) brings back the skin that was in use when the chooser opened.
+/// Cancel (or Escape, or the close box) brings back the skin that was in use when the chooser
+/// opened, and the remembered skin of the next start with it.
 class CChooseDlg : public wxDialog {
 public:
     static constexpr int ID_SKIN_LIST = 1063;
@@ -56,6 +57,7 @@ private:
     wxButton* m_cancel = nullptr;
     std::vector<std::unique_ptr<CSkinInfo>> m_skins;  // one per row; the row's item data is its index
     std::string m_startingSkin;
+    std::string m_startingStoredSkin;  // "last_skin" as the chooser found it; empty when none was stored
     int m_marginX = 10;
     int m_marginY = 10;
     bool m_filling = false;  // rows selected while the list is built are not applied

@@ -17,7 +17,8 @@ namespace {
 /// A working directory with an empty bundle, so that preferences go to a config.ini of its own.
 class SnapFolder : public ::testing::Test {
 protected:
-    SnapFolder() : m_cwd(m_dir.Path()), m_home("HOME", m_dir.Path() + "/home") {
+    SnapFolder() : m_cwd(m_dir.Path()), m_home("HOME", m_dir.Path() + "/home"),
+          m_configHome("XDG_CONFIG_HOME", m_dir.Path() + "/config") {
         g_pref.SetAppName("Quillmark");
         fs::create_directories(g_pref.GetAppBuddleDir());
     }
@@ -27,6 +28,7 @@ protected:
     TempDir m_dir;
     ScopedCwd m_cwd;
     ScopedEnv m_home;
+    ScopedEnv m_configHome;  // no user-dirs.dirs there: the fallback folders
 };
 
 }  // namespace

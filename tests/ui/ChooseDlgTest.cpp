@@ -92,18 +92,77 @@ TEST_F(SkinChooser, lists_every_skin_and_preselects_the_one_in_use) {
     EXPECT_EQ(Selected(chooser), 0) << "no skin matches: the first row";
 }
 
-TEST_F(SkinChooser, each_choice_applies_at_once_and_cancel_brings_back_the_starting_skin) {
+TEST_F(SkinChooser, each_choice_applies_at_once_and_is_kept_for_the_next_start) {
     g_skinMgr.SetSkinPath(Folder("b"));
     CChooseDlg chooser(m_frame);
     for (long row : {0L, 3L, 4L}) chooser.SelectRow(row);
     EXPECT_EQ(m_spy.loads, (std::vector<std::string>{Folder("a"), Folder("d"), Folder("e")}));
     EXPECT_EQ(g_skinMgr.GetSkinPath(), Folder("e"));
+    EXPECT_EQ(g_pref.GetString("last_skin", "Preferences", ""), Folder("e"));
 
-    wxCommandEvent cancel(wxEVT_BUTTON, CChooseDlg::ID_CANCEL);
-    chooser.ProcessWindowEvent(cancel);
-    EXPECT_EQ(g_skinMgr.GetSkinPath(), Folder("b"));
-    EXPECT_EQ(m_spy.loads.back(), Folder("b"));
+    wxCommandEvent ok(wxEVT_BUTTON, CChooseDlg::ID_OK);
+    chooser.ProcessWindowEvent(ok);
+    EXPECT_EQ(g_skinMgr.GetSkinPath(), Folder("e"));
     EXPECT_EQ(g_pref.GetString("last_skin", "Preferences", ""), Folder("e")) << "the next start uses the last choice";
+}
+
+namespace {
+
+/// The three ways out of the chooser that take its choices back.
+enum class Leave { cancel_button, escape_key, close_box };
+
+void LeaveChooser(CChooseDlg& chooser, Leave way) {
+    switch (way) {
+        case Leave::cancel_button: {
+            wxCommandEvent cancel(wxEVT_BUTTON, CChooseDlg::ID_CANCEL);
+            chooser.ProcessWindowEvent(cancel);
+            break;
+        }
+        case Leave::escape_key: {
+            wxKeyEvent escape(wxEVT_CHAR_HOOK);
+            escape.m_keyCode = WXK_ESCAPE;
+            chooser.ProcessWindowEvent(escape);
+            break;
+        }
+        case Leave::close_box:
+            chooser.Close();
+            break;
+    }
+}
+
+}  // namespace
+
+TEST_F(SkinChooser, cancel_escape_and_the_close_box_bring_back_the_starting_skin_and_the_remembered_one) {
+    // Over the shipped skins, starting from each; the remembered skin is the one in use, or none
+    // was stored yet (the first start).
+    const std::string shipped = QM_SOURCE_DIR "/resources/skin";
+    g_skinMgr.SetSkinLibPath(shipped);
+    g_skinMgr.AddItem(&m_spy);  // a new library starts with no registered items
+    for (const char* starting : {"default", "graphite", "highcontrast"}) {
+        for (const bool stored : {true, false}) {
+            for (const Leave way : {Leave::cancel_button, Leave::escape_key, Leave::close_box}) {
+                SCOPED_TRACE(std::string(starting) + (stored ? ", stored" : ", none stored") + ", way " +
+                             std::to_string(static_cast<int>(way)));
+                const std::string startingFolder = shipped + "/" + starting;
+                const std::string remembered = stored ? startingFolder : "";
+                g_pref.PutString("last_skin", remembered, "Preferences");
+                g_skinMgr.SetSkinPath(startingFolder);
+                CChooseDlg chooser(m_frame);
+                ASSERT_EQ(chooser.GetSkinList()->GetItemCount(), 3);
+                for (long row = 0; row < 3; ++row)
+                    if (chooser.GetRowFolder(row) != startingFolder) chooser.SelectRow(row);
+                ASSERT_NE(g_skinMgr.GetSkinPath(), startingFolder);
+                ASSERT_NE(g_pref.GetString("last_skin", "Preferences", ""), remembered);
+
+                LeaveChooser(chooser, way);
+                EXPECT_EQ(g_skinMgr.GetSkinPath(), startingFolder);
+                ASSERT_FALSE(m_spy.loads.empty());
+                EXPECT_EQ(m_spy.loads.back(), startingFolder);
+                EXPECT_EQ(g_pref.GetString("last_skin", "Preferences", ""), remembered)
+                    << "the next start uses the skin it would have used before the chooser opened";
+            }
+        }
+    }
 }
 
 TEST_F(SkinChooser, an_empty_library_gives_an_empty_list_and_nothing_to_apply) {
