@@ -361,8 +361,10 @@ void CMediaListWnd::OnTrimStateChanged(wxCommandEvent&) {
     for (const CColumnTreeItem& row : m_list->GetSelections()) {
         MediaItemData* job = m_list->GetRecord(row);
         if (!job || !job->profile) continue;
-        const double duration = std::atof(job->profile->GetVal("t").c_str());
-        const bool trimmed = job->profile->GetVal("ss") != "00:00:00" || (duration > 0 && duration < job->duration);
+        // Read as the converter reads them: a duration may be written as HH:MM:SS too.
+        const double start = job->profile->GetStartTime() / 1000000.0;
+        const double duration = job->profile->GetDuration() / 1000000.0;
+        const bool trimmed = start > 0 || (duration > 0 && duration < job->duration);
         job->imageFlag = trimmed ? 4 : -1;
         m_list->SetItemImageFlag(row, job->imageFlag);
         RefreshItemLength(row);
