@@ -415,7 +415,9 @@ void CDRMListCtrl::MoveSelection(int step) {
 }
 
 bool CDRMListCtrl::IsTyping() const {
-    return m_editing.IsOk() && m_textEditor->IsShown() && wxWindow::FindFocus() == m_textEditor;
+    // From the first keystroke, which already wrote its value, until the editor closes or the
+    // user goes elsewhere.
+    return m_editing.IsOk() && m_editChanged && m_textEditor->IsShown() && wxWindow::FindFocus() == m_textEditor;
 }
 
 void CDRMListCtrl::SetEditLock(bool locked) {

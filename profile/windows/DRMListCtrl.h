@@ -45,7 +45,7 @@ public:
     /// (Escape).
     void CancelEdit();
 
-    /// The text editor is open and has the keyboard: the user is typing a value.
+    /// The user is typing a value: the text editor has the keyboard and was typed into.
     bool IsTyping() const;
     /// While set (conversions run), no editor opens and the grid looks disabled.
     void SetEditLock(bool locked);
