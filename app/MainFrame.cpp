@@ -271,6 +271,8 @@ const std::pair<int, const char*> kAccelerators[] = {
     {ID_EXIT, "Ctrl+Q"},
     {ID_REMOVE, "Del"},
     {ID_CLEAR, "Ctrl+Shift+Del"},
+    {ID_MOVE_UP, "Alt+Up"},
+    {ID_MOVE_DOWN, "Alt+Down"},
     {ID_ENCODE, "Ctrl+E"},
     {ID_STOP, "Ctrl+."},
     {ID_TRIM, "Ctrl+T"},
@@ -303,6 +305,9 @@ void CMainFrame::BuildMenuBar() {
     wxMenu* edit = new wxMenu;
     AppendCommand(edit, ID_REMOVE);
     AppendCommand(edit, ID_CLEAR);
+    edit->AppendSeparator();
+    AppendCommand(edit, ID_MOVE_UP);
+    AppendCommand(edit, ID_MOVE_DOWN);
 
     wxMenu* convert = new wxMenu;
     AppendCommand(convert, ID_ENCODE);
@@ -516,11 +521,9 @@ void CMainFrame::SelectedProfilesChanged(const ProfileList& profiles) {
     if (m_profilePanel) m_profilePanel->RefreshProfileList(profiles);
 }
 
-void CMainFrame::EncodingStateChanged(bool active) {
-    // Queued: the job list is in the middle of its own work when it reports this.
-    CallAfter([this, active] {
-        if (m_profilePanel) m_profilePanel->SetEncoding(active);
-    });
+void CMainFrame::EncodingStateChanged(bool) {
+    // Nothing to lock: the job list tells the profile panel when a selected job's settings
+    // become read-only (its converter runs or is paused) or editable again.
 }
 
 void CMainFrame::ShowQueueTimeLeft(const std::string& text) {
@@ -549,6 +552,8 @@ void CMainFrame::OnJobCommand(wxCommandEvent& event) {
     case ID_ENCODE_SELECTED: m_mediaList->OnFileEncodeSelected(forwarded); break;
     case ID_PAUSE_SELECTED: m_mediaList->OnFilePauseSelected(forwarded); break;
     case ID_STOP_SELECTED: m_mediaList->OnFileStopSelected(forwarded); break;
+    case ID_MOVE_UP: m_mediaList->MoveSelected(-1); break;
+    case ID_MOVE_DOWN: m_mediaList->MoveSelected(1); break;
     // The selected job's file, described in the information window.
     case ID_PROPERTIES: OnShowInformation(forwarded); break;
     default: break;
@@ -570,6 +575,8 @@ void CMainFrame::OnUpdateJobCommand(wxUpdateUIEvent& event) {
     case ID_ENCODE_SELECTED: event.Enable(list->CanEncodeSelected()); break;
     case ID_PAUSE_SELECTED:
     case ID_STOP_SELECTED: event.Enable(list->CanPauseOrStopSelected()); break;
+    case ID_MOVE_UP: event.Enable(list->CanMove(-1)); break;
+    case ID_MOVE_DOWN: event.Enable(list->CanMove(1)); break;
     case ID_PROPERTIES: event.Enable(list->GetSelectedCount() == 1); break;
     default: event.Enable(false); break;
     }
@@ -607,6 +614,14 @@ void CMainFrame::ReloadSkin() {
 
 void CMainFrame::StopPreview() {
     if (m_player) m_player->StopPreview();
+}
+
+void CMainFrame::StopPreviewOf(const MediaItemData& job) {
+    if (m_player && m_player->IsPreviewing(job.sourcePath)) m_player->StopPreview();
+}
+
+bool CMainFrame::IsEditingSettingsOf(const MediaItemData& job) {
+    return m_profilePanel && m_profilePanel->IsTypingInto(job.profile.get());
 }
 
 bool CMainFrame::TrimJob(const MediaItemData& job, long& startSeconds, long& durationSeconds) {

@@ -61,6 +61,8 @@ public:
     void ShowQueueTimeLeft(const std::string& text) override;
     void RunFinished(int converted, int failed) override;
     void StopPreview() override;
+    void StopPreviewOf(const MediaItemData& job) override;
+    bool IsEditingSettingsOf(const MediaItemData& job) override;
     bool TrimJob(const MediaItemData& job, long& startSeconds, long& durationSeconds) override;
     /// The trim dialog while it is open, else null.
     CTrimDlg* GetTrimDialog() const { return m_trimDialog; }

@@ -121,6 +121,11 @@ void CColumnTreeCtrl::Delete(const CColumnTreeItem& item) {
     RowsChanged();
 }
 
+void CColumnTreeCtrl::MoveItem(const CColumnTreeItem& item, size_t index) {
+    m_model.MoveItem(item, index);
+    RowsChanged();
+}
+
 void CColumnTreeCtrl::DeleteChildren(const CColumnTreeItem& item) {
     m_model.DeleteChildren(item);
     RowsChanged();

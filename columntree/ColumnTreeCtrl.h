@@ -60,6 +60,7 @@ public:
     CColumnTreeItem AppendItem(const CColumnTreeItem& parent, const std::string& text,
                                CColumnTreeItemData* data = nullptr);
     void Delete(const CColumnTreeItem& item);
+    void MoveItem(const CColumnTreeItem& item, size_t index);
     void DeleteChildren(const CColumnTreeItem& item);
     void DeleteAllItems();
 

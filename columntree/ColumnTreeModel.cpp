@@ -109,6 +109,20 @@ void CColumnTreeModel::Delete(const CColumnTreeItem& item) {
     doomed.reset();
 }
 
+void CColumnTreeModel::MoveItem(const CColumnTreeItem& item, size_t index) {
+    CColumnTreeNode* node = Resolve(item);
+    if (!node || !node->parent) return;
+    CColumnTreeNode* parent = node->parent;
+    const size_t from = node->indexInParent;
+    const size_t to = std::min(index, parent->children.size() - 1);
+    if (from == to) return;
+    std::shared_ptr<CColumnTreeNode> moving = std::move(parent->children[from]);
+    parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(from));
+    parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(to), std::move(moving));
+    Renumber(parent, std::min(from, to));
+    MarkRowsStale();
+}
+
 void CColumnTreeModel::DeleteChildren(const CColumnTreeItem& item) {
     CColumnTreeNode* node = Resolve(item);
     if (!node || node->children.empty()) return;

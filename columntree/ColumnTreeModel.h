@@ -65,6 +65,9 @@ public:
                                CColumnTreeItemData* data = nullptr);
     /// Deletes the item and everything below it, with their data, children before parents.
     void Delete(const CColumnTreeItem& item);
+    /// Moves the item to `index` among its siblings (the last place when index is beyond them),
+    /// with everything below it; its handle, data and selection stay.
+    void MoveItem(const CColumnTreeItem& item, size_t index);
     /// Deletes everything below the item; the item stays.
     void DeleteChildren(const CColumnTreeItem& item);
     /// Deletes every item, the root included.

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 /// Said in the job's log when a stopped converter had to be killed.
-constexpr uint32_t kStoppedOutputLostText = 0x3A0;
+constexpr uint32_t kStoppedOutputLostText = 0x3B0;
 
 bool Exists(const std::string& path) {
     std::error_code error;
@@ -57,7 +57,7 @@ int CJobQueue::ProgressNumFromText(const std::string& text) {
 
 void CJobQueue::SetMaxProgressNum(int maximum) {
     maximum = std::clamp(maximum, 1, kMostAtOnce);
-    if (maximum > m_effectiveMaximum) m_effectiveMaximum = maximum;
+    m_effectiveMaximum = maximum;
     m_configuredMaximum = maximum;
 }
 
@@ -66,6 +66,11 @@ bool CJobQueue::HasClosingConverters(const JobList& jobs) {
         return job && job->converter && job->converter->IsChildRunning() &&
                !InStatus(*job, {JOB_CONVERTING, JOB_PAUSED, JOB_RESUMING});
     });
+}
+
+bool CJobQueue::IsBusy(const MediaItemData& job) {
+    return InStatus(job, {JOB_CONVERTING, JOB_PAUSED, JOB_RESUMING}) ||
+           (job.converter && job.converter->IsChildRunning());
 }
 
 bool CJobQueue::IsEncoding(const JobList& jobs, bool includeWaiting) {
@@ -98,9 +103,13 @@ void CJobQueue::Queue(const JobList& jobs, bool redoFinished) {
 
 bool CJobQueue::Encode(const JobList& jobs) {
     bool redoFinished = false;
-    if (!IsEncoding(jobs, false) &&
-        std::any_of(jobs.begin(), jobs.end(), [](const MediaItemData* job) { return job && job->status == JOB_DONE; }))
-        redoFinished = m_host.AskConvertFinishedAgain();
+    if (!IsEncoding(jobs, false) && std::any_of(jobs.begin(), jobs.end(), [](const MediaItemData* job) {
+            return job && job->status == JOB_DONE;
+        })) {
+        const CJobQueueHost::RedoAnswer answer = m_host.AskConvertFinishedAgain();
+        if (answer == CJobQueueHost::RedoAnswer::Cancel) return IsEncoding(jobs, true);
+        redoFinished = answer == CJobQueueHost::RedoAnswer::Yes;
+    }
     if (IsEncoding(jobs, true)) {
         for (MediaItemData* job : jobs)
             if (job) Pause(*job);
@@ -123,8 +132,11 @@ void CJobQueue::BeginRun(bool active) {
 bool CJobQueue::EncodeSelected(const JobList& selected) {
     bool redoFinished = false;
     if (std::any_of(selected.begin(), selected.end(),
-                    [](const MediaItemData* job) { return job && job->status == JOB_DONE; }))
-        redoFinished = m_host.AskConvertFinishedAgain();
+                    [](const MediaItemData* job) { return job && job->status == JOB_DONE; })) {
+        const CJobQueueHost::RedoAnswer answer = m_host.AskConvertFinishedAgain();
+        if (answer == CJobQueueHost::RedoAnswer::Cancel) return false;
+        redoFinished = answer == CJobQueueHost::RedoAnswer::Yes;
+    }
     Queue(selected, redoFinished);
     BeginRun(true);
     m_host.EncodingStateChanged(true);
@@ -155,7 +167,6 @@ bool CJobQueue::Stop(const JobList& jobs) {
         if (job) StopJob(*job);
     m_runActive = false;  // ended by the user, who needs no notice of it
     m_host.EncodingStateChanged(false);
-    if (m_running <= 0 && m_configuredMaximum <= m_effectiveMaximum) m_effectiveMaximum = m_configuredMaximum;
     return true;
 }
 
@@ -164,7 +175,6 @@ void CJobQueue::StopSelected(const JobList& jobs, const JobList& selected) {
         if (job) StopJob(*job);
     if (!IsEncoding(jobs, true)) m_host.EncodingStateChanged(false);
     if (!IsEncoding(jobs, true) && !IsEncoding(jobs, false)) m_runActive = false;
-    if (m_running <= 0 && m_configuredMaximum <= m_effectiveMaximum) m_effectiveMaximum = m_configuredMaximum;
 }
 
 void CJobQueue::EndHandling(const JobList& jobs, MediaItemData& job) {
@@ -182,10 +192,7 @@ void CJobQueue::EndHandling(const JobList& jobs, MediaItemData& job) {
         ++m_runFailed;
     }
     m_running = std::max(0, m_running - 1);
-    if (m_running <= 0) {
-        if (!IsEncoding(jobs, true)) m_host.EncodingStateChanged(false);
-        if (m_configuredMaximum <= m_effectiveMaximum) m_effectiveMaximum = m_configuredMaximum;
-    }
+    if (m_running <= 0 && !IsEncoding(jobs, true)) m_host.EncodingStateChanged(false);
 }
 
 void CJobQueue::FailForLostSource(MediaItemData& job) {
@@ -284,7 +291,6 @@ bool CJobQueue::Tick(const JobList& jobs) {
         m_runActive = false;
         if (m_runConverted + m_runFailed > 0) m_host.RunFinished(m_runConverted, m_runFailed);
     }
-    if (m_running <= 0 && m_configuredMaximum <= m_effectiveMaximum) m_effectiveMaximum = m_configuredMaximum;
     return active;
 }
 
@@ -308,8 +314,9 @@ std::string CJobQueue::FreeOutputName(const JobList& jobs, const MediaItemData& 
 }
 
 void CJobQueue::StartNewConvertProcess(const JobList& jobs, MediaItemData& job) {
-    if (m_running >= m_effectiveMaximum || !job.profile) return;
+    if (m_running >= m_effectiveMaximum || !job.profile || !m_host.MayStart(job)) return;
     ReportRunEnd(job);  // a run stopped before this one is told first
+    m_host.ConverterStarting(job);
     ++m_running;
     job.converter = std::make_unique<ZemRedir>();
     job.converter->SetStopGrace(m_stopGrace);
@@ -345,8 +352,13 @@ void CJobQueue::StartNewConvertProcess(const JobList& jobs, MediaItemData& job) 
 }
 
 double CJobQueue::JobLength(const MediaItemData& job) {
+    const double probed = WholeDuration(job.fileInfo);
+    const double whole = probed > 0 ? probed : job.duration;
+    const double start = job.profile ? std::max<double>(0, job.profile->GetStartTime() / 1000000.0) : 0;
     const double trimmed = job.profile ? job.profile->GetDuration() / 1000000.0 : 0;
-    return trimmed < 0.0001 ? job.duration : trimmed;
+    if (whole <= 0) return trimmed < 0.0001 ? 0 : trimmed;  // a length the probe did not find
+    const double rest = std::max(0.0, whole - start);
+    return trimmed < 0.0001 ? rest : std::min(trimmed, rest);
 }
 
 double CJobQueue::ActiveSeconds(const MediaItemData& job, Clock::time_point now) {

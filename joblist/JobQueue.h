@@ -12,8 +12,10 @@
 class CJobQueueHost {
 public:
     virtual ~CJobQueueHost() = default;
-    /// Some finished jobs would be converted again: may they?
-    virtual bool AskConvertFinishedAgain() = 0;
+    /// The answers to the question whether finished jobs are converted again.
+    enum class RedoAnswer { Yes, No, Cancel };
+    /// Some finished jobs would be converted again: may they? Cancel starts nothing.
+    virtual RedoAnswer AskConvertFinishedAgain() = 0;
     /// Jobs convert or wait: stop them all?
     virtual bool AskStopAll() = 0;
     virtual void ShowPauseFailed() = 0;
@@ -30,6 +32,10 @@ public:
     /// The run of `job` has ended and its converter is gone (or it never started), for the run
     /// log; called once per run.
     virtual void JobEnded(MediaItemData& job) {}
+    /// False holds the waiting job back for now: the user is changing its settings.
+    virtual bool MayStart(const MediaItemData& job) { return true; }
+    /// The job's converter starts next: whatever shows the job (the preview) makes way.
+    virtual void ConverterStarting(const MediaItemData& job) {}
 };
 
 using JobList = std::vector<MediaItemData*>;
@@ -46,7 +52,8 @@ public:
     /// The number of conversions at once that a stored "ProgressNum" text means: its leading
     /// whole number, held to 1 to kMostAtOnce (no number means 1).
     static int ProgressNumFromText(const std::string& text);
-    /// A raised limit applies at once, a lowered one once no conversion runs. Held to 1 to
+    /// Applies at once: a raised limit starts more jobs at the next tick; with a lowered one the
+    /// running jobs finish and none starts until fewer than the limit run. Held to 1 to
     /// kMostAtOnce.
     void SetMaxProgressNum(int maximum);
     int GetEffectiveMaximum() const { return m_effectiveMaximum; }
@@ -68,10 +75,15 @@ public:
     static bool IsEncoding(const JobList& jobs, bool includeWaiting);
     /// Some job has been stopped or failed but its converter is still closing down.
     static bool HasClosingConverters(const JobList& jobs);
+    /// The job's converter runs, is paused or is still closing its file: the job keeps its row
+    /// and the settings it was started with.
+    static bool IsBusy(const MediaItemData& job);
 
     /// Encode: pauses every converting job while the list is active, else queues the jobs
-    /// (resuming paused ones). Returns whether the list is active afterwards.
+    /// (resuming paused ones). Returns whether the list is active afterwards; a cancelled
+    /// question changes nothing.
     bool Encode(const JobList& jobs);
+    /// Queues the selected jobs; false when the user cancelled the question.
     bool EncodeSelected(const JobList& selected);
     void PauseSelected(const JobList& jobs, const JobList& selected);
     /// Asks first while the list is active; false when the user declined.
@@ -92,7 +104,8 @@ public:
     static double SessionLeftTime(const JobList& jobs);
     /// The overall progress, 0 to 100.
     static int GaugeValue(const JobList& jobs);
-    /// The media seconds a job converts: its trimmed duration, or the whole file.
+    /// The media seconds a job converts: from its start time to the end of the file, or its
+    /// duration when that ends earlier.
     static double JobLength(const MediaItemData& job);
     /// Wall seconds the job's converter has been converting in this run, paused time left out.
     static double ActiveSeconds(const MediaItemData& job, std::chrono::steady_clock::time_point now);

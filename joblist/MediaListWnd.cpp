@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -85,6 +86,9 @@ wxEND_EVENT_TABLE()
 CMediaListWnd::CMediaListWnd(wxWindow* parent, CJobListCompanions* companions)
     : CSkinPanel(parent, wxID_ANY), m_companions(companions), m_queue(*this), m_timer(this, ID_SCHEDULER) {
     Bind(wxEVT_TRIM_STATE_CHANGED, &CMediaListWnd::OnTrimStateChanged, this);
+    const auto move = [this](int step) { return [this, step](wxCommandEvent&) { MoveSelected(step); }; };
+    Bind(wxEVT_MENU, move(-1), MenuCommand(ID_MOVE_UP));
+    Bind(wxEVT_MENU, move(1), MenuCommand(ID_MOVE_DOWN));
     m_queue.SetMaxProgressNum(CJobQueue::ProgressNumFromText(g_pref.GetString("ProgressNum", "Preferences", "2")));
     m_queue.SetOverwrite(g_pref.GetInt("Overwrite", "Preferences", 0) != 0);
     m_queue.SetConverterPath(g_pref.GetAppRunDir() + "/vemto");
@@ -221,6 +225,8 @@ int CMediaListWnd::AddFile(const CColumnTreeItem& parent, const std::string& pat
     const bool probed = GetAVFileInfo(path, job->fileInfo) == 1;
     const _ZemFileInfo& info = job->fileInfo;
     job->status = probed && (info.hours > 0 || info.minutes > 0 || info.seconds > 0) ? JOB_READY : JOB_UNUSABLE;
+    // A file added while jobs convert or wait joins the run.
+    if (job->status == JOB_READY && IsEncoding(true)) job->status = JOB_WAITING;
     job->duration = info.hours * 3600 + info.minutes * 60 + info.seconds;
     InsertJobRow(parent, job);
     return 1;
@@ -229,10 +235,7 @@ int CMediaListWnd::AddFile(const CColumnTreeItem& parent, const std::string& pat
 CColumnTreeItem CMediaListWnd::InsertJobRow(const CColumnTreeItem& parent, MediaItemData* job) {
     const CColumnTreeItem row = m_list->AppendItem(parent, JobTitleOf(job->sourcePath));
     m_list->SetItemData(row, job);
-    const _ZemFileInfo& info = job->fileInfo;
-    char duration[32];
-    std::snprintf(duration, sizeof duration, " %02d:%02d:%02d", info.hours, info.minutes, info.seconds);
-    m_list->SetItemText(row, 1, duration);
+    RefreshItemLength(row);
     m_list->SetItemText(row, 2, " " + AsciiLower(GetFileExt(job->sourcePath)));
     if (job->profile) m_list->SetItemText(row, 3, job->profile->GetProfileShortName());
     m_list->SetItemImageFlag(row, job->imageFlag);
@@ -328,34 +331,51 @@ void CMediaListWnd::OnBnClickedAdd(wxCommandEvent&) {
 
 // --- Removing -------------------------------------------------------------------------------
 
+bool CMediaListWnd::DeleteIdleRows(const std::vector<CColumnTreeItem>& rows) {
+    // A busy job keeps its row: its record holds the converter that still runs or closes its
+    // file, and the scheduler still has to judge its end.
+    std::vector<CColumnTreeItem> idle;
+    for (const CColumnTreeItem& row : rows) {
+        const MediaItemData* job = m_list->GetRecord(row);
+        if (!job || !CJobQueue::IsBusy(*job)) idle.push_back(row);
+    }
+    if (idle.empty()) return false;
+    // The settings of the jobs about to go are not shown any longer (the panels hold them).
+    if (m_companions) m_companions->SelectedProfilesChanged(ProfileList());
+    for (const CColumnTreeItem& row : idle) {
+        // The run log hears of a run that ended but was not yet told before the job goes.
+        if (MediaItemData* job = m_list->GetRecord(row)) m_queue.ReportRunEnd(*job);
+        m_list->DeleteItem(row);
+    }
+    MediaListItemChangedHandler(m_list->GetSelectedCount() == 1 ? m_list->GetSelection() : CColumnTreeItem());
+    if (m_list->GetSelectedCount() == 0 && m_companions) m_companions->WriteStatusText("");
+    SaveJobs();
+    return true;
+}
+
 void CMediaListWnd::OnBnClickedRemove(wxCommandEvent&) {
     if (!CanRemove()) return;
-    for (MediaItemData* job : GetSelectedJobs()) m_queue.ReportRunEnd(*job);
-    for (const CColumnTreeItem& row : m_list->GetSelections()) m_list->DeleteItem(row);
-    MediaListItemChangedHandler(CColumnTreeItem());
-    if (GetItemCount() == 0 && m_companions) m_companions->WriteStatusText("");
-    SaveJobs();
+    DeleteIdleRows(m_list->GetSelections());
 }
 
 void CMediaListWnd::OnBnClickedClear(wxCommandEvent&) {
     if (!CanClear()) return;
     if (m_companions) m_companions->StopPreview();
-    m_queue.ResetRunningCount();
-    for (MediaItemData* job : GetJobs()) m_queue.ReportRunEnd(*job);
-    m_list->DeleteAllItems();
-    MediaListItemChangedHandler(CColumnTreeItem());
-    if (m_companions) m_companions->WriteStatusText("");
-    SaveJobs();
+    DeleteIdleRows(m_list->GetJobRows());
+    if (!IsEncoding(false)) m_queue.ResetRunningCount();
 }
 
 void CMediaListWnd::OnTrimStateChanged(wxCommandEvent&) {
     for (const CColumnTreeItem& row : m_list->GetSelections()) {
         MediaItemData* job = m_list->GetRecord(row);
         if (!job || !job->profile) continue;
-        const double duration = std::atof(job->profile->GetVal("t").c_str());
-        const bool trimmed = job->profile->GetVal("ss") != "00:00:00" || (duration > 0 && duration < job->duration);
+        // Read as the converter reads them: a duration may be written as HH:MM:SS too.
+        const double start = job->profile->GetStartTime() / 1000000.0;
+        const double duration = job->profile->GetDuration() / 1000000.0;
+        const bool trimmed = start > 0 || (duration > 0 && duration < job->duration);
         job->imageFlag = trimmed ? 4 : -1;
         m_list->SetItemImageFlag(row, job->imageFlag);
+        RefreshItemLength(row);
     }
     m_list->Refresh();
     SaveJobs();
@@ -379,7 +399,11 @@ void CMediaListWnd::OnBnClickedTrim(wxCommandEvent&) {
     m_companions->StopPreview();
     long start = static_cast<long>(job->profile->GetStartTime() / 1000000);
     long duration = static_cast<long>(job->profile->GetDuration() / 1000000);
-    if (!m_companions->TrimJob(*job, start, duration)) return;
+    // A waiting job does not start while its part is being chosen.
+    m_trimmedJob = job;
+    const bool chosen = m_companions->TrimJob(*job, start, duration);
+    m_trimmedJob = nullptr;
+    if (!chosen) return;
 
     // An end at the job's end is kept as "to the end": the job's length in whole seconds drops
     // the fraction of its last second, which a duration of that length would cut off.
@@ -390,6 +414,7 @@ void CMediaListWnd::OnBnClickedTrim(wxCommandEvent&) {
     const bool trimmed = start > 0 || !toTheEnd;
     job->imageFlag = trimmed ? 4 : -1;
     m_list->SetItemImageFlag(row, job->imageFlag);
+    RefreshItemLength(row);
     m_list->Refresh();
     SaveJobs();
 }
@@ -400,7 +425,7 @@ void CMediaListWnd::StartTimer(int milliseconds) { m_timer.Start(milliseconds); 
 
 void CMediaListWnd::OnBnClickedEncode(wxCommandEvent&) {
     if (!CanEncode()) return;
-    if (m_companions) m_companions->StopPreview();
+    // A preview goes on; it stops when the job it shows starts converting.
     m_queue.Encode(GetJobs());
     RefreshAllRows();
     StartTimer(250);
@@ -408,7 +433,6 @@ void CMediaListWnd::OnBnClickedEncode(wxCommandEvent&) {
 
 void CMediaListWnd::OnFileEncodeSelected(wxCommandEvent&) {
     if (!CanEncodeSelected()) return;
-    if (m_companions) m_companions->StopPreview();
     m_queue.EncodeSelected(GetSelectedJobs());
     RefreshAllRows();
     StartTimer(250);
@@ -422,6 +446,7 @@ void CMediaListWnd::OnFilePauseSelected(wxCommandEvent&) {
 void CMediaListWnd::OnFileStopSelected(wxCommandEvent&) {
     m_queue.StopSelected(GetJobs(), GetSelectedJobs());
     RefreshAllRows();
+    ClearStatusWhenIdle();
     if (CJobQueue::HasClosingConverters(GetJobs())) StartTimer(250);
 }
 
@@ -430,6 +455,7 @@ void CMediaListWnd::OnBnClickedStop(wxCommandEvent&) { StopEncoding(); }
 bool CMediaListWnd::StopEncoding() {
     const bool stopped = m_queue.Stop(GetJobs());
     RefreshAllRows();
+    ClearStatusWhenIdle();
     // The timer removes what stopped converters leave behind once they have ended.
     if (stopped && CJobQueue::HasClosingConverters(GetJobs())) StartTimer(250);
     return stopped;
@@ -474,12 +500,17 @@ void CMediaListWnd::Tick() {
                                              : std::string());
         return;
     }
-    m_companions->ShowQueueTimeLeft("");
     m_companions->ShowProgress(false, 0);
+    ClearStatusWhenIdle();
+    if (!CJobQueue::HasClosingConverters(jobs)) m_timer.Stop();
+}
+
+void CMediaListWnd::ClearStatusWhenIdle() {
+    if (!m_companions || IsEncoding(true)) return;
+    m_companions->ShowQueueTimeLeft("");
     m_companions->WriteStatusText("");
     // A selected failed job keeps its reason in the status bar.
     if (m_list->GetSelectedCount() == 1) RefreshListItemStatus(m_list->GetSelection());
-    if (!CJobQueue::HasClosingConverters(jobs)) m_timer.Stop();
 }
 
 // --- Rows -----------------------------------------------------------------------------------
@@ -515,6 +546,27 @@ void CMediaListWnd::RefreshItemStatus(const CColumnTreeItem& row) {
 void CMediaListWnd::RefreshAllRows() {
     for (const CColumnTreeItem& row : m_list->GetJobRows()) RefreshItemStatus(row);
     SaveJobs();
+    // The profile panel locks the settings of a selected job while its converter runs or is
+    // paused, and unlocks them once it has ended: it hears of every such change.
+    if (IsSelectedEncoding(false) != m_selectionBusy) NotifySelectedProfiles();
+}
+
+void CMediaListWnd::RefreshItemLength(const CColumnTreeItem& row) {
+    const MediaItemData* job = m_list->GetRecord(row);
+    if (!job) return;
+    // The part that will be converted; a trimmed row carries its marker besides.
+    const long seconds = std::lround(CJobQueue::JobLength(*job));
+    char length[32];
+    std::snprintf(length, sizeof length, " %02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    if (m_list->GetItemText(row, 1) != length) m_list->SetItemText(row, 1, length);
+}
+
+void CMediaListWnd::NotifySelectedProfiles() {
+    m_selectionBusy = IsSelectedEncoding(false);
+    if (!m_companions) return;
+    ProfileList profiles;
+    GetProfileList(profiles);
+    m_companions->SelectedProfilesChanged(profiles);
 }
 
 void CMediaListWnd::OnSelectionChanged(CColumnTreeEvent& event) {
@@ -527,11 +579,7 @@ void CMediaListWnd::MediaListItemChangedHandler(const CColumnTreeItem& row) {
     SaveJobs();
     RefreshListItemLog(row);
     RefreshListItemStatus(row);
-    if (m_companions) {
-        ProfileList profiles;
-        GetProfileList(profiles);
-        m_companions->SelectedProfilesChanged(profiles);
-    }
+    NotifySelectedProfiles();
 }
 
 void CMediaListWnd::RefreshListItemLog(const CColumnTreeItem& row) {
@@ -559,17 +607,26 @@ void CMediaListWnd::RefreshListItemStatus(const CColumnTreeItem& row) {
         if (each->converter) each->converter->SetStatusWnd(nullptr);
     ZemStatusSink* status = m_companions->AttachStatusSink();  // texts posted for the previous job are dropped
     if (!status) return;
+    // The bar follows a converter while it converts or is paused; a finished or stopped job's
+    // last progress line would be stale, while a failed job tells why it failed.
     if (job->status == JOB_FAILED)
         m_companions->WriteStatusText(CJobQueue::FailureReason(*job));
-    else if (job->converter && job->status != JOB_READY && job->status != JOB_WAITING && job->status != JOB_UNUSABLE)
+    else if (job->converter &&
+             (job->status == JOB_CONVERTING || job->status == JOB_PAUSED || job->status == JOB_RESUMING))
         job->converter->SetStatusWnd(status);
     else
         m_companions->WriteStatusText("");
 }
 
 void CMediaListWnd::OnListKeyDown(wxKeyEvent& event) {
-    // Both keys that mean "delete" to users remove the selected jobs, as the Remove button does.
     const int key = event.GetKeyCode();
+    // Alt with an arrow moves the selected jobs, as the Edit menu's items do.
+    if ((key == WXK_UP || key == WXK_DOWN || key == WXK_NUMPAD_UP || key == WXK_NUMPAD_DOWN) &&
+        event.GetModifiers() == wxMOD_ALT) {
+        MoveSelected(key == WXK_UP || key == WXK_NUMPAD_UP ? -1 : 1);
+        return;
+    }
+    // Both keys that mean "delete" to users remove the selected jobs, as the Remove button does.
     if ((key != WXK_DELETE && key != WXK_BACK && key != WXK_NUMPAD_DELETE) || event.HasAnyModifiers()) {
         event.Skip();
         return;
@@ -598,7 +655,12 @@ void CMediaListWnd::OnContextMenu(CColumnTreeEvent& event) {
     menu.Append(MenuCommand(ID_PAUSE_SELECTED), LangMenu(ID_PAUSE_SELECTED));
     menu.Append(MenuCommand(ID_STOP_SELECTED), LangMenu(ID_STOP_SELECTED));
     menu.AppendSeparator();
+    menu.Append(MenuCommand(ID_MOVE_UP), LangMenu(ID_MOVE_UP) + "\tAlt+Up");
+    menu.Append(MenuCommand(ID_MOVE_DOWN), LangMenu(ID_MOVE_DOWN) + "\tAlt+Down");
+    menu.AppendSeparator();
     menu.Append(MenuCommand(ID_REMOVE), LangMenu(ID_REMOVE));
+    menu.Enable(MenuCommand(ID_MOVE_UP), CanMove(-1));
+    menu.Enable(MenuCommand(ID_MOVE_DOWN), CanMove(1));
     menu.Enable(MenuCommand(ID_ENCODE_SELECTED), CanEncodeSelected());
     menu.Enable(MenuCommand(ID_PAUSE_SELECTED), CanPauseOrStopSelected());
     menu.Enable(MenuCommand(ID_STOP_SELECTED), CanPauseOrStopSelected());
@@ -624,6 +686,7 @@ void CMediaListWnd::SetProfile(CProfile* profile) {
         m_list->SetItemText(row, 3, job->profile->GetProfileShortName());
         m_list->SetItemImageFlag(row, -1);
         job->imageFlag = -1;
+        RefreshItemLength(row);
     }
     SaveJobs();
 }
@@ -662,19 +725,64 @@ bool CMediaListWnd::IsSelectedEncoding(bool flag) const {
 size_t CMediaListWnd::GetSelectedCount() const { return m_list->GetSelectedCount(); }
 size_t CMediaListWnd::GetItemCount() const { return m_list->GetJobRows().size(); }
 
-bool CMediaListWnd::CanAdd() const { return !IsEncoding(false); }
-// A converter still closing its file after a stop keeps its row until it has ended.
+// Files may be added while jobs convert: they join the run.
+bool CMediaListWnd::CanAdd() const { return true; }
+// Busy jobs (converting, paused, or a converter still closing its file after a stop) keep their
+// rows until they have ended; Remove and Clear take the others.
 bool CMediaListWnd::CanRemove() const {
-    return !IsEncoding(false) && GetSelectedCount() > 0 && !CJobQueue::HasClosingConverters(GetJobs());
+    const JobList selected = GetSelectedJobs();
+    return std::any_of(selected.begin(), selected.end(),
+                       [](const MediaItemData* job) { return !CJobQueue::IsBusy(*job); });
 }
 bool CMediaListWnd::CanClear() const {
-    return !IsEncoding(false) && GetItemCount() > 0 && !CJobQueue::HasClosingConverters(GetJobs());
+    const JobList jobs = GetJobs();
+    return std::any_of(jobs.begin(), jobs.end(), [](const MediaItemData* job) { return !CJobQueue::IsBusy(*job); });
 }
 bool CMediaListWnd::CanEncode() const { return GetItemCount() > 0; }
 bool CMediaListWnd::CanStop() const { return GetItemCount() > 0 && IsEncoding(false); }
-bool CMediaListWnd::CanTrim() const { return GetSelectedCount() == 1 && !HasLiveConverters(); }
+bool CMediaListWnd::CanTrim() const {
+    const JobList selected = GetSelectedJobs();
+    return GetSelectedCount() == 1 && selected.size() == 1 && !CJobQueue::IsBusy(*selected[0]);
+}
 bool CMediaListWnd::CanEncodeSelected() const { return GetSelectedCount() > 0 && !IsSelectedEncoding(true); }
 bool CMediaListWnd::CanPauseOrStopSelected() const { return IsSelectedEncoding(true); }
+
+bool CMediaListWnd::CanMove(int step) const {
+    // Some selected row has a row that is not selected next to it on that side.
+    const std::vector<CColumnTreeItem> rows = m_list->GetJobRows();
+    const long count = static_cast<long>(rows.size());
+    for (long index = 0; index < count; ++index) {
+        const long next = index + step;
+        if (m_list->IsSelected(rows[index]) && next >= 0 && next < count && !m_list->IsSelected(rows[next]))
+            return true;
+    }
+    return false;
+}
+
+void CMediaListWnd::MoveSelected(int step) {
+    if (step == 0 || !CanMove(step)) return;
+    const std::vector<CColumnTreeItem> rows = m_list->GetJobRows();
+    const int count = static_cast<int>(rows.size());
+    // Each selected row moves one step unless the end or a selected row that could not move
+    // blocks it, so that a block of selected rows moves as one and rows at the end stay.
+    std::vector<CColumnTreeItem> order = rows;
+    int blocked = step < 0 ? -1 : count;
+    for (int k = 0; k < count; ++k) {
+        const int index = step < 0 ? k : count - 1 - k;
+        if (!m_list->IsSelected(order[index])) continue;
+        const int target = index + step;
+        if (target == blocked) {
+            blocked = index;
+            continue;
+        }
+        std::swap(order[index], order[target]);
+        blocked = target;
+    }
+    for (int index = 0; index < count; ++index) m_list->MoveItem(order[index], static_cast<size_t>(index));
+    if (m_list->GetSelectedCount() > 0)
+        m_list->EnsureVisible(m_list->GetSelections()[step < 0 ? 0 : m_list->GetSelectedCount() - 1]);
+    SaveJobs();
+}
 
 void CMediaListWnd::OnUpdateButton(wxUpdateUIEvent& event) {
     switch (event.GetId()) {
@@ -690,12 +798,25 @@ void CMediaListWnd::OnUpdateButton(wxUpdateUIEvent& event) {
 
 // --- Questions and news for the scheduler ---------------------------------------------------
 
-bool CMediaListWnd::AskConvertFinishedAgain() {
-    return wxMessageBox(LangString(127), LangString(33034), wxYES_NO | wxICON_QUESTION, this) == wxYES;
+std::function<int(const wxString&, const wxString&, long)> CMediaListWnd::s_askQuestion;
+
+int CMediaListWnd::Ask(const wxString& text, const wxString& caption, long style) {
+    if (s_askQuestion) return s_askQuestion(text, caption, style);
+    return wxMessageBox(text, caption, style, this);
+}
+
+CJobQueueHost::RedoAnswer CMediaListWnd::AskConvertFinishedAgain() {
+    // No is the default, so that Enter does not make copies of every finished file; Escape
+    // (Cancel) starts nothing at all.
+    switch (Ask(LangString(127), LangString(33034), wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_QUESTION)) {
+    case wxYES: return RedoAnswer::Yes;
+    case wxNO: return RedoAnswer::No;
+    default: return RedoAnswer::Cancel;
+    }
 }
 
 bool CMediaListWnd::AskStopAll() {
-    return wxMessageBox(LangString(177), LangString(178), wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, this) == wxYES;
+    return Ask(LangString(177), LangString(178), wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION) == wxYES;
 }
 
 void CMediaListWnd::ShowPauseFailed() { wxMessageBox(LangString(128), LangString(TEXT_MESSAGE_TITLE), wxOK, this); }
@@ -726,6 +847,27 @@ void CMediaListWnd::RunRecordChanged(const MediaItemData& job) {
 
 void CMediaListWnd::RunFinished(int converted, int failed) {
     if (m_companions) m_companions->RunFinished(converted, failed);
+}
+
+bool CMediaListWnd::MayStart(const MediaItemData& job) {
+    if (&job == m_trimmedJob) return false;
+    return !m_companions || !m_companions->IsEditingSettingsOf(job);
+}
+
+void CMediaListWnd::ConverterStarting(const MediaItemData& job) {
+    // A job is not previewed and converted at once (a DVD title is read by one reader at a
+    // time): the preview makes way before the converter starts.
+    if (m_companions) m_companions->StopPreviewOf(job);
+}
+
+double CMediaListWnd::GetSourceLength(const CProfile* profile) const {
+    if (!profile) return 0;
+    for (const MediaItemData* job : GetJobs()) {
+        if (job->profile.get() != profile) continue;
+        const _ZemFileInfo& info = job->fileInfo;
+        return info.hours * 3600.0 + info.minutes * 60.0 + info.seconds + info.microseconds / 1000000.0;
+    }
+    return 0;
 }
 
 void CMediaListWnd::SetButtonStateImage(bool active) {

@@ -51,6 +51,11 @@ public:
     virtual void RunFinished(int converted, int failed) {}
     /// The preview must stop: conversions are starting, or the job it shows may change.
     virtual void StopPreview() {}
+    /// The converter of `job` starts: a preview that shows the job's file stops first.
+    virtual void StopPreviewOf(const MediaItemData& job) {}
+    /// Whether the user is typing into one of `job`'s settings (its output name or an option):
+    /// the job does not start with a half-typed value.
+    virtual bool IsEditingSettingsOf(const MediaItemData& job) { return false; }
     /// Lets the user choose the part of `job` to convert, starting from `startSeconds` and
     /// `durationSeconds` (0: to the end); true with the chosen values when confirmed.
     virtual bool TrimJob(const MediaItemData& job, long& startSeconds, long& durationSeconds) { return false; }
@@ -78,6 +83,9 @@ public:
     static bool IsSupportedDrop(const std::string& path);
     /// Shows a message instead of a message box (tests set it).
     static std::function<void(const wxString& text)> s_showMessage;
+    /// Asks a question instead of a message box (tests set it): the box's text, caption and
+    /// style; returns wxYES, wxNO or wxCANCEL.
+    static std::function<int(const wxString& text, const wxString& caption, long style)> s_askQuestion;
     /// The log line for a file that was not added for its type.
     static std::string RefusedFileLine(const std::string& path);
     /// Brings back the jobs kept in `path` and from then on keeps the list there whenever it
@@ -98,6 +106,9 @@ public:
     void OnFileEncodeSelected(wxCommandEvent& event);
     void OnFilePauseSelected(wxCommandEvent& event);
     void OnFileStopSelected(wxCommandEvent& event);
+    /// Moves the selected jobs one row up (-1) or down (1); the list's order is the order in
+    /// which waiting jobs start.
+    void MoveSelected(int step);
     /// False when the user declined.
     bool StopEncoding();
     /// Quitting: stops every job without asking (the user was asked already). Converters are
@@ -110,6 +121,9 @@ public:
     CProfile* GetProfile() const { return m_profile; }
     void GetProfileList(ProfileList& list) const;
     void SetMaxProgressNum(int maximum) { m_queue.SetMaxProgressNum(maximum); }
+    /// The probed length in seconds of the job that owns `profile`; 0 when no job owns it or
+    /// its length is unknown.
+    double GetSourceLength(const CProfile* profile) const;
     void SetOverwrite(bool overwrite) { m_queue.SetOverwrite(overwrite); }
     CJobQueue& GetQueue() { return m_queue; }
     CMediaListCtrl* GetListCtrl() const { return m_list; }
@@ -132,6 +146,7 @@ public:
     bool CanTrim() const;
     bool CanEncodeSelected() const;
     bool CanPauseOrStopSelected() const;
+    bool CanMove(int step) const;
 
     void AdjustWidth();
     void RefreshItemStatus(const CColumnTreeItem& row);
@@ -142,7 +157,7 @@ public:
     static std::string StatusText(const MediaItemData& job);
 
     // CJobQueueHost
-    bool AskConvertFinishedAgain() override;
+    RedoAnswer AskConvertFinishedAgain() override;
     bool AskStopAll() override;
     void ShowPauseFailed() override;
     void EncodingStateChanged(bool active) override;
@@ -150,6 +165,8 @@ public:
     void RunFinished(int converted, int failed) override;
     void JobStarted(MediaItemData& job, const std::string& commandLine) override;
     void JobEnded(MediaItemData& job) override;
+    bool MayStart(const MediaItemData& job) override;
+    void ConverterStarting(const MediaItemData& job) override;
 
 private:
     /// Adds every path as a job, with a busy cursor and, when it takes a while, a progress
@@ -161,6 +178,15 @@ private:
     void SaveJobs();
     void StartTimer(int milliseconds);
     void RefreshAllRows();
+    /// The Duration column: the length that will be converted.
+    void RefreshItemLength(const CColumnTreeItem& row);
+    /// Tells the profile panel about the selected jobs' profiles again.
+    void NotifySelectedProfiles();
+    /// Deletes the rows whose jobs are not busy; returns whether any went.
+    bool DeleteIdleRows(const std::vector<CColumnTreeItem>& rows);
+    /// Both texts of the status bar cleared when nothing converts any more.
+    void ClearStatusWhenIdle();
+    int Ask(const wxString& text, const wxString& caption, long style);
     void RefreshListItemLog(const CColumnTreeItem& row);
     void RefreshListItemStatus(const CColumnTreeItem& row);
     /// The log window shows the job's record anew when the job is the one it follows.
@@ -190,6 +216,8 @@ private:
     CRunLog m_runLog;
     const MediaItemData* m_logJob = nullptr;  // the job the log window follows; compared, never read
     bool m_encodeShowsPause = false;
+    bool m_selectionBusy = false;                 ///< a selected job was busy when the panel last heard
+    const MediaItemData* m_trimmedJob = nullptr;  ///< the job whose trim dialog is open
     int m_leftMargin = 0, m_rightMargin = 0, m_buttonSpacing = 0;
 
     wxDECLARE_EVENT_TABLE();

@@ -23,6 +23,8 @@ enum CommandId : int {
     ID_ENCODE_SELECTED = 32779,
     ID_STOP_SELECTED = 32780,
     ID_PAUSE_SELECTED = 32781,
+    ID_MOVE_UP = 32782,    ///< moves the selected jobs up: they convert earlier
+    ID_MOVE_DOWN = 32783,  ///< moves the selected jobs down
     ID_PROPERTIES = 32784,
     ID_EXIT = 32785,
     ID_PAUSE_ALL_LABEL = 32787,  ///< label of ID_ENCODE while jobs convert or wait

@@ -2,6 +2,11 @@
 
 #include "lang/ZemLanguage.h"
 #include "profile/ArgOption.h"
+#include "vemto/ValueParsing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 OptionCategory GetOptionCategory(uint32_t flags) {
     if ((flags & ARG_VIDEO) && !(flags & ARG_EXPERT)) return OptionCategory::Video;
@@ -97,8 +102,47 @@ std::vector<_OptionGridRow> BuildOptionRows(const ProfileList& profiles, const C
     return rows;
 }
 
-bool IsTrimEdit(const std::string& name, const std::string& value) {
-    return name == "ss" || (name == "t" && value != "Full");
+bool IsTrimEdit(const std::string& name, const std::string&) { return name == "ss" || name == "t"; }
+
+namespace {
+
+/// The start time in seconds as the converter reads it: an unset or unreadable value is the
+/// beginning.
+double StartSeconds(const CProfile& profile) {
+    return std::max(0.0, vemto::TimeSeconds(profile.GetVal("ss")).value_or(0));
+}
+
+}  // namespace
+
+TrimFit CheckTrimAgainstLength(const CProfile& profile, double length) {
+    if (length <= 0) return TrimFit::Fits;
+    const double start = StartSeconds(profile);
+    if (start >= length) return TrimFit::StartPastEnd;
+    // "Full", "0" and the like run to the end.
+    const double duration = vemto::TimeSeconds(profile.GetVal("t")).value_or(0);
+    // A hundredth of a second is less than a frame: no cut for that.
+    if (duration <= 0 || start + duration <= length + 0.005) return TrimFit::Fits;
+    return TrimFit::DurationCut;
+}
+
+TrimFit FitTrimToLength(CProfile& profile, double length) {
+    const TrimFit fit = CheckTrimAgainstLength(profile, length);
+    if (fit == TrimFit::DurationCut) profile.SetVal("t", TrimTimeText(length - StartSeconds(profile)));
+    return fit;
+}
+
+std::string TrimTimeText(double seconds) {
+    const long hundredths = std::lround(std::max(0.0, seconds) * 100);
+    const long whole = hundredths / 100;
+    char text[48];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
+    std::string result = text;
+    if (hundredths % 100 != 0) {
+        std::snprintf(text, sizeof text, ".%02ld", hundredths % 100);
+        result += text;
+        if (result.back() == '0') result.pop_back();
+    }
+    return result;
 }
 
 _RowEditResult ApplyRowEdit(const ProfileList& profiles, wxDRMItemData& row, const std::string& display,

@@ -42,8 +42,26 @@ struct _OptionGridRow {
 /// profile) keep their value but get no editor.
 std::vector<_OptionGridRow> BuildOptionRows(const ProfileList& profiles, const CProfile& shown);
 
-/// Whether writing `value` into option `name` changes the trim range the job list shows.
+/// Whether writing `value` into option `name` changes the part of the file the job list shows
+/// as converted (any start time or duration, "Full" included).
 bool IsTrimEdit(const std::string& name, const std::string& value);
+
+/// How a profile's start time and duration fit a file of a known length.
+enum class TrimFit {
+    Fits,          ///< nothing to do (or the length is unknown)
+    StartPastEnd,  ///< the start lies at or beyond the end: nothing would be converted
+    DurationCut,   ///< the duration ran past the end and was cut to it
+};
+
+/// Checks `profile`'s start time ("ss") and duration ("t") against a file of `length` seconds
+/// (0 or less: unknown, nothing is checked). A start at or past the end changes nothing; a
+/// duration that runs past the end is rewritten to end at the end.
+TrimFit FitTrimToLength(CProfile& profile, double length);
+/// What FitTrimToLength would find, changing nothing.
+TrimFit CheckTrimAgainstLength(const CProfile& profile, double length);
+
+/// Seconds as the grid writes them: HH:MM:SS, with hundredths when there are any.
+std::string TrimTimeText(double seconds);
 
 /// What an edit did.
 struct _RowEditResult {

@@ -17,7 +17,6 @@ wxBEGIN_EVENT_TABLE(CGeneralPanel, wxPanel)
     EVT_RADIOBOX(CGeneralPanel::ID_OVERWRITE, CGeneralPanel::OnOverwrite)
     EVT_COMBOBOX(CGeneralPanel::ID_PROGRESS_NUM, CGeneralPanel::OnSetProgressNum)
     EVT_UPDATE_UI(CGeneralPanel::ID_OVERWRITE, CGeneralPanel::OnUpdateControls)
-    EVT_UPDATE_UI(CGeneralPanel::ID_PROGRESS_NUM, CGeneralPanel::OnUpdateControls)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -49,9 +48,6 @@ void CGeneralPanel::CreateChildren() {
         m_progressNum->SetSelection(index);
     else
         m_storedProgressNum = stored;
-    // Disabled at once, not only at the first idle time, so that the page never looks editable
-    // while conversions run.
-    m_progressNum->Enable(!IsEncoding());
 }
 
 void CGeneralPanel::PlaceChildren() {
@@ -80,7 +76,7 @@ void CGeneralPanel::OnOverwrite(wxCommandEvent&) {
 }
 
 void CGeneralPanel::OnSetProgressNum(wxCommandEvent&) {
-    if (IsEncoding()) return;
+    // Also while conversions run: the job list applies the new number at once.
     m_storedProgressNum.clear();
     g_pref.PutString("ProgressNum", FromWx(m_progressNum->GetValue()), "Preferences");
 }

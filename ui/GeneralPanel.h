@@ -18,7 +18,8 @@ public:
         ID_PROGRESS_NUM = 1111,
     };
 
-    /// `isEncoding` tells whether conversions run; while they do, nothing here can be changed.
+    /// `isEncoding` tells whether conversions run; while they do, the overwrite choice stays as
+    /// it is (the number of conversions at once may change at any time).
     CGeneralPanel(wxWindow* parent, std::function<bool()> isEncoding);
 
     void CreateChildren();

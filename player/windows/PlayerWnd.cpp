@@ -135,7 +135,9 @@ void CPlayerWnd::DrawBackGround(wxDC* dc) {
 
 PlayerSituation CPlayerWnd::GetSituation() const {
     PlayerSituation situation;
-    situation.encoding = m_jobList && m_jobList->IsEncoding(true);
+    // The job Play would show (the first selected) is converting, paused or closing its file.
+    const JobList selected = m_jobList ? m_jobList->GetSelectedJobs() : JobList();
+    situation.encoding = !selected.empty() && selected[0] && CJobQueue::IsBusy(*selected[0]);
     situation.playing = m_playing;
     situation.paused = m_paused;
     situation.jobSelected = m_jobList && m_jobList->GetSelectedCount() > 0;
@@ -160,9 +162,10 @@ void CPlayerWnd::OnBnClickedPlay(wxCommandEvent&) {
         if (avp_at_end()) avp_set_cur_pos(0);  // at the end, play starts again
         return;
     }
-    if (!m_jobList || m_jobList->IsEncoding(true)) return;
+    if (!m_jobList) return;
+    // Any job may be previewed but one whose converter runs or is paused.
     const JobList jobs = m_jobList->GetSelectedJobs();
-    if (jobs.empty() || !jobs[0]) return;
+    if (jobs.empty() || !jobs[0] || CJobQueue::IsBusy(*jobs[0])) return;
     const MediaItemData& job = *jobs[0];
     auto current = std::make_unique<CurrentJob>();
     current->sourcePath = job.sourcePath;

@@ -67,6 +67,10 @@ public:
     std::string FindSnapName(const std::string& folder) const;
 
     bool IsPlaying() const { return m_playing; }
+    /// Whether the preview shows the file at `sourcePath`.
+    bool IsPreviewing(const std::string& sourcePath) const {
+        return m_playing && m_current && m_current->sourcePath == sourcePath;
+    }
     bool IsPaused() const { return m_paused; }
     PlayerSituation GetSituation() const;
     SDLPanel* GetVideoPanel() const { return m_video; }

@@ -23,6 +23,13 @@
 
 std::function<void(const wxString&, const wxString&)> CDRMListCtrl::s_showMessage;
 
+namespace {
+
+constexpr uint32_t kStartPastEndText = 928;
+constexpr uint32_t kDurationCutText = 929;
+
+}  // namespace
+
 CDRMListCtrl::CDRMListCtrl(wxWindow* parent, wxWindowID id, long style)
     : CColumnTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize, style) {
     m_textEditor = new wxTextCtrl(GetItemWindow(), ID_TEXT_EDITOR, wxEmptyString, wxDefaultPosition, wxDefaultSize,
@@ -273,12 +280,68 @@ bool CDRMListCtrl::FinishTypedEdit() {
     if (!m_editing.IsOk() || !m_editChanged || !m_textEditor->IsShown()) return true;
     wxDRMItemData* data = RowData(m_editing);
     const std::string typed = FromWx(m_textEditor->GetValue());
-    if (!data || IsValidOptionValue(data->GetOptionName(), typed)) return true;
+    if (!data) return true;
+    if (IsValidOptionValue(data->GetOptionName(), typed)) return FitTypedTrim(*data);
     // The profiles took each keystroke; they get the value they had before the edit back.
     const std::string option = data->GetOptionName();
     CancelEdit();
     ShowRefusal(option, typed);
     return false;
+}
+
+bool CDRMListCtrl::FitTypedTrim(const wxDRMItemData& data) {
+    const std::string option = data.GetOptionName();
+    if ((option != "ss" && option != "t") || !m_sourceLength) return true;
+    // The shortest file whose end the start reaches, and the first duration that was cut.
+    double pastEnd = 0;
+    for (CProfile* profile : m_profiles) {
+        const double length = m_sourceLength(*profile);
+        if (CheckTrimAgainstLength(*profile, length) == TrimFit::StartPastEnd && (pastEnd <= 0 || length < pastEnd))
+            pastEnd = length;
+    }
+    if (pastEnd > 0) {
+        // Nothing would be converted (the converter refuses such a start): the old start
+        // comes back.
+        CancelEdit();
+        std::string text = g_language.GetString(kStartPastEndText);
+        const size_t at = text.find("{length}");
+        if (at != std::string::npos) text.replace(at, 8, TrimTimeText(pastEnd));
+        ShowMessage(text);
+        return false;
+    }
+    std::string cut;
+    for (CProfile* profile : m_profiles) {
+        if (FitTrimToLength(*profile, m_sourceLength(*profile)) == TrimFit::DurationCut && cut.empty())
+            cut = profile->GetVal("t");
+    }
+    if (cut.empty()) return true;
+    // The duration row shows the shown profile's value, cut or not.
+    const CColumnTreeItem row = FindOptionRow("t");
+    if (wxDRMItemData* duration = RowData(row); duration && m_shown) {
+        const std::string value = m_shown->GetVal("t");
+        duration->SetCtrl(duration->GetKind(), value, value);
+        SetItemText(row, 1, value);
+        if (row == m_editing) m_textEditor->ChangeValue(ToWx(value));
+    }
+    PostTrimChanged();
+    std::string text = g_language.GetString(kDurationCutText);
+    const size_t at = text.find("{duration}");
+    if (at != std::string::npos) text.replace(at, 10, cut);
+    ShowMessage(text);
+    return true;
+}
+
+void CDRMListCtrl::ShowMessage(const std::string& text) {
+    if (s_showMessage)
+        s_showMessage(ToWx(text), ToWx(g_pref.GetDisplayName()));
+    else
+        wxMessageBox(ToWx(text), ToWx(g_pref.GetDisplayName()), wxOK | wxICON_INFORMATION, this);
+}
+
+void CDRMListCtrl::PostTrimChanged() {
+    if (!m_trimListener) return;
+    wxCommandEvent trim(wxEVT_TRIM_STATE_CHANGED, 0);
+    wxPostEvent(m_trimListener, trim);
 }
 
 void CDRMListCtrl::ShowRefusal(const std::string& option, const std::string& value) {
@@ -349,6 +412,12 @@ void CDRMListCtrl::MoveSelection(int step) {
     event.SetEventObject(this);
     event.SetItem(item);
     ProcessWindowEvent(event);
+}
+
+bool CDRMListCtrl::IsTyping() const {
+    // From the first keystroke, which already wrote its value, until the editor closes or the
+    // user goes elsewhere.
+    return m_editing.IsOk() && m_editChanged && m_textEditor->IsShown() && wxWindow::FindFocus() == m_textEditor;
 }
 
 void CDRMListCtrl::SetEditLock(bool locked) {

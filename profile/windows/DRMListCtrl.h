@@ -45,12 +45,17 @@ public:
     /// (Escape).
     void CancelEdit();
 
+    /// The user is typing a value: the text editor has the keyboard and was typed into.
+    bool IsTyping() const;
     /// While set (conversions run), no editor opens and the grid looks disabled.
     void SetEditLock(bool locked);
     bool IsEditLocked() const { return m_editLock; }
 
     /// Where the trim event goes when a start time or duration is edited.
     void SetTrimListener(wxEvtHandler* listener) { m_trimListener = listener; }
+    /// Tells the length in seconds of the file a shown profile converts (0: unknown, as for a
+    /// profile no job owns); start times and durations are held within it.
+    void SetSourceLength(std::function<double(const CProfile&)> length) { m_sourceLength = std::move(length); }
 
     const ProfileList& GetProfiles() const { return m_profiles; }
     CColumnTreeItem GetEditingItem() const { return m_editing; }
@@ -73,6 +78,11 @@ private:
     bool FinishTypedEdit();
     /// Says that `value` cannot be used for `option` and what the option takes.
     void ShowRefusal(const std::string& option, const std::string& value);
+    /// Holds a typed start time or duration within the shown jobs' files: a start at or past
+    /// the end is refused (false), a duration past the end is cut to it; each says so.
+    bool FitTypedTrim(const wxDRMItemData& data);
+    void ShowMessage(const std::string& text);
+    void PostTrimChanged();
     void PlaceEditor();
     void OnSize(wxSizeEvent& event);
     void FitColumns();
@@ -100,4 +110,5 @@ private:
     wxColour m_groupColour{240, 245, 246};
     wxColour m_lockedColour;
     wxEvtHandler* m_trimListener = nullptr;
+    std::function<double(const CProfile&)> m_sourceLength;
 };

@@ -5,6 +5,7 @@
 #include "profile/FlyWord.h"
 #include "profile/ProfileFromFile.h"
 #include "profile/windows/AdvPropCtrl.h"
+#include "profile/windows/DRMListCtrl.h"
 #include "settings/AppPref.h"
 #include "skin/AButton.h"
 #include "skin/SkinColour.h"
@@ -90,6 +91,9 @@ void CPropfileSet::CreateChildren() {
     for (AButton* button : {m_general, m_advance}) button->m_labelAlignment = kCentred;
     m_grid = new CAdvPropCtrl(this);
     m_grid->Hide();
+    // A start time or duration typed into the grid is held within the job's file.
+    m_grid->GetGrid()->SetSourceLength(
+        [this](const CProfile& profile) { return m_jobList ? m_jobList->GetSourceLength(&profile) : 0.0; });
     RefreshLanguage();
     InitProfile();
 }
@@ -249,8 +253,8 @@ void CPropfileSet::RefreshProfileList(const ProfileList& profiles) {
         }
     }
     // A selected job whose converter runs or is paused keeps the settings it was started with,
-    // so its settings are shown read-only, as while conversions run.
-    const bool locked = m_encoding || (given && m_jobList && m_jobList->IsSelectedEncoding(false));
+    // so its settings are shown read-only; every other job's may change while others convert.
+    const bool locked = given && m_jobList && m_jobList->IsSelectedEncoding(false);
     const bool enable = given && !locked;
     m_profileList->Enable(!locked);
     FillQuality(m_videoQuality, "b", m_lastVideoQuality, enable);
@@ -315,17 +319,11 @@ void CPropfileSet::OnChangePath(wxCommandEvent&) {
     m_currentProfiles.front()->SetOutputName(FromWx(m_outputName->GetValue()));
 }
 
-void CPropfileSet::SetEncoding(bool encoding) {
-    m_encoding = encoding;
-    for (wxWindow* control :
-         std::initializer_list<wxWindow*>{m_profileList, m_videoQuality, m_audioQuality, m_outputName})
-        control->Enable(!encoding);
-    if (m_grid) m_grid->SetEditLock(encoding);
-    if (!encoding) {
-        // Back to the rules of the shown profiles.
-        const ProfileList shown = m_currentProfiles;
-        RefreshProfileList(shown.size() == 1 && shown.front() == m_currentTemplate ? ProfileList() : shown);
-    }
+bool CPropfileSet::IsTypingInto(const CProfile* profile) const {
+    if (!profile || std::find(m_currentProfiles.begin(), m_currentProfiles.end(), profile) == m_currentProfiles.end())
+        return false;
+    const wxWindow* focus = wxWindow::FindFocus();
+    return (focus && focus == m_outputName) || (m_grid && m_grid->GetGrid()->IsTyping());
 }
 
 void CPropfileSet::ShowPage(bool advanced) {

@@ -34,8 +34,9 @@ public:
     void InitProfile();
     /// Shows and edits these profiles; an empty list means no job is selected.
     void RefreshProfileList(const ProfileList& profiles);
-    /// Conversions started or all ended: the general page is locked while they run.
-    void SetEncoding(bool encoding);
+    /// Whether the user is typing into `profile` (the output name box or an option of the grid),
+    /// which takes every keystroke: a waiting job does not start meanwhile.
+    bool IsTypingInto(const CProfile* profile) const;
 
     CAdvPropCtrl* GetOptionGrid() const { return m_grid; }
     /// Opens the management of the enabled profiles; returns whether they changed.
@@ -67,7 +68,6 @@ private:
 
     CMediaListWnd* m_jobList;
     bool m_advanced = false;
-    bool m_encoding = false;
     int m_selectedProfile = 0;
     std::vector<std::string> m_enabledNames;
     ProfileList m_currentProfiles;

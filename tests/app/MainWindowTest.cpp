@@ -8,6 +8,8 @@
 #include "joblist/RunRecord.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ProfileFromFile.h"
+#include "profile/windows/AdvPropCtrl.h"
+#include "profile/windows/PropfileSet.h"
 #include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TestBundle.h"
@@ -18,9 +20,11 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
+#include <wx/msgdlg.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -325,7 +329,6 @@ TEST_F(MainWindowTest, a_waiting_file_that_vanished_fails_with_its_reason_and_th
     CMediaListWnd* list = frame->GetMediaList();
     list->GetQueue().SetStartPause(std::chrono::milliseconds(0));
     list->SetMaxProgressNum(1);
-    list->Tick();  // nothing runs: the lowered limit applies
     list->AddFiles({kept, vanishing});
     wxCommandEvent encode(wxEVT_BUTTON, 1034);
     list->ProcessWindowEvent(encode);
@@ -347,5 +350,177 @@ TEST_F(MainWindowTest, a_waiting_file_that_vanished_fails_with_its_reason_and_th
     list->MediaListItemChangedHandler(failed);
     EXPECT_NE(frame->GetStatusWnd()->GetText().find("was removed"), std::string::npos)
         << frame->GetStatusWnd()->GetText();
+    delete frame;
+}
+
+namespace {
+
+/// Answers the job list's questions in turn and keeps what was asked.
+struct Answers {
+    explicit Answers(std::vector<int> given) : answers(std::move(given)) {
+        CMediaListWnd::s_askQuestion = [this](const wxString& text, const wxString&, long style) {
+            asked.push_back(FromWx(text));
+            styles.push_back(style);
+            if (answers.empty()) return wxNO;
+            const int answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        };
+    }
+    ~Answers() { CMediaListWnd::s_askQuestion = nullptr; }
+    std::vector<int> answers;
+    std::vector<std::string> asked;
+    std::vector<long> styles;
+};
+
+void Select(CMediaListWnd* list, std::initializer_list<size_t> rows) {
+    CMediaListCtrl* control = list->GetListCtrl();
+    control->UnselectAll();
+    for (const size_t row : rows) control->SelectItem(control->GetJobRows().at(row));
+    list->MediaListItemChangedHandler(control->GetSelection());
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, files_added_while_one_converts_join_the_run_in_list_order_around_the_busy_job) {
+    const std::string home = m_dir.Path() + "/home/";
+    for (const char* name : {"long.mp4", "first.mp4", "second.mp4", "dropped.mp4"})
+        if (!MakeClip(home + name, name[0] == 'l' ? 20 : 1, name[0] == 'l' ? "640x480" : "160x120"))
+            GTEST_SKIP() << "the ffmpeg program is needed to make the test clips";
+    CMainFrame* frame = new CMainFrame("Quillmark");
+    frame->Show();
+    CMediaListWnd* list = frame->GetMediaList();
+    CPropfileSet* panel = frame->GetProfilePanel();
+    list->GetQueue().SetStartPause(std::chrono::milliseconds(0));
+    list->SetMaxProgressNum(1);
+    list->AddFiles({home + "long.mp4"});
+    wxCommandEvent encode(wxEVT_BUTTON, 1034);
+    list->ProcessWindowEvent(encode);
+    MediaItemData* busy = list->GetJobs().at(0);
+    ASSERT_TRUE(PumpUntil([&] { return busy->status == JOB_CONVERTING; }));
+
+    // Adding while it converts: the new jobs wait for their turn in this run.
+    EXPECT_TRUE(list->CanAdd());
+    list->AddFiles({home + "first.mp4", home + "second.mp4", home + "dropped.mp4"});
+    ASSERT_EQ(list->GetItemCount(), 4u);
+    for (size_t index = 1; index < 4; ++index) EXPECT_EQ(list->GetJobs()[index]->status, JOB_WAITING) << index;
+
+    // A waiting job's settings may change; the converting job's are locked.
+    Select(list, {1});
+    EXPECT_TRUE(panel->GetProfileChoice()->IsEnabled());
+    EXPECT_FALSE(panel->GetOptionGrid()->IsEditLocked());
+    EXPECT_TRUE(list->CanTrim());
+    Select(list, {0});
+    EXPECT_FALSE(panel->GetProfileChoice()->IsEnabled());
+    EXPECT_TRUE(panel->GetOptionGrid()->IsEditLocked());
+    EXPECT_FALSE(list->CanRemove());
+    EXPECT_FALSE(list->CanTrim());
+
+    // Alt+Up moves "second" before "first": it converts first, and the kept list says so.
+    EXPECT_FALSE(list->CanMove(-1)) << "the top row goes no higher";
+    EXPECT_TRUE(list->CanMove(1));
+    Select(list, {2});
+    wxKeyEvent up(wxEVT_KEY_DOWN);
+    up.m_keyCode = WXK_UP;
+    up.m_altDown = true;
+    list->GetListCtrl()->GetItemWindow()->GetEventHandler()->ProcessEvent(up);
+    JobList jobs = list->GetJobs();
+    EXPECT_EQ(jobs[1]->sourcePath, home + "second.mp4");
+    EXPECT_EQ(jobs[2]->sourcePath, home + "first.mp4");
+    EXPECT_TRUE(list->GetListCtrl()->IsSelected(list->GetListCtrl()->GetJobRows().at(1)))
+        << "the selection moves along";
+    std::ifstream kept(g_pref.GetSettingsDir() + "/queue.ini");
+    const std::string keptText((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_LT(keptText.find("second.mp4"), keptText.find("first.mp4"));
+
+    // Remove with the converting job selected too takes only the other one.
+    Select(list, {0, 3});
+    EXPECT_TRUE(list->CanRemove());
+    wxCommandEvent remove(wxEVT_BUTTON, 1003);
+    list->ProcessWindowEvent(remove);
+    ASSERT_EQ(list->GetItemCount(), 3u);
+    EXPECT_EQ(list->GetJobs()[0], busy);
+    EXPECT_EQ(busy->status, JOB_CONVERTING);
+
+    ASSERT_TRUE(PumpUntil([&] { return !list->IsEncoding(true); }, 120));
+    jobs = list->GetJobs();
+    for (const MediaItemData* job : jobs) EXPECT_EQ(job->status, JOB_DONE) << job->sourcePath;
+    EXPECT_LT(jobs[1]->runStart, jobs[2]->runStart) << "in list order";
+    EXPECT_TRUE(fs::exists(home + "Movies/Quillmark/first.m4v"));
+    EXPECT_TRUE(fs::exists(home + "Movies/Quillmark/second.m4v"));
+    delete frame;
+}
+
+TEST_F(MainWindowTest, clear_keeps_the_converting_job_and_stopping_clears_the_status_bar) {
+    const std::string home = m_dir.Path() + "/home/";
+    if (!MakeClip(home + "short.mp4", 1, "160x120") || !MakeClip(home + "long.mp4", 60, "640x480"))
+        GTEST_SKIP() << "the ffmpeg program is needed to make the test clips";
+    CMainFrame* frame = new CMainFrame("Quillmark");
+    frame->Show();
+    CMediaListWnd* list = frame->GetMediaList();
+    list->GetQueue().SetStartPause(std::chrono::milliseconds(0));
+    list->SetMaxProgressNum(1);
+    list->AddFiles({home + "short.mp4", home + "long.mp4"});
+    MediaItemData* converting = list->GetJobs().at(1);
+    wxCommandEvent encode(wxEVT_BUTTON, 1034);
+    list->ProcessWindowEvent(encode);
+    Select(list, {1});
+    CStatusBarWnd* status = frame->GetStatusWnd();
+    ASSERT_TRUE(PumpUntil([&] { return !status->GetRightText().empty() && !status->GetText().empty(); }));
+    ASSERT_EQ(converting->status, JOB_CONVERTING);
+
+    EXPECT_TRUE(list->CanClear());
+    wxCommandEvent clear(wxEVT_BUTTON, 1004);
+    list->ProcessWindowEvent(clear);
+    ASSERT_EQ(list->GetItemCount(), 1u);
+    EXPECT_EQ(list->GetJobs()[0], converting);
+    EXPECT_FALSE(list->CanClear()) << "nothing left that may go";
+
+    Answers answers({wxYES});
+    Select(list, {0});
+    ASSERT_TRUE(list->StopEncoding());
+    EXPECT_EQ(answers.asked.size(), 1u);
+    EXPECT_TRUE(status->GetRightText().empty()) << status->GetRightText();
+    EXPECT_TRUE(status->GetText().empty()) << status->GetText();
+    ASSERT_TRUE(PumpUntil([&] { return !list->HasLiveConverters(); }, 30));
+    Pump(600);
+    EXPECT_TRUE(status->GetRightText().empty()) << status->GetRightText();
+    EXPECT_TRUE(status->GetText().empty()) << "the stopped job's last line stays away: " << status->GetText();
+    delete frame;
+}
+
+TEST_F(MainWindowTest, the_convert_again_question_defaults_to_no_and_cancel_starts_nothing) {
+    const std::string clip = m_dir.Path() + "/home/clip.mp4";
+    if (!MakeClip(clip, 1, "160x120")) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
+    CMainFrame* frame = new CMainFrame("Quillmark");
+    CMediaListWnd* list = frame->GetMediaList();
+    list->AddFiles({clip, clip});
+    const JobList jobs = list->GetJobs();
+    jobs[0]->status = JOB_DONE;
+    wxCommandEvent encode(wxEVT_BUTTON, 1034);
+    {
+        Answers answers({wxCANCEL});
+        list->ProcessWindowEvent(encode);
+        ASSERT_EQ(answers.styles.size(), 1u);
+        const long style = answers.styles[0];
+        EXPECT_TRUE((style & wxNO_DEFAULT) && (style & wxCANCEL) && (style & wxYES_NO)) << std::hex << style;
+        EXPECT_EQ(jobs[0]->status, JOB_DONE);
+        EXPECT_EQ(jobs[1]->status, JOB_READY) << "Escape (Cancel) starts nothing";
+        EXPECT_FALSE(list->IsEncoding(true));
+
+        Select(list, {0, 1});
+        answers.answers = {wxCANCEL};
+        wxCommandEvent selected(wxEVT_MENU, 0);
+        list->OnFileEncodeSelected(selected);
+        EXPECT_EQ(jobs[1]->status, JOB_READY);
+    }
+    {
+        Answers answers({wxNO, wxYES});
+        list->ProcessWindowEvent(encode);
+        EXPECT_EQ(jobs[0]->status, JOB_DONE) << "No keeps the finished file";
+        EXPECT_TRUE(jobs[1]->status == JOB_WAITING || jobs[1]->status == JOB_CONVERTING);
+        list->StopEncoding();
+        PumpUntil([&] { return !list->HasLiveConverters(); }, 30);
+    }
     delete frame;
 }

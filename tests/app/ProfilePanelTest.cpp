@@ -129,11 +129,6 @@ TEST_F(ProfilePanelTest, quality_boxes_and_output_name_follow_the_selected_jobs)
     EXPECT_EQ(jobs[0]->profile->GetVal("b"), "333");
     EXPECT_EQ(jobs[1]->profile->GetVal("b"), "333");
 
-    panel->SetEncoding(true);
-    EXPECT_FALSE(panel->GetProfileChoice()->IsEnabled());
-    EXPECT_FALSE(video->IsEnabled());
-    panel->SetEncoding(false);
-    EXPECT_TRUE(panel->GetProfileChoice()->IsEnabled());
     delete frame;
 }
 

@@ -222,6 +222,24 @@ TEST(ColumnTreeModel, deleting_selected_items_updates_the_selection) {
     EXPECT_FALSE(tree.model.GetCurrentItem().IsOk());
 }
 
+TEST(ColumnTreeModel, a_moved_item_keeps_its_children_data_handle_and_selection) {
+    SmallTree tree;
+    tree.model.SetMultipleSelection(true);
+    tree.model.ExpandAll(tree.root);
+    tree.model.SelectItem(tree.a);
+    tree.model.MoveItem(tree.a, 2);
+    EXPECT_EQ(tree.Rows(), (Names{"b", "c", "c1", "a", "a1", "a2", "a2x"}));
+    EXPECT_EQ(tree.Selected(), (Names{"a"}));
+    EXPECT_EQ(tree.model.GetItemRow(tree.a), 3);
+    EXPECT_EQ(tree.model.GetNextSibling(tree.c), tree.a);
+    tree.model.MoveItem(tree.a, 0);
+    tree.model.MoveItem(tree.c, 99);  // beyond the last place: the last place
+    EXPECT_EQ(tree.Rows(), (Names{"a", "a1", "a2", "a2x", "b", "c", "c1"}));
+    EXPECT_EQ(tree.model.GetPrevSibling(tree.b), tree.a);
+    tree.model.MoveItem(tree.root, 1);  // the root has no siblings: nothing happens
+    EXPECT_TRUE(tree.deleted.empty());
+}
+
 namespace {
 
 /// One user gesture on a row of a flat list of rows r0..r9 and the selection it leaves.

@@ -31,7 +31,7 @@ std::string Contents(const std::string& path) {
 
 class RecordingHost : public CJobQueueHost {
 public:
-    bool AskConvertFinishedAgain() override {
+    RedoAnswer AskConvertFinishedAgain() override {
         ++questions;
         return redoAnswer;
     }
@@ -52,8 +52,12 @@ public:
         runs.push_back("end " + fs::path(job.sourcePath).filename().string() + " " + std::to_string(job.status) +
                        (running ? " while its converter runs" : ""));
     }
+    bool MayStart(const MediaItemData& job) override { return &job != held; }
+    void ConverterStarting(const MediaItemData& job) override { starting.push_back(&job); }
 
-    bool redoAnswer = false;
+    RedoAnswer redoAnswer = RedoAnswer::No;
+    const MediaItemData* held = nullptr;
+    std::vector<const MediaItemData*> starting;
     bool stopAnswer = true;
     int questions = 0;
     int pauseFailures = 0;
@@ -86,8 +90,8 @@ protected:
                             "  echo \"|Error>>> failed with $code\" >&2; rm -f \"$part\"; fi\n"
                             "exit \"$code\"\n");
         fs::permissions(m_converter, fs::perms::owner_all);
-        m_profilePath =
-            m_dir.WriteFile("p.pf", "[Main]\nName=Test\nFormat=mp4\nExtName=mp4\n[Parameter]\nt=,Full,Full\n");
+        m_profilePath = m_dir.WriteFile(
+            "p.pf", "[Main]\nName=Test\nFormat=mp4\nExtName=mp4\n[Parameter]\nt=,Full,Full\nss=,00:00:00,00:00:00\n");
         g_pref.SetAppName("Quillmark");
         m_output = m_dir.Path() + "/Movies/Quillmark";
         m_host.outputFolder = m_output;
@@ -195,11 +199,22 @@ TEST_F(JobQueueTest, two_at_a_time_in_list_order_and_the_limit_can_change) {
     m_queue.Tick(m_list);
     EXPECT_EQ(Statuses(), (std::vector<int>{1, 1, 1, 2, 2}));
 
-    m_queue.SetMaxProgressNum(1);  // lowered: only once nothing runs
-    EXPECT_EQ(m_queue.GetEffectiveMaximum(), 3);
-    TickUntil([&] { return !CJobQueue::IsEncoding(m_list, true); });
-    EXPECT_EQ(Statuses(), (std::vector<int>(5, JOB_DONE)));
+    // Lowered: the three finish, and no other starts until fewer than one run; then one at a
+    // time.
+    m_queue.SetMaxProgressNum(1);
     EXPECT_EQ(m_queue.GetEffectiveMaximum(), 1);
+    size_t mostAtOnce = 0;
+    for (int round = 0; round < 400 && CJobQueue::IsEncoding(m_list, true); ++round) {
+        m_queue.Tick(m_list);
+        const std::vector<int> now = Statuses();
+        const bool firstThreeRun = std::count(now.begin(), now.begin() + 3, JOB_CONVERTING) > 0;
+        EXPECT_FALSE(firstThreeRun && std::count(now.begin() + 3, now.end(), JOB_CONVERTING) > 0) << round;
+        if (!firstThreeRun)
+            mostAtOnce = std::max<size_t>(mostAtOnce, std::count(now.begin(), now.end(), JOB_CONVERTING));
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_EQ(Statuses(), (std::vector<int>(5, JOB_DONE)));
+    EXPECT_EQ(mostAtOnce, 1u);
     EXPECT_EQ(m_host.states.back(), false);
     EXPECT_EQ(CJobQueue::GaugeValue(m_list), 100) << "2 s converted of every 2 s job";
     EXPECT_EQ(m_list[3]->targetPath, m_output + "/clip3.mp4");
@@ -255,7 +270,7 @@ TEST_F(JobQueueTest, failure_keeps_the_users_file_and_a_stop_keeps_a_whole_short
 
 TEST_F(JobQueueTest, a_converter_that_ignores_the_stop_is_killed_and_its_hidden_file_removed) {
     g_language.Init(QM_SOURCE_DIR "/resources", "English");
-    ASSERT_FALSE(g_language.GetString(0x3A0).empty());
+    ASSERT_FALSE(g_language.GetString(0x3B0).empty());
     m_queue.SetStopGrace(std::chrono::milliseconds(300));
     MediaItemData* job = AddJob("stubborn.mov", 5, "stubborn");
     m_queue.Encode(m_list);
@@ -272,8 +287,8 @@ TEST_F(JobQueueTest, a_converter_that_ignores_the_stop_is_killed_and_its_hidden_
     EXPECT_FALSE(fs::exists(job->targetPath));
     // The log says that the part converted was lost, once.
     const std::vector<std::string> lines = job->converter->GetErrorLines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "|Error>>> " + g_language.GetString(0x3A0)), 1);
-    EXPECT_EQ(CJobQueue::FailureReason(*job), g_language.GetString(0x3A0));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "|Error>>> " + g_language.GetString(0x3B0)), 1);
+    EXPECT_EQ(CJobQueue::FailureReason(*job), g_language.GetString(0x3B0));
 }
 
 TEST_F(JobQueueTest, the_run_log_hears_each_start_and_each_end_once_the_converter_is_gone) {
@@ -311,9 +326,32 @@ TEST_F(JobQueueTest, the_run_log_hears_each_start_and_each_end_once_the_converte
     EXPECT_EQ(m_host.runs.size(), 8u);
 }
 
+TEST_F(JobQueueTest, a_limit_lowered_while_idle_holds_for_the_next_run) {
+    for (int index = 0; index < 3; ++index) AddJob("clip" + std::to_string(index) + ".mov", 0.3, 0);
+    m_queue.SetMaxProgressNum(3);
+    m_queue.SetMaxProgressNum(1);  // no tick in between: nothing else applies it
+    m_queue.Encode(m_list);
+    m_queue.Tick(m_list);
+    EXPECT_EQ(Statuses(), (std::vector<int>{JOB_CONVERTING, JOB_WAITING, JOB_WAITING}));
+    m_queue.Stop(m_list);
+}
+
+TEST_F(JobQueueTest, a_job_held_by_its_host_waits_while_the_next_one_starts) {
+    m_queue.SetMaxProgressNum(1);
+    MediaItemData* edited = AddJob("edited.mov", 0, 0);
+    MediaItemData* next = AddJob("next.mov", 0, 0);
+    m_host.held = edited;
+    m_queue.Encode(m_list);
+    TickUntil([&] { return next->status == JOB_DONE; });
+    EXPECT_EQ(edited->status, JOB_WAITING) << "its settings are being typed";
+    EXPECT_EQ(m_host.starting, (std::vector<const MediaItemData*>{next})) << "told before it started";
+    m_host.held = nullptr;
+    TickUntil([&] { return edited->status == JOB_DONE; });
+    EXPECT_EQ(edited->status, JOB_DONE);
+}
+
 TEST_F(JobQueueTest, a_waiting_job_whose_source_is_gone_fails_and_the_run_ends) {
     m_queue.SetMaxProgressNum(1);
-    m_queue.Tick(m_list);  // nothing runs: the lowered limit applies
     MediaItemData* first = AddJob("first.mov", 0.3, 0);
     MediaItemData* gone = AddJob("gone.mov", 0, 0);
     MediaItemData* last = AddJob("last.mov", 0, 0);
@@ -350,18 +388,54 @@ TEST_F(JobQueueTest, a_vanished_source_fails_its_job) {
     EXPECT_NE(lines.back().find("was removed"), std::string::npos);
 }
 
-TEST_F(JobQueueTest, finished_jobs_are_converted_again_only_when_the_user_agrees) {
-    MediaItemData* done = AddJob("done.mov", 0, 0);
-    MediaItemData* fresh = AddJob("fresh.mov", 0, 0);
-    done->status = JOB_DONE;
-    m_queue.Encode(m_list);
-    EXPECT_EQ(m_host.questions, 1);
-    EXPECT_EQ(done->status, JOB_DONE);
-    EXPECT_EQ(fresh->status, JOB_WAITING);
-    m_queue.Stop(m_list);
-    m_host.redoAnswer = true;
-    m_queue.Encode(m_list);
-    EXPECT_EQ(done->status, JOB_WAITING);
+TEST_F(JobQueueTest, finished_jobs_are_converted_again_only_when_the_user_agrees_and_cancel_starts_nothing) {
+    using Answer = CJobQueueHost::RedoAnswer;
+    const struct {
+        Answer answer;
+        bool selectedOnly;
+        int done, fresh;
+        bool active;
+    } cases[] = {
+        {Answer::No, false, JOB_DONE, JOB_WAITING, true},    {Answer::Yes, false, JOB_WAITING, JOB_WAITING, true},
+        {Answer::Cancel, false, JOB_DONE, JOB_READY, false}, {Answer::No, true, JOB_DONE, JOB_WAITING, true},
+        {Answer::Cancel, true, JOB_DONE, JOB_READY, false},
+    };
+    for (const auto& c : cases) {
+        m_jobs.clear();
+        m_list.clear();
+        m_host.states.clear();
+        MediaItemData* done = AddJob("done.mov", 0, 0);
+        MediaItemData* fresh = AddJob("fresh.mov", 0, 0);
+        done->status = JOB_DONE;
+        m_host.redoAnswer = c.answer;
+        m_host.questions = 0;
+        const bool active = c.selectedOnly ? m_queue.EncodeSelected(m_list) : m_queue.Encode(m_list);
+        EXPECT_EQ(m_host.questions, 1);
+        EXPECT_EQ(done->status, c.done) << static_cast<int>(c.answer) << c.selectedOnly;
+        EXPECT_EQ(fresh->status, c.fresh) << static_cast<int>(c.answer) << c.selectedOnly;
+        EXPECT_EQ(active, c.active);
+        if (!c.active) EXPECT_TRUE(m_host.states.empty()) << "a cancelled Encode reports nothing";
+        m_queue.Stop(m_list);
+    }
+}
+
+TEST_F(JobQueueTest, a_jobs_length_runs_from_its_start_to_its_end_or_for_its_duration) {
+    MediaItemData* job = AddJob("clip.mov", 0, 0);
+    job->fileInfo.seconds = 40;
+    job->fileInfo.microseconds = 500000;
+    job->duration = 40;
+    const struct {
+        const char *start, *duration;
+        double length;
+    } cases[] = {
+        {"00:00:00", "Full", 40.5}, {"00:00:10", "Full", 30.5}, {"00:00:10", "20", 20},
+        {"00:00:30", "20", 10.5},   {"00:01:30", "Full", 0},    {"00:00:00", "0", 40.5},
+    };
+    for (const auto& c : cases) {
+        job->profile->SetVal("ss", c.start);
+        job->profile->SetVal("t", c.duration);
+        EXPECT_NEAR(CJobQueue::JobLength(*job), c.length, 0.001) << c.start << " " << c.duration;
+    }
 }
 
 TEST_F(JobQueueTest, free_names_skip_files_other_jobs_and_the_source) {

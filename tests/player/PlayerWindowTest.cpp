@@ -159,7 +159,7 @@ TEST_F(PlayerWindow, plays_the_selected_job_pauses_and_seeks_with_the_slider) {
     EXPECT_EQ(m_player->GetVideoPanel()->GetScreen(), nullptr);
 }
 
-TEST_F(PlayerWindow, snapshots_are_numbered_and_converting_stops_the_preview) {
+TEST_F(PlayerWindow, snapshots_are_numbered_and_a_jobs_converter_stops_its_preview) {
     m_list->AddFiles({m_clip});
     m_list->GetListCtrl()->SelectItem(m_list->GetListCtrl()->GetJobRows().at(0));
     Click(CPlayerWnd::ID_PLAY);
@@ -176,12 +176,28 @@ TEST_F(PlayerWindow, snapshots_are_numbered_and_converting_stops_the_preview) {
     Click(CPlayerWnd::ID_OPEN_SNAP);
     EXPECT_EQ(opened, folder);
 
-    // Converting starts: the preview stops first.
+    // Another job, added during the run, waits its turn: it may be previewed meanwhile, and
+    // its preview stops when its converter starts.
+    const std::string other = m_bundle.Dir().Path() + "/home/other.mp4";
+    fs::copy_file(m_clip, other);
     m_list->GetQueue().SetStartPause(std::chrono::milliseconds(0));
+    m_list->SetMaxProgressNum(1);
     wxCommandEvent encode(wxEVT_BUTTON, 1034);
     m_list->ProcessWindowEvent(encode);
-    EXPECT_FALSE(m_player->IsPlaying());
-    EXPECT_FALSE(PlayerControlsFor(m_player->GetSituation()).play) << "no preview while converting";
+    const MediaItemData* first = m_list->GetJobs().at(0);
+    ASSERT_TRUE(PumpUntil([&] { return first->status == JOB_CONVERTING; }));
+    EXPECT_FALSE(m_player->IsPlaying()) << "the converting job's preview stopped";
+    EXPECT_FALSE(PlayerControlsFor(m_player->GetSituation()).play) << "no preview of a converting job";
+    m_list->AddFiles({other});
+    const MediaItemData* waiting = m_list->GetJobs().at(1);
+    ASSERT_EQ(waiting->status, JOB_WAITING);
+    m_list->GetListCtrl()->UnselectAll();
+    m_list->GetListCtrl()->SelectItem(m_list->GetListCtrl()->GetJobRows().at(1));
+    EXPECT_TRUE(PlayerControlsFor(m_player->GetSituation()).play);
+    Click(CPlayerWnd::ID_PLAY);
+    EXPECT_TRUE(m_player->IsPlaying()) << "a waiting job plays while another converts";
+    ASSERT_TRUE(PumpUntil([&] { return waiting->status == JOB_CONVERTING; }, 60));
+    EXPECT_FALSE(m_player->IsPlaying()) << "its converter took over";
     m_list->StopForQuit();  // stops without asking
     PumpUntil([this] { return !m_list->HasLiveConverters(); }, 30);
 }

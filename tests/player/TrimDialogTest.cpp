@@ -416,6 +416,47 @@ TEST_F(TrimJob, the_chosen_part_is_written_marked_and_converted_exactly) {
     EXPECT_NEAR(brightness.back(), 124 + 20, 1.5) << "ends with the picture before 5 s";
 }
 
+TEST_F(TrimJob, a_waiting_job_is_trimmed_during_a_run_and_does_not_start_while_its_dialog_is_open) {
+    // Another copy of the clip converts first, one job at a time.
+    const std::string busyClip = m_bundle.Home() + "/busy.mp4";
+    fs::copy_file(m_clip, busyClip);
+    m_list->AddFiles({busyClip});
+    m_list->GetListCtrl()->UnselectAll();
+    m_list->GetListCtrl()->SelectItem(m_list->GetListCtrl()->GetJobRows().at(1));
+    m_list->MoveSelected(-1);
+    MediaItemData* busy = m_list->GetJobs().at(0);
+    MediaItemData* trimmed = m_list->GetJobs().at(1);
+    ASSERT_EQ(busy->sourcePath, busyClip);
+    m_list->GetQueue().SetStartPause(std::chrono::milliseconds(0));
+    m_list->SetMaxProgressNum(1);
+    wxCommandEvent encode(wxEVT_BUTTON, 1034);
+    m_list->ProcessWindowEvent(encode);
+    ASSERT_TRUE(PumpUntil([&] { return busy->status == JOB_CONVERTING; }, 30));
+    ASSERT_EQ(trimmed->status, JOB_WAITING);
+
+    m_list->GetListCtrl()->UnselectAll();
+    m_list->GetListCtrl()->SelectItem(m_list->GetListCtrl()->GetJobRows().at(1));
+    EXPECT_TRUE(m_list->CanTrim());
+    CTrimDlg::s_runModal = [&](CTrimDlg& dialog) {
+        // The run goes on meanwhile: the other job finishes, this one waits for the dialog.
+        EXPECT_TRUE(PumpUntil([&] { return busy->status == JOB_DONE; }, 60));
+        Pump(600);
+        EXPECT_EQ(trimmed->status, JOB_WAITING);
+        dialog.GetPanel()->SetTrimTimes(2, 3);
+        wxCommandEvent ok(wxEVT_BUTTON, CTrimDlg::ID_OK);
+        dialog.ProcessWindowEvent(ok);
+        return dialog.GetReturnCode();
+    };
+    ClickTrim();
+    EXPECT_EQ(m_list->GetListCtrl()->GetItemText(m_list->GetListCtrl()->GetJobRows().at(1), 1), " 00:00:03")
+        << "the Duration column shows the part that is converted";
+    ASSERT_TRUE(PumpUntil([this] { return !m_list->IsEncoding(true); }, 120));
+    ASSERT_EQ(trimmed->status, JOB_DONE);
+    _ZemFileInfo info;
+    ASSERT_EQ(GetAVFileInfo(trimmed->targetPath, info), 1);
+    EXPECT_NEAR(info.hours * 3600 + info.minutes * 60 + info.seconds + info.microseconds / 1e6, 3.0, 0.05);
+}
+
 TEST_F(TrimJob, cancel_and_unchanged_leave_the_job_whole_and_a_missing_source_opens_nothing) {
     int opened = 0;
     int answer = CTrimDlg::ID_CANCEL;

@@ -149,7 +149,7 @@ TEST_F(OptionGridRules, edits_show_value_or_display_and_flag_trim_changes) {
         const char* shown;
     } cases[] = {
         {"ss", "00:00:05", "00:00:05", true, "00:00:05"},
-        {"t", "Full", "Full", false, "Full"},
+        {"t", "Full", "Full", true, "Full"},  // back to the whole file: the list shows it
         {"t", "00:01:00", "00:01:00", true, "00:01:00"},
         {"t", "full", "full", true, "full"},
         {"vcodec", "msmpeg4", "msmpeg4", false, "msmpeg4"},
@@ -262,4 +262,37 @@ TEST(CommentWrap, lines_per_language_and_width) {
                     "cd",
                     70, "jpn", measure, lines));
     EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(OptionGridRules, a_start_past_the_end_is_found_and_a_duration_past_it_is_cut) {
+    // A file of 40.5 s.
+    const struct {
+        const char *start, *duration;
+        TrimFit fit;
+        const char* durationAfter;
+    } cases[] = {
+        {"00:00:10", "Full", TrimFit::Fits, "Full"},
+        {"00:00:10", "20", TrimFit::Fits, "20"},
+        {"00:00:10", "30.5", TrimFit::Fits, "30.5"},
+        {"00:00:40", "Full", TrimFit::Fits, "Full"},
+        {"00:00:40.5", "Full", TrimFit::StartPastEnd, "Full"},
+        {"00:01:30", "10", TrimFit::StartPastEnd, "10"},
+        {"90", "Full", TrimFit::StartPastEnd, "Full"},
+        {"00:00:30", "20", TrimFit::DurationCut, "00:00:10.5"},
+        {"00:00:00", "00:02:00", TrimFit::DurationCut, "00:00:40.5"},
+        {"5", "40", TrimFit::DurationCut, "00:00:35.5"},
+    };
+    for (const auto& c : cases) {
+        const auto profile = LoadProfile(m_dir, "t=,Full,Full\nss=,00:00:00,00:00:00\n");
+        profile->SetVal("ss", c.start);
+        profile->SetVal("t", c.duration);
+        EXPECT_EQ(CheckTrimAgainstLength(*profile, 40.5), c.fit) << c.start << " " << c.duration;
+        EXPECT_EQ(profile->GetVal("t"), c.duration) << "checking changes nothing";
+        EXPECT_EQ(FitTrimToLength(*profile, 40.5), c.fit) << c.start << " " << c.duration;
+        EXPECT_EQ(profile->GetVal("t"), c.durationAfter) << c.start << " " << c.duration;
+        EXPECT_EQ(profile->GetVal("ss"), c.start) << "the start is never changed";
+        EXPECT_EQ(FitTrimToLength(*profile, 0), TrimFit::Fits) << "an unknown length is not checked";
+    }
+    EXPECT_EQ(TrimTimeText(3725), "01:02:05");
+    EXPECT_EQ(TrimTimeText(0.25), "00:00:00.25");
 }

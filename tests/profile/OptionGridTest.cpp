@@ -168,14 +168,14 @@ TEST_F(OptionGrid, opening_an_editor_changes_nothing_and_typing_writes_everywher
     EXPECT_FALSE(m_grid->GetTextEditor()->IsShown());
 }
 
-TEST_F(OptionGrid, trim_event_for_start_and_for_durations_other_than_full) {
+TEST_F(OptionGrid, trim_event_for_every_start_and_duration) {
     const auto profile = Load("t=,Full,Full\nss=,00:00:00,00:00:00\ntitle=,,x\n");
     m_panel->SetProfile(profile.get());
     const struct {
         const char* option;
         const char* text;
         int events;
-    } cases[] = {{"t", "Full", 0}, {"t", "00:00:30", 1}, {"ss", "00:00:00", 1}, {"title", "y", 0}, {"t", "full", 1}};
+    } cases[] = {{"t", "Full", 1}, {"t", "00:00:30", 1}, {"ss", "00:00:00", 1}, {"title", "y", 0}, {"t", "full", 1}};
     for (const auto& c : cases) {
         Select(c.option);
         m_trim.count = 0;
@@ -276,6 +276,55 @@ TEST_F(OptionGrid, a_typed_value_the_converter_cannot_read_is_refused_and_the_ol
     ASSERT_EQ(3u, messages.size());
     EXPECT_NE(std::string::npos, messages.back().find(g_language.GetString(801)));
     wxInputDialog::AnswerHook = nullptr;
+    CDRMListCtrl::s_showMessage = nullptr;
+}
+
+TEST_F(OptionGrid, a_typed_start_past_the_end_is_refused_and_a_duration_past_it_cut) {
+    // Two jobs' profiles, of files of 40.5 s and 60 s; a third profile belongs to no job.
+    const auto shorter = Load("t=,Full,Full\nss=,00:00:00,00:00:00\n");
+    const auto longer = Load("t=,Full,Full\nss=,00:00:00,00:00:00\n");
+    m_grid->SetSourceLength([&](const CProfile& profile) {
+        return &profile == shorter.get() ? 40.5 : &profile == longer.get() ? 60.0 : 0.0;
+    });
+    m_panel->RefreshProfileList({shorter.get(), longer.get()});
+    std::vector<std::string> messages;
+    CDRMListCtrl::s_showMessage = [&](const wxString& text, const wxString&) { messages.push_back(FromWx(text)); };
+
+    Select("ss");
+    m_grid->GetTextEditor()->SetValue("00:00:50");  // within the longer file only
+    m_grid->CommitEdit();
+    EXPECT_EQ("00:00:00", shorter->GetVal("ss"));
+    EXPECT_EQ("00:00:00", longer->GetVal("ss"));
+    EXPECT_EQ("00:00:00", Shown("ss"));
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_NE(std::string::npos, messages.back().find("00:00:40.5")) << messages.back();
+
+    Select("ss");
+    m_grid->GetTextEditor()->SetValue("00:00:30");
+    m_grid->CommitEdit();
+    EXPECT_EQ("00:00:30", shorter->GetVal("ss"));
+    EXPECT_EQ(1u, messages.size()) << "a start within both files says nothing";
+
+    m_trim.count = 0;
+    Select("t");
+    m_grid->GetTextEditor()->SetValue("20");
+    Select("ss");  // leaving the row ends the edit as Enter does
+    EXPECT_EQ("00:00:10.5", shorter->GetVal("t")) << "cut to the end of its file";
+    EXPECT_EQ("20", longer->GetVal("t")) << "ends within its file";
+    EXPECT_EQ("00:00:10.5", Shown("t"));
+    ASSERT_EQ(2u, messages.size());
+    EXPECT_NE(std::string::npos, messages.back().find("00:00:10.5")) << messages.back();
+    Deliver();
+    EXPECT_GE(m_trim.count, 2) << "the list hears of the typed and of the cut duration";
+
+    // A template that no job owns has no length to keep to.
+    const auto unowned = Load("t=,Full,Full\nss=,00:00:00,00:00:00\n");
+    m_panel->SetProfile(unowned.get());
+    Select("ss");
+    m_grid->GetTextEditor()->SetValue("05:00:00");
+    m_grid->CommitEdit();
+    EXPECT_EQ("05:00:00", unowned->GetVal("ss"));
+    EXPECT_EQ(2u, messages.size());
     CDRMListCtrl::s_showMessage = nullptr;
 }
 

@@ -205,7 +205,7 @@ TEST_F(PropertyDialog, general_page_reports_the_stored_choices) {
     }
 }
 
-TEST_F(PropertyDialog, the_number_of_conversions_is_stored_at_once_but_not_while_converting) {
+TEST_F(PropertyDialog, the_number_of_conversions_is_stored_at_once_also_while_converting) {
     bool encoding = false;
     CPropertyDlg dialog(nullptr, CPropertyDlg::PAGE_GENERAL, [&] { return encoding; });
     wxComboBox* box = dialog.GetGeneralPanel()->GetProgressNumBox();
@@ -220,15 +220,14 @@ TEST_F(PropertyDialog, the_number_of_conversions_is_stored_at_once_but_not_while
     EXPECT_EQ(g_pref.GetString("ProgressNum", "Preferences"), "5");
     EXPECT_EQ(dialog.GetMaxProgressNum(), 5);
 
+    // The job list applies a new number at once, so it may change during a run too.
     encoding = true;
     dialog.Show();
     dialog.UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    EXPECT_FALSE(box->IsEnabled());
-    choose(8);
-    EXPECT_EQ(g_pref.GetString("ProgressNum", "Preferences"), "5");
-
-    CPropertyDlg busy(nullptr, CPropertyDlg::PAGE_GENERAL, [] { return true; });
-    EXPECT_FALSE(busy.GetGeneralPanel()->GetProgressNumBox()->IsEnabled()) << "disabled from the start";
+    EXPECT_TRUE(box->IsEnabled());
+    choose(0);
+    EXPECT_EQ(g_pref.GetString("ProgressNum", "Preferences"), "1");
+    EXPECT_EQ(dialog.GetMaxProgressNum(), 1);
 }
 
 TEST_F(PropertyDialog, snapshot_folder_is_stored_only_when_writable) {
