@@ -26,7 +26,8 @@ constexpr int kBackgroundBorder = 7;
 constexpr int kButtonSize = 48;
 constexpr int kSliderHeight = 16;
 constexpr int kMarkerRise = 5;  ///< the markers start this far above the slider
-constexpr int kStepNudge = 50;  ///< milliseconds a one-second step lets a paused engine run
+/// A position read back as a whole second a step sought may come out a hair below it.
+constexpr double kSecondTolerance = 0.001;
 
 constexpr uint32_t ID_TITLE_TEXT = 721;
 constexpr uint32_t ID_PREVIOUS_TIP = 722;
@@ -305,8 +306,9 @@ void CTrimPanel::TrimRefreshWindow(void* panel) {
         self->CallAfter([self] { self->Stop(); });
         return;
     }
-    const int seconds = position > 0 ? static_cast<int>(position) : 0;
-    const int value = length > 0 && position > 0 ? static_cast<int>(self->m_sliderMax.load() * position / length) : 0;
+    const double at = position + kSecondTolerance;
+    const int seconds = position > 0 ? static_cast<int>(at) : 0;
+    const int value = length > 0 && position > 0 ? static_cast<int>(self->m_sliderMax.load() * at / length) : 0;
     const bool moved = value != self->m_oldPos.exchange(value);
     const bool ticked = seconds != self->m_oldSeconds.exchange(seconds);
     wxQueueEvent(self->m_video, new wxCommandEvent(wxEVT_REFRESH_FRAME, 0));
@@ -374,7 +376,8 @@ void CTrimPanel::OnBnClickedNext(wxCommandEvent&) { Step(1); }
 void CTrimPanel::Step(int seconds) {
     const int value = std::clamp(m_slider->GetValue() + seconds, m_slider->GetMin(), m_slider->GetMax());
     m_slider->SetValue(value);
-    m_player.Nudge(kStepNudge);
+    // Paused, the engine shows the picture at that second: label and picture agree.
+    m_player.Seek(value);
     m_timeLabel = ToWx(Utils::ToTimeEx(value));
     Refresh();
 }
