@@ -42,6 +42,9 @@ constexpr int kAudioBufferSamples = 1024;
 constexpr double kNoSyncThreshold = 10.0;
 constexpr int kAudioDiffAverageCount = 20;
 constexpr int kSampleCorrectionPercent = 10;
+/// Times in seconds computed from time bases carry rounding errors: a picture that ends at the
+/// place sought may seem to end a hair after it.
+constexpr double kTimeTolerance = 1e-6;
 
 /// A clock shared between threads: its value at a moment of the wall clock, running on from
 /// there unless paused.
@@ -298,7 +301,8 @@ int video_thread(void* arg) {
             double delay = rate.num && rate.den ? av_q2d(av_inv_q(rate)) : 0.04;
             delay += frame->repeat_pict * delay * 0.5;
             is->video_clock += delay;
-            const bool beforePlace = serial == is->seek_drop_serial.load() && pts + delay <= is->seek_drop_until.load();
+            const bool beforePlace = serial == is->seek_drop_serial.load() &&
+                                     pts + delay <= is->seek_drop_until.load() + kTimeTolerance;
             // While a seek waits, what is decoded belongs to the place being left.
             const bool current = serial == is->serial.load() && !is->seek_req.load();
             if (beforePlace) {
@@ -395,8 +399,8 @@ void show_paused_picture(VideoState* is) {
     if (is->pictq_size == 0) return;
     if (is->pictq.serial == is->serial.load()) {
         const double pts = is->pictq.pts, place = is->seek_drop_until.load();
-        const bool covers = is->pictq.serial == is->seek_drop_serial.load() && pts <= place &&
-                            place <= pts + is->pictq.duration;
+        const bool covers = is->pictq.serial == is->seek_drop_serial.load() && pts <= place + kTimeTolerance &&
+                            place <= pts + is->pictq.duration + kTimeTolerance;
         is->video_current.value = covers ? place : pts;
         is->video_current.at = is->paused_at.load();
         is->frame_last_pts = pts;

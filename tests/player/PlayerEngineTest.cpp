@@ -149,9 +149,10 @@ TEST_F(PlayerEngine, a_seek_while_paused_shows_the_picture_whose_time_holds_the_
         int frame;  // the picture whose time holds the place
     };
     // Forwards and back, on and between pictures, on both sides of a key frame, the last
-    // picture, and the file's end (which the last picture lasts to).
-    const Case cases[] = {{3.0, 60}, {4.0, 80}, {3.0, 60}, {2.97, 59}, {1.99, 39},
-                          {2.0, 40}, {4.5, 90}, {4.99, 99}, {5.0, 99}, {0.5, 10}};
+    // picture, and the file's end (which the last picture lasts to). At 1.5 s the picture before
+    // seems to end a hair after the place, by the rounding of its time stamp.
+    const Case cases[] = {{3.0, 60}, {4.0, 80}, {3.0, 60}, {2.97, 59}, {1.99, 39}, {2.0, 40},
+                          {1.5, 30}, {4.5, 90}, {4.99, 99}, {5.0, 99}, {0.5, 10}};
     int snapshot = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.place);
