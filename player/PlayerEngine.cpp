@@ -886,6 +886,9 @@ void do_exit() {
 
 SDL_Surface* avp_init(int width, int height) {
     exit_event_loop = 0;
+    // SDL would turn SIGINT and SIGTERM into a quit event of the engine's loop, so that ending
+    // the program by a signal would only stop the preview; the host keeps its own signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) < 0) {
         std::fprintf(stderr, "Could not initialize SDL - %s\n", SDL_GetError());
         return nullptr;

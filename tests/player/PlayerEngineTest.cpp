@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -220,6 +221,20 @@ TEST_F(PlayerEngine, plays_pauses_seeks_stops_and_plays_again) {
         playback.Stop();
         EXPECT_EQ(playback.ran.load(), 1);
         EXPECT_EQ(avp_get_cur_pos(), 0.0) << "nothing open";
+    }
+}
+
+TEST_F(PlayerEngine, playing_leaves_the_programs_signals_alone) {
+    // SIGTERM and SIGINT must go on ending the program while a preview plays.
+    struct sigaction before[2] {}, during[2] {};
+    const int signals[2] = {SIGTERM, SIGINT};
+    for (int i = 0; i < 2; ++i) sigaction(signals[i], nullptr, &before[i]);
+    Playback playback(s_clip);
+    ASSERT_TRUE(playback.opened);
+    ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 0.2; }));
+    for (int i = 0; i < 2; ++i) {
+        sigaction(signals[i], nullptr, &during[i]);
+        EXPECT_EQ(during[i].sa_handler, before[i].sa_handler) << "signal " << signals[i];
     }
 }
 
