@@ -252,6 +252,12 @@ int video_thread(void* arg) {
     // After a seek to a place beyond the last picture, that picture stands for the place: the
     // latest picture decoded before the place, kept until the end mark shows nothing followed.
     AVFrame* lastBefore = av_frame_alloc();
+    if (!frame || !packet || !lastBefore) {
+        av_frame_free(&lastBefore);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        return 0;
+    }
     double lastBeforePts = 0;
     bool queuedSinceFlush = false;  ///< a picture of the current serial went to the queue
     int serial = is->serial.load();
