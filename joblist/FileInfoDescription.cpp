@@ -27,6 +27,7 @@ constexpr uint32_t ID_CHANNELS_WORD = 145;
 constexpr uint32_t ID_ASPECT_LABEL = 146;
 constexpr uint32_t ID_FOLDER_LABEL = 735;
 constexpr uint32_t ID_FILE_NAME_LABEL = 736;
+constexpr uint32_t ID_UNKNOWN_BIT_RATE = 745;
 
 const char* const EIGHT_BLANKS = "        ";
 const char* const NINE_BLANKS = "         ";
@@ -56,7 +57,12 @@ std::string Heading(const std::string& title, size_t index, size_t count) {
     return title + Format(" %d\n", static_cast<int>(index));
 }
 
-std::string KilobitsPerSecond(int bitRate) { return Format("        %dkbps\n", bitRate / 1000); }
+/// A rate of 0 or less is one that neither the file states nor the probe could measure: it
+/// reads "unknown", not "0kbps".
+std::string KilobitsPerSecond(int bitRate, const ZemLanguage& language) {
+    if (bitRate <= 0) return "        " + language.GetString(ID_UNKNOWN_BIT_RATE) + "\n";
+    return Format("        %dkbps\n", bitRate / 1000);
+}
 
 /// "4:3", "16:9"; shapes without small whole numbers as "2.35:1".
 std::string AspectText(int num, int den) {
@@ -98,10 +104,10 @@ void DescribeVideoStreams(const VideoStreamInfoArray& streams, const FileInfoTex
             append(language.GetString(ID_ASPECT_LABEL));
             append(AspectText(video.aspect_num, video.aspect_den));
         }
-        if (video.bit_rate != 0) {
+        if (video.bit_rate > 0) {
             append(EIGHT_BLANKS);
             append(language.GetString(ID_BIT_RATE_LABEL));
-            append(KilobitsPerSecond(video.bit_rate));
+            append(KilobitsPerSecond(video.bit_rate, language));
         }
         append(EIGHT_BLANKS);
         append(language.GetString(ID_FRAME_RATE_LABEL));
@@ -121,7 +127,7 @@ void DescribeAudioStreams(const AudioStreamInfoArray& streams, const FileInfoTex
         append("\n");
         append(EIGHT_BLANKS);
         append(language.GetString(ID_BIT_RATE_LABEL));
-        append(KilobitsPerSecond(audio.bit_rate));
+        append(KilobitsPerSecond(audio.bit_rate, language));
         append(EIGHT_BLANKS);
         append(language.GetString(ID_SAMPLE_RATE_LABEL));
         append(Format("        %dHz\n", audio.sample_rate));
@@ -144,7 +150,7 @@ void DescribeDataStreams(const DataStreamInfoArray& streams, const FileInfoTextS
         append("\n");
         append(EIGHT_BLANKS);
         append(language.GetString(ID_BIT_RATE_LABEL));
-        append(KilobitsPerSecond(data.bit_rate));
+        append(KilobitsPerSecond(data.bit_rate, language));
     }
 }
 
@@ -165,7 +171,7 @@ void DescribeFileInfo(const _ZemFileInfo& info, const FileInfoTextSink& append, 
     append(Format("        %02d:%02d:%02d\n", info.hours, info.minutes, info.seconds));
     append(EIGHT_BLANKS);
     append(language.GetString(ID_BIT_RATE_LABEL));
-    append(KilobitsPerSecond(info.bit_rate));
+    append(KilobitsPerSecond(info.bit_rate, language));
 
     DescribeVideoStreams(info.video_streams, append, language);
     DescribeAudioStreams(info.audio_streams, append, language);

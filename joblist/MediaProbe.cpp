@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -49,12 +50,28 @@ int IsPastReadBudget(void* opaque) {
 constexpr int64_t LAYER_SEARCH_BYTES = 1 << 20;
 constexpr int LAYER_SEARCH_PACKETS = 64;
 
+/// Files up to this size are read through once to measure the bit rate of streams whose
+/// container states none (Matroska keeps none for most codecs). A larger file would hold up the
+/// job list while it is read, and such streams' rates stay unknown.
+constexpr int64_t MEASURE_BYTES_LIMIT = int64_t{32} << 20;
+
+/// What the probe learns from the packets themselves.
+struct PacketFacts {
+    std::vector<int> mpegAudioLayers;  ///< per stream, 0 where unknown or not wanted
+    std::vector<int64_t> bytes;        ///< per stream, the sizes of all its packets
+    bool readToEnd = false;            ///< `bytes` covers the whole file
+};
+
 /// Some containers (MP4 among them) give MPEG audio layers I to III the one codec ID of layer
 /// III; only a frame header tells the layer then. The first packets mostly come from what the
 /// stream-info pass has buffered already, and the budget keeps a file without any frame header
-/// from being read to its end. Returns the layer per stream, 0 where unknown or not wanted.
-std::vector<int> ReadMpegAudioLayers(AVFormatContext& context, unsigned streamCount, ReadBudget& budget) {
-    std::vector<int> layers(streamCount, 0);
+/// from being read to its end. With `measure`, every packet of the (small) file is read and
+/// counted instead; the packets the stream-info pass buffered come first, so the count starts at
+/// the file's start.
+PacketFacts ReadPacketFacts(AVFormatContext& context, unsigned streamCount, ReadBudget& budget, bool measure) {
+    PacketFacts facts;
+    facts.mpegAudioLayers.assign(streamCount, 0);
+    facts.bytes.assign(streamCount, 0);
     std::vector<bool> wanted(streamCount, false);
     unsigned pending = 0;
     for (unsigned index = 0; index < streamCount; ++index) {
@@ -66,23 +83,67 @@ std::vector<int> ReadMpegAudioLayers(AVFormatContext& context, unsigned streamCo
             ++pending;
         }
     }
-    if (pending == 0) return layers;
+    if (pending == 0 && !measure) return facts;
 
     AVPacket* packet = av_packet_alloc();
-    if (packet == nullptr) return layers;
-    if (context.pb != nullptr) budget.limit = avio_tell(context.pb) + LAYER_SEARCH_BYTES;
-    for (int count = 0; pending > 0 && count < LAYER_SEARCH_PACKETS; ++count) {
-        if (av_read_frame(&context, packet) < 0) break;
+    if (packet == nullptr) return facts;
+    if (context.pb != nullptr)
+        budget.limit = measure ? MEASURE_BYTES_LIMIT + LAYER_SEARCH_BYTES : avio_tell(context.pb) + LAYER_SEARCH_BYTES;
+    for (int count = 0; measure || (pending > 0 && count < LAYER_SEARCH_PACKETS); ++count) {
+        const int result = av_read_frame(&context, packet);
+        if (result < 0) {
+            facts.readToEnd = measure && result == AVERROR_EOF;
+            break;
+        }
         const int index = packet->stream_index;
-        if (index >= 0 && static_cast<unsigned>(index) < streamCount && wanted[index]) {
-            layers[index] = StreamFacts::MpegAudioLayer(packet->data, packet->size);
-            wanted[index] = false;
-            --pending;
+        if (index >= 0 && static_cast<unsigned>(index) < streamCount) {
+            facts.bytes[index] += packet->size;
+            if (wanted[index]) {
+                facts.mpegAudioLayers[index] = StreamFacts::MpegAudioLayer(packet->data, packet->size);
+                wanted[index] = false;
+                --pending;
+            }
         }
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
-    return layers;
+    return facts;
+}
+
+/// The bit rate a stream's tags state: mkvmerge writes "BPS", or "BPS-" and a language; 0 when
+/// there is none that reads as a positive number.
+int TaggedBitRate(const AVStream& stream) {
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(stream.metadata, "BPS", entry, AV_DICT_IGNORE_SUFFIX | AV_DICT_MATCH_CASE)) !=
+           nullptr) {
+        const std::string key = entry->key, value = entry->value;
+        if (key.size() > 3 && key[3] != '-') continue;
+        if (value.empty() || value.size() > 18 ||
+            !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const int64_t rate = std::stoll(value);
+        if (rate > 0) return StreamFacts::ClampToInt(rate);
+    }
+    return 0;
+}
+
+/// The rate a stream's description gives, as the probe takes it before tags and measuring.
+int64_t StatedBitRate(const AVCodecParameters& parameters) {
+    return parameters.codec_type == AVMEDIA_TYPE_AUDIO ? StreamFacts::AudioBitRate(parameters) : parameters.bit_rate;
+}
+
+/// Whether some stream of the file states no bit rate in its description nor in its tags.
+bool SomeRateUnstated(const AVFormatContext& context, unsigned streamCount) {
+    for (unsigned index = 0; index < streamCount; ++index) {
+        const AVStream* stream = context.streams[index];
+        if (stream == nullptr || stream->codecpar == nullptr) continue;
+        const AVMediaType type = stream->codecpar->codec_type;
+        if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_DATA &&
+            type != AVMEDIA_TYPE_SUBTITLE)
+            continue;
+        if (StatedBitRate(*stream->codecpar) <= 0 && TaggedBitRate(*stream) <= 0) return true;
+    }
+    return false;
 }
 
 /// Opening a FIFO blocks until some writer appears and a device may deliver data without end,
@@ -112,7 +173,7 @@ _VideoStreamInfo DescribeVideoStream(const AVStream& stream, const std::string& 
         video.frame_rate = StreamFacts::FrameRate(stream.avg_frame_rate);
         if (video.frame_rate == 0.f) video.frame_rate = StreamFacts::FrameRate(stream.r_frame_rate);
     }
-    video.bit_rate = StreamFacts::ClampToInt(parameters.bit_rate);
+    video.bit_rate = parameters.bit_rate > 0 ? StreamFacts::ClampToInt(parameters.bit_rate) : 0;
     const AVRational sample =
         stream.sample_aspect_ratio.num > 0 ? stream.sample_aspect_ratio : parameters.sample_aspect_ratio;
     if (parameters.width > 0 && parameters.height > 0 && sample.num > 0 && sample.den > 0 && sample.num != sample.den)
@@ -121,16 +182,24 @@ _VideoStreamInfo DescribeVideoStream(const AVStream& stream, const std::string& 
     return video;
 }
 
-void AddStream(const AVStream& stream, int mpegAudioLayer, _ZemFileInfo& info) {
+/// `unstatedRate` stands in for the rate when the stream's description states none (0: unknown).
+void AddStream(const AVStream& stream, int mpegAudioLayer, int unstatedRate, _ZemFileInfo& info) {
     const AVCodecParameters& parameters = *stream.codecpar;
     const std::string codecText = StreamFacts::CodecText(parameters, mpegAudioLayer);
+    const int64_t stated = StatedBitRate(parameters);
+    const int bitRate = stated > 0 ? StreamFacts::ClampToInt(stated) : unstatedRate;
     switch (parameters.codec_type) {
-    case AVMEDIA_TYPE_VIDEO: info.video_streams.Add(DescribeVideoStream(stream, codecText)); break;
+    case AVMEDIA_TYPE_VIDEO: {
+        _VideoStreamInfo video = DescribeVideoStream(stream, codecText);
+        video.bit_rate = bitRate;
+        info.video_streams.Add(video);
+        break;
+    }
     case AVMEDIA_TYPE_AUDIO: {
         _AudioStreamInfo audio;
         audio.codec = codecText;
         audio.channels = parameters.ch_layout.nb_channels;
-        audio.bit_rate = StreamFacts::AudioBitRate(parameters);
+        audio.bit_rate = bitRate;
         audio.sample_rate = parameters.sample_rate;
         info.audio_streams.Add(audio);
         break;
@@ -140,7 +209,7 @@ void AddStream(const AVStream& stream, int mpegAudioLayer, _ZemFileInfo& info) {
     case AVMEDIA_TYPE_SUBTITLE: {
         _DataStreamInfo data;
         data.codec = codecText;
-        data.bit_rate = StreamFacts::ClampToInt(parameters.bit_rate);
+        data.bit_rate = bitRate;
         info.data_streams.Add(data);
         break;
     }
@@ -178,10 +247,19 @@ int ProbeWithLibavformat(const std::string& path, _ZemFileInfo& info) {
     // Reading packets may reveal further streams; the description keeps to those the
     // stream-info pass found.
     const unsigned streamCount = context->nb_streams;
-    const std::vector<int> mpegAudioLayers = ReadMpegAudioLayers(*context, streamCount, budget);
+    // A stream whose rate is stated nowhere is measured over the whole file when that is cheap:
+    // its packets' sizes over the file's duration.
+    const int64_t fileSize = context->pb != nullptr ? avio_size(context->pb) : -1;
+    const bool measure = context->duration > 0 && fileSize > 0 && fileSize <= MEASURE_BYTES_LIMIT &&
+                         SomeRateUnstated(*context, streamCount);
+    const PacketFacts facts = ReadPacketFacts(*context, streamCount, budget, measure);
     for (unsigned index = 0; index < streamCount; ++index) {
         const AVStream* stream = context->streams[index];
-        if (stream != nullptr && stream->codecpar != nullptr) AddStream(*stream, mpegAudioLayers[index], info);
+        if (stream == nullptr || stream->codecpar == nullptr) continue;
+        int unstatedRate = TaggedBitRate(*stream);
+        if (unstatedRate <= 0 && facts.readToEnd && facts.bytes[index] > 0)
+            unstatedRate = StreamFacts::ClampToInt(facts.bytes[index] * 8 * AV_TIME_BASE / context->duration);
+        AddStream(*stream, facts.mpegAudioLayers[index], unstatedRate, info);
     }
     return 1;
 }

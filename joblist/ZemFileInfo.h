@@ -10,7 +10,7 @@ struct _VideoStreamInfo {
     int width = 0;           ///< pixels
     int height = 0;          ///< pixels
     float frame_rate = 0.f;  ///< frames per second
-    int bit_rate = 0;        ///< bits per second
+    int bit_rate = 0;        ///< bits per second; 0 when neither stated nor measured
     /// The shape the picture is shown at (4 and 3 for a 720x576 picture meant as 4:3) when its
     /// pixels are not square; 0 when they are or when the file does not tell.
     int aspect_num = 0, aspect_den = 0;
@@ -20,14 +20,14 @@ struct _VideoStreamInfo {
 struct _AudioStreamInfo {
     std::string codec;  ///< codec text, as GetAVFileInfo forms it
     int channels = 0;
-    int bit_rate = 0;     ///< bits per second
+    int bit_rate = 0;     ///< bits per second; 0 when neither stated nor measured
     int sample_rate = 0;  ///< Hz
 };
 
 /// One data stream (subtitles and other non-picture, non-sound streams) of a probed file.
 struct _DataStreamInfo {
     std::string codec;  ///< codec text, as GetAVFileInfo forms it
-    int bit_rate = 0;   ///< bits per second
+    int bit_rate = 0;   ///< bits per second; 0 when neither stated nor measured
 };
 
 using VideoStreamInfoArray = OwningArray<_VideoStreamInfo>;

@@ -26,7 +26,7 @@ int PacketQueue::Put(const AVPacket* packet) {
         return -1;
     }
     std::lock_guard<std::mutex> lock(m_lock);
-    m_packets.push_back({copy, 0});
+    m_packets.push_back({copy, 0, false});
     m_bytes += copy->size;
     m_wake.notify_one();
     return 0;
@@ -41,6 +41,7 @@ int PacketQueue::Get(AVPacket* packet, bool block, int* serial) {
             m_packets.pop_front();
             AVPacket* first = entry.packet;
             if (!first) {
+                if (entry.end) return kEnded;
                 if (serial) *serial = entry.serial;
                 return kFlushed;
             }
@@ -68,7 +69,13 @@ void PacketQueue::Flush() {
 void PacketQueue::FlushAndMark(int serial) {
     std::lock_guard<std::mutex> lock(m_lock);
     FlushLocked();
-    m_packets.push_back({nullptr, serial});
+    m_packets.push_back({nullptr, serial, false});
+    m_wake.notify_one();
+}
+
+void PacketQueue::PutEnd() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_packets.push_back({nullptr, 0, true});
     m_wake.notify_one();
 }
 

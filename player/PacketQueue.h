@@ -14,6 +14,8 @@ extern "C" {
 class PacketQueue {
 public:
     static constexpr int kFlushed = 2;
+    /// The input has ended: the decoder gives out the pictures it still holds.
+    static constexpr int kEnded = 3;
 
     ~PacketQueue();
     /// Ready for packets (after a stop, too).
@@ -24,9 +26,11 @@ public:
 
     /// Queues a reference to the packet; -1 when out of memory.
     int Put(const AVPacket* packet);
+    /// Queues the end mark, after the last packet of the input.
+    void PutEnd();
     /// 1 with a packet, 0 when none is waiting (and `block` is false), -1 after Abort, kFlushed
-    /// when the flush mark is reached (the caller empties its decoder). `serial` (optional)
-    /// becomes the mark's serial: that of the packets after it.
+    /// when the flush mark is reached (the caller empties its decoder), kEnded at the end mark.
+    /// `serial` (optional) becomes the flush mark's serial: that of the packets after it.
     int Get(AVPacket* packet, bool block, int* serial = nullptr);
 
     void Flush();
@@ -41,8 +45,9 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
     struct Entry {
-        AVPacket* packet;  ///< null: a flush mark
-        int serial;        ///< the mark's serial
+        AVPacket* packet;  ///< null: a mark
+        int serial;        ///< the flush mark's serial
+        bool end;          ///< the end mark (a mark)
     };
     std::deque<Entry> m_packets;  // guarded by m_lock
     int m_bytes = 0;              // guarded by m_lock

@@ -42,6 +42,9 @@ constexpr int kAudioBufferSamples = 1024;
 constexpr double kNoSyncThreshold = 10.0;
 constexpr int kAudioDiffAverageCount = 20;
 constexpr int kSampleCorrectionPercent = 10;
+/// Times in seconds computed from time bases carry rounding errors: a picture that ends at the
+/// place sought may seem to end a hair after it.
+constexpr double kTimeTolerance = 1e-6;
 
 /// A clock shared between threads: its value at a moment of the wall clock, running on from
 /// there unless paused.
@@ -54,6 +57,7 @@ struct Clock {
 struct QueuedPicture {
     AVFrame* frame = nullptr;
     double pts = 0;
+    double duration = 0;  ///< seconds until the next picture (to the file's end for the last one)
     int serial = 0;
 };
 
@@ -152,7 +156,7 @@ bool g_loopRunning = false;  // guarded by g_loopMutex
 std::atomic<SDL_threadID> g_loopThread{0};
 bool g_audioReady = false;  // the audio subsystem started (avp_init)
 
-/// The latest decoded picture, for snapshots.
+/// The picture on screen, for snapshots.
 struct CurrentPicture {
     std::mutex lock;
     AVFrame* frame = nullptr;  // a reference; guarded by `lock`
@@ -217,7 +221,7 @@ int decode_interrupt_cb(void* opaque) { return static_cast<VideoState*>(opaque)-
 /// Waits for the picture slot and puts the frame there, marked with the `serial` of the packets
 /// it was decoded from (a seek while it waited makes it a picture of the old place); -1 when
 /// playback ends.
-int queue_picture(VideoState* is, AVFrame* frame, double pts, int serial) {
+int queue_picture(VideoState* is, AVFrame* frame, double pts, double duration, int serial) {
     std::unique_lock<std::mutex> lock(is->pictq_mutex);
     is->pictq_cond.wait(lock, [is] { return is->pictq_size == 0 || is->videoq.Aborted(); });
     if (is->videoq.Aborted()) return -1;
@@ -226,16 +230,9 @@ int queue_picture(VideoState* is, AVFrame* frame, double pts, int serial) {
     av_frame_unref(is->pictq.frame);
     av_frame_ref(is->pictq.frame, frame);
     is->pictq.pts = pts;
+    is->pictq.duration = duration;
     is->pictq.serial = serial;
     is->pictq_size = 1;
-    lock.unlock();
-    // The snapshot source.
-    std::lock_guard<std::mutex> snapshot(current_picture.lock);
-    if (!current_picture.frame) current_picture.frame = av_frame_alloc();
-    if (current_picture.frame) {
-        av_frame_unref(current_picture.frame);
-        av_frame_ref(current_picture.frame, frame);
-    }
     return 0;
 }
 
@@ -252,6 +249,17 @@ int video_thread(void* arg) {
     auto* is = static_cast<VideoState*>(arg);
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
+    // After a seek to a place beyond the last picture, that picture stands for the place: the
+    // latest picture decoded before the place, kept until the end mark shows nothing followed.
+    AVFrame* lastBefore = av_frame_alloc();
+    if (!frame || !packet || !lastBefore) {
+        av_frame_free(&lastBefore);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        return 0;
+    }
+    double lastBeforePts = 0;
+    bool queuedSinceFlush = false;  ///< a picture of the current serial went to the queue
     int serial = is->serial.load();
     for (;;) {
         while (is->paused.load() && !is->show_paused.load() && !is->videoq.Aborted()) SDL_Delay(10);
@@ -260,26 +268,32 @@ int video_thread(void* arg) {
         if (got == PacketQueue::kFlushed) {
             avcodec_flush_buffers(is->video_dec);
             is->video_clock = 0;
+            av_frame_unref(lastBefore);
+            queuedSinceFlush = false;
             continue;
         }
-        if (serial == is->seek_drop_serial.load() && is->landed_serial.load() != serial &&
-            (packet->flags & AV_PKT_FLAG_KEY)) {
-            // The first key frame after a seek: the decoder starts there. After the place, the
-            // reader landed between key frames: seek again from further back.
-            is->landed_serial = serial;
-            const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            const double at = stamp != AV_NOPTS_VALUE ? stamp * av_q2d(is->video_st->time_base) : 0;
-            const double until = is->seek_drop_until.load();
-            if (at > until + 0.05 && until - is->start_seconds.load() > 0.01 && RetrySeekFurtherBack(is)) {
-                av_packet_unref(packet);
-                continue;
+        const bool atEnd = got == PacketQueue::kEnded;
+        if (atEnd) {
+            // The decoder gives out the pictures it holds back for reordering.
+            avcodec_send_packet(is->video_dec, nullptr);
+        } else {
+            if (serial == is->seek_drop_serial.load() && is->landed_serial.load() != serial &&
+                (packet->flags & AV_PKT_FLAG_KEY)) {
+                // The first key frame after a seek: the decoder starts there. After the place,
+                // the reader landed between key frames: seek again from further back.
+                is->landed_serial = serial;
+                const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+                const double at = stamp != AV_NOPTS_VALUE ? stamp * av_q2d(is->video_st->time_base) : 0;
+                const double until = is->seek_drop_until.load();
+                if (at > until + 0.05 && until - is->start_seconds.load() > 0.01 && RetrySeekFurtherBack(is)) {
+                    av_packet_unref(packet);
+                    continue;
+                }
             }
-        }
-        if (avcodec_send_packet(is->video_dec, packet) < 0) {
+            const int sent = avcodec_send_packet(is->video_dec, packet);
             av_packet_unref(packet);
-            continue;  // a packet that cannot be decoded is skipped
+            if (sent < 0) continue;  // a packet that cannot be decoded is skipped
         }
-        av_packet_unref(packet);
         bool ended = false;
         while (!ended && avcodec_receive_frame(is->video_dec, frame) >= 0) {
             double pts = frame->best_effort_timestamp != AV_NOPTS_VALUE
@@ -293,14 +307,38 @@ int video_thread(void* arg) {
             double delay = rate.num && rate.den ? av_q2d(av_inv_q(rate)) : 0.04;
             delay += frame->repeat_pict * delay * 0.5;
             is->video_clock += delay;
-            const bool beforePlace = serial == is->seek_drop_serial.load() && pts + delay <= is->seek_drop_until.load();
+            const bool beforePlace = serial == is->seek_drop_serial.load() &&
+                                     pts + delay <= is->seek_drop_until.load() + kTimeTolerance;
             // While a seek waits, what is decoded belongs to the place being left.
             const bool current = serial == is->serial.load() && !is->seek_req.load();
-            if (!beforePlace && current && queue_picture(is, frame, pts, serial) < 0) ended = true;
+            if (beforePlace) {
+                av_frame_unref(lastBefore);
+                av_frame_move_ref(lastBefore, frame);
+                lastBeforePts = pts;
+            } else if (current) {
+                if (queue_picture(is, frame, pts, delay, serial) < 0)
+                    ended = true;
+                else
+                    queuedSinceFlush = true;
+            }
             av_frame_unref(frame);
+        }
+        if (atEnd) {
+            const bool current = serial == is->serial.load() && !is->seek_req.load();
+            if (!ended && !queuedSinceFlush && current && lastBefore->data[0]) {
+                // It lasts to the file's end.
+                const double fileEnd = is->start_seconds.load() + is->duration.load() / 1000000.0;
+                if (queue_picture(is, lastBefore, lastBeforePts, std::max(fileEnd - lastBeforePts, 0.0), serial) < 0)
+                    ended = true;
+                queuedSinceFlush = true;
+            }
+            av_frame_unref(lastBefore);
+            // Ready for the packets of a later seek.
+            avcodec_flush_buffers(is->video_dec);
         }
         if (ended) break;
     }
+    av_frame_free(&lastBefore);
     av_packet_free(&packet);
     av_frame_free(&frame);
     return 0;
@@ -342,19 +380,37 @@ void display_picture(VideoState* is, const AVFrame& frame) {
     sws_scale(is->sws, frame.data, frame.linesize, 0, frame.height, planes, pitches);
 }
 
+/// Puts a picture on the surface and keeps it as the snapshot's source, so that a snapshot
+/// saves what is seen rather than the picture decoded next.
+void show_picture(VideoState* is, const AVFrame& frame) {
+    {
+        std::lock_guard<std::mutex> snapshot(current_picture.lock);
+        if (!current_picture.frame) current_picture.frame = av_frame_alloc();
+        if (current_picture.frame) {
+            av_frame_unref(current_picture.frame);
+            av_frame_ref(current_picture.frame, &frame);
+        }
+    }
+    display_picture(is, frame);
+}
+
 /// While paused, the picture on screen stays until playing resumes, except after a seek: then
-/// the first picture at the new place is shown and the clocks stand there.
+/// the picture at the new place is shown and the clocks stand there. The place sought lies
+/// within that picture's time (pictures before it were dropped), so the position reads the
+/// place itself: the step that asked for a whole second reads that second.
 void show_paused_picture(VideoState* is) {
     // Until the reader has sought, the picture waiting is one of the old place.
     if (!is->show_paused.load() || is->seek_req.load() || is->video_stream.load() < 0) return;
     std::lock_guard<std::mutex> lock(is->pictq_mutex);
     if (is->pictq_size == 0) return;
     if (is->pictq.serial == is->serial.load()) {
-        const double pts = is->pictq.pts;
-        is->video_current.value = pts;
+        const double pts = is->pictq.pts, place = is->seek_drop_until.load();
+        const bool covers = is->pictq.serial == is->seek_drop_serial.load() && pts <= place + kTimeTolerance &&
+                            place <= pts + is->pictq.duration + kTimeTolerance;
+        is->video_current.value = covers ? place : pts;
         is->video_current.at = is->paused_at.load();
         is->frame_last_pts = pts;
-        display_picture(is, *is->pictq.frame);
+        show_picture(is, *is->pictq.frame);
         is->show_paused = 0;
     }
     is->pictq_size = 0;
@@ -404,7 +460,7 @@ void video_refresh(VideoState* is) {
         if (Now() - is->frame_timer > 1.0) is->frame_timer = Now();
         const double actual = std::max(is->frame_timer - Now(), 0.010);
         schedule_refresh(static_cast<int>(actual * 1000 + 0.5));
-        display_picture(is, *is->pictq.frame);
+        show_picture(is, *is->pictq.frame);
         is->pictq_size = 0;
         is->pictq_cond.notify_all();
     } else if (is->audio_stream.load() >= 0) {
@@ -780,6 +836,7 @@ int decode_thread(void* arg) {
             // The end (or an error): the last picture stays, position and length stay readable,
             // and a seek may start reading again.
             is->eof = true;
+            if (is->video_stream.load() >= 0) is->videoq.PutEnd();
             continue;
         }
         if (packet->stream_index == is->audio_stream.load())
@@ -835,6 +892,9 @@ void do_exit() {
 
 SDL_Surface* avp_init(int width, int height) {
     exit_event_loop = 0;
+    // SDL would turn SIGINT and SIGTERM into a quit event of the engine's loop, so that ending
+    // the program by a signal would only stop the preview; the host keeps its own signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) < 0) {
         std::fprintf(stderr, "Could not initialize SDL - %s\n", SDL_GetError());
         return nullptr;

@@ -25,8 +25,13 @@ int avp_open(const char* path);
 int avp_run(void (*callback)(void* user), void* user);
 int avp_toggle_pause();
 double avp_get_cur_pos();
+/// Seeks exactly: pictures and sound before the place are decoded but not played. Paused, the
+/// engine shows the picture whose time holds the place (the last one past the end) and stays
+/// paused; the position then reads the place.
 void avp_set_cur_pos(double seconds);
 double avp_get_length();
+/// Writes the picture on screen as a BMP file: 1 written, 0 no picture yet, -1 no path, -2 a
+/// path of 3 characters or fewer, -3 the file cannot be created (or exists).
 int avp_capture(const char* path);
 unsigned char* avp_lock();
 void avp_unlock();

@@ -3,7 +3,6 @@
 #include "player/PlayerEngine.h"
 
 #include <algorithm>
-#include <chrono>
 
 CTrimThread::CTrimThread(std::function<void()> entry) : m_entry(std::move(entry)) {}
 
@@ -67,11 +66,8 @@ void TrimPlayer::Stop() {
     m_stopping = false;
 }
 
-void TrimPlayer::Nudge(int milliseconds) {
-    if (!m_playing.load() || !avp_is_paused()) return;
-    avp_toggle_pause();
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    avp_toggle_pause();
+void TrimPlayer::Seek(double seconds) {
+    if (m_playing.load()) avp_set_cur_pos(seconds);
 }
 
 void TrimPlayer::BeginDrag() {
@@ -83,7 +79,7 @@ void TrimPlayer::BeginDrag() {
 void TrimPlayer::EndDrag(double seconds) {
     if (!m_playing.load()) return;
     // A paused engine shows the picture at the new place by itself.
-    avp_set_cur_pos(seconds);
+    Seek(seconds);
     if (!m_paused.load() && m_dragPause) {
         avp_toggle_pause();
         m_dragPause = false;

@@ -45,9 +45,9 @@ public:
     /// Ends playing: the engine stopped, its loop joined, its surface freed. Nothing when idle.
     void Stop();
 
-    /// Lets a paused engine run for `milliseconds` and pauses it again, so that the picture
-    /// at a new position appears.
-    void Nudge(int milliseconds);
+    /// Seeks to `seconds`. A paused engine shows the picture there (the one whose time holds
+    /// the place) and stays paused.
+    void Seek(double seconds);
     /// The slider is being dragged: playing pauses for the drag (not a pause of the user's).
     void BeginDrag();
     /// The slider was let go at `seconds`: seeks there (a paused engine shows the picture

@@ -1,6 +1,10 @@
 #include "player/windows/TrimControls.h"
 
+#include "text/Utils.h"
+
 #include <wx/defs.h>
+
+#include <algorithm>
 
 TrimControlStates TrimControlsFor(const TrimSituation& s) {
     TrimControlStates states;
@@ -44,4 +48,16 @@ TrimKey TrimKeyFor(int keyCode, bool modified) {
     case WXK_ESCAPE: return TrimKey::Cancel;
     default: return TrimKey::None;
     }
+}
+
+std::string TrimTimesText(const std::string& pattern, long begin, long end) {
+    std::string text = pattern;
+    const std::pair<const char*, long> fields[] = {
+        {"{start}", begin}, {"{end}", end}, {"{length}", std::max(0L, end - begin)}};
+    for (const auto& [token, seconds] : fields) {
+        const size_t at = text.find(token);
+        if (at != std::string::npos)
+            text.replace(at, std::char_traits<char>::length(token), Utils::ToTimeEx(static_cast<int>(seconds)));
+    }
+    return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 /// What the trim panel is doing, for its enable rules.
 struct TrimSituation {
     bool playing = false;
@@ -39,3 +41,7 @@ enum class TrimKey { None, PlayPause, Previous, Next, SetBegin, SetEnd, Confirm,
 /// Enter confirms and Escape cancels; `keyCode` is the toolkit's code, `modified` whether Ctrl,
 /// Alt or the command key is held (such combinations are left to the menus).
 TrimKey TrimKeyFor(int keyCode, bool modified);
+
+/// The start, end and length of the part converted, in whole seconds as "00:01:05", put into
+/// `pattern` at "{start}", "{end}" and "{length}" (a length below zero reads as zero).
+std::string TrimTimesText(const std::string& pattern, long begin, long end);

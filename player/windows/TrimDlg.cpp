@@ -16,6 +16,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/slider.h>
+#include <wx/stattext.h>
 
 #include <algorithm>
 
@@ -26,7 +27,8 @@ constexpr int kBackgroundBorder = 7;
 constexpr int kButtonSize = 48;
 constexpr int kSliderHeight = 16;
 constexpr int kMarkerRise = 5;  ///< the markers start this far above the slider
-constexpr int kStepNudge = 50;  ///< milliseconds a one-second step lets a paused engine run
+/// A position read back as a whole second a step sought may come out a hair below it.
+constexpr double kSecondTolerance = 0.001;
 
 constexpr uint32_t ID_TITLE_TEXT = 721;
 constexpr uint32_t ID_PREVIOUS_TIP = 722;
@@ -38,6 +40,7 @@ constexpr uint32_t ID_OK_TEXT = 727;
 constexpr uint32_t ID_CANCEL_TEXT = 728;
 constexpr uint32_t ID_SET_BEGIN_TIP = 729;
 constexpr uint32_t ID_SET_END_TIP = 730;
+constexpr uint32_t ID_TRIM_TIMES_TEXT = 744;
 
 /// A marker image of the skin, or an empty bitmap when the skin has none that loads.
 wxBitmap LoadMarker(const std::string& path) {
@@ -305,8 +308,9 @@ void CTrimPanel::TrimRefreshWindow(void* panel) {
         self->CallAfter([self] { self->Stop(); });
         return;
     }
-    const int seconds = position > 0 ? static_cast<int>(position) : 0;
-    const int value = length > 0 && position > 0 ? static_cast<int>(self->m_sliderMax.load() * position / length) : 0;
+    const double at = position + kSecondTolerance;
+    const int seconds = position > 0 ? static_cast<int>(at) : 0;
+    const int value = length > 0 && position > 0 ? static_cast<int>(self->m_sliderMax.load() * at / length) : 0;
     const bool moved = value != self->m_oldPos.exchange(value);
     const bool ticked = seconds != self->m_oldSeconds.exchange(seconds);
     wxQueueEvent(self->m_video, new wxCommandEvent(wxEVT_REFRESH_FRAME, 0));
@@ -374,7 +378,8 @@ void CTrimPanel::OnBnClickedNext(wxCommandEvent&) { Step(1); }
 void CTrimPanel::Step(int seconds) {
     const int value = std::clamp(m_slider->GetValue() + seconds, m_slider->GetMin(), m_slider->GetMax());
     m_slider->SetValue(value);
-    m_player.Nudge(kStepNudge);
+    // Paused, the engine shows the picture at that second: label and picture agree.
+    m_player.Seek(value);
     m_timeLabel = ToWx(Utils::ToTimeEx(value));
     Refresh();
 }
@@ -394,6 +399,8 @@ CTrimDlg::CTrimDlg(long start, long duration, const MediaItemData* job, wxWindow
     m_reset = new wxButton(this, ID_RESET, LangString(ID_RESET_TEXT));
     m_ok = new wxButton(this, ID_OK, LangString(ID_OK_TEXT));
     m_cancel = new wxButton(this, ID_CANCEL, LangString(ID_CANCEL_TEXT));
+    m_times = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+    ShowTimes();
 
     m_panel->LoadSkin(g_skinMgr.GetSkinPath());
     m_panel->SetSize(m_panel->GetPanelSize());
@@ -402,7 +409,10 @@ CTrimDlg::CTrimDlg(long start, long duration, const MediaItemData* job, wxWindow
 
     const wxSize panel = m_panel->GetSize();
     const wxSize ok = m_ok->GetBestSize(), cancel = m_cancel->GetBestSize();
-    const int y = panel.y + 30;
+    // The part's times on a line of their own between the panel and the buttons.
+    const int timesY = panel.y + 10 + 8, timesHeight = m_times->GetBestSize().y;
+    m_times->SetSize(15, timesY, panel.x, timesHeight);
+    const int y = timesY + timesHeight + 12;
     m_panel->Move(15, 10);
     const int cancelX = panel.x + 10 - ok.x - cancel.x;
     m_cancel->SetSize(cancelX, y, cancel.x, cancel.y);
@@ -420,6 +430,7 @@ CTrimDlg::CTrimDlg(long start, long duration, const MediaItemData* job, wxWindow
     Bind(wxEVT_BUTTON, &CTrimDlg::OnCancel, this, ID_CANCEL);
     Bind(wxEVT_UPDATE_UI, &CTrimDlg::OnUpdateOK, this, ID_OK);
     Bind(wxEVT_UPDATE_UI, &CTrimDlg::OnUpdateReset, this, ID_RESET);
+    m_times->Bind(wxEVT_UPDATE_UI, &CTrimDlg::OnUpdateTimes, this);
     Bind(wxEVT_CLOSE_WINDOW, &CTrimDlg::OnClose, this);
     Bind(wxEVT_CHAR_HOOK, &CTrimDlg::OnCharHook, this);
 }
@@ -465,6 +476,17 @@ void CTrimDlg::OnClose(wxCloseEvent&) { Finish(ID_CANCEL); }
 void CTrimDlg::OnUpdateOK(wxUpdateUIEvent& event) { event.Enable(true); }
 
 void CTrimDlg::OnUpdateReset(wxUpdateUIEvent& event) { event.Enable(m_panel->GetControlStates().reset); }
+
+void CTrimDlg::OnUpdateTimes(wxUpdateUIEvent&) { ShowTimes(); }
+
+void CTrimDlg::ShowTimes() {
+    if (!m_times || !m_panel) return;
+    const wxString text =
+        ToWx(TrimTimesText(g_language.GetString(ID_TRIM_TIMES_TEXT), m_panel->GetBegin(), m_panel->GetEnd()));
+    if (m_times->GetLabel() != text) m_times->SetLabel(text);
+}
+
+wxString CTrimDlg::GetTimesText() const { return m_times ? m_times->GetLabel() : wxString(); }
 
 void CTrimDlg::OnCharHook(wxKeyEvent& event) {
     const bool modified = (event.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT | wxMOD_META | wxMOD_RAW_CONTROL)) != 0;

@@ -17,6 +17,7 @@ class SDLPanel;
 class wxButton;
 class wxScrollEvent;
 class wxSlider;
+class wxStaticText;
 class wxUpdateUIEvent;
 
 /// The trim dialog's player: the job's file in a video panel of its own, play, pause, stop,
@@ -114,7 +115,8 @@ private:
     TrimPlayer m_player;
 };
 
-/// The trim dialog: a trim panel and reset, OK and cancel. It ends by any path (OK, cancel,
+/// The trim dialog: a trim panel, the start, end and length of the part as times, and reset,
+/// OK and cancel. It ends by any path (OK, cancel,
 /// Escape, the close box, its owner closing) with its player stopped and joined.
 class CTrimDlg : public wxDialog {
 public:
@@ -134,6 +136,8 @@ public:
     long GetStartTime() const { return m_start; }
     long GetDuration() const { return m_duration; }
     CTrimPanel* GetPanel() const { return m_panel; }
+    /// The line under the panel with the start, end and length of the part chosen.
+    wxString GetTimesText() const;
 
     void OnBnClickedOK(wxCommandEvent& event);
     void OnBnClickedReset(wxCommandEvent& event);
@@ -147,6 +151,8 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void OnUpdateReset(wxUpdateUIEvent& event);
     void OnUpdateOK(wxUpdateUIEvent& event);
+    void OnUpdateTimes(wxUpdateUIEvent& event);
+    void ShowTimes();
 
     long m_start;
     long m_duration;
@@ -154,4 +160,5 @@ private:
     wxButton* m_reset = nullptr;
     wxButton* m_ok = nullptr;
     wxButton* m_cancel = nullptr;
+    wxStaticText* m_times = nullptr;
 };

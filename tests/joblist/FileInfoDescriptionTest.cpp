@@ -87,31 +87,44 @@ TEST_F(FileInfoDescription, lists_file_container_and_every_stream_piece_by_piece
         B8, "Channels:", B8, "5.1 surround\n",
         "Data stream\n",
         B8, "Codec:", B9, "srt", "\n",
-        B8, "Bit rate:", "        -1kbps\n",
+        // A rate below zero is nonsense from a damaged file: not known.
+        B8, "Bit rate:", "        unknown\n",
     };
     // clang-format on
     EXPECT_EQ(Describe(info), expected);
 }
 
-TEST_F(FileInfoDescription, unknown_facts_leave_out_size_and_video_rate_and_show_zero_elsewhere) {
+TEST_F(FileInfoDescription, unknown_facts_leave_out_size_and_video_rate_and_read_unknown_elsewhere) {
     _ZemFileInfo info;
     info.path = "clip.m4v";
     info.bit_rate = -1;
     info.video_streams.Add(Video("mpeg4", 0, 0, 0.f, 0));
     info.video_streams.Add(Video("QMZ1", 0, 0, 0.f, 0));
+    info.audio_streams.Add(Audio("aac", 2, 0, 48000));
+    _DataStreamInfo data;
+    data.codec = "ass";
+    info.data_streams.Add(data);
 
     // clang-format off
     const Pieces expected = {
         "\n", "Folder:", "", "\n", "File name:", "clip.m4v", "\n\n",
         "General\n",
         B8, "Duration:", "        00:00:00\n",
-        B8, "Bit rate:", "        0kbps\n",
+        B8, "Bit rate:", "        unknown\n",
         "Video stream 0\n",
         B8, "Codec:", B9, "mpeg4", "\n",
         B8, "Frame rate:", "        0.00fps\n",
         "Video stream 1\n",
         B8, "Codec:", B9, "QMZ1", "\n",
         B8, "Frame rate:", "        0.00fps\n",
+        "Audio stream\n",
+        B8, "Codec:", B8, "aac", "\n",
+        B8, "Bit rate:", "        unknown\n",
+        B8, "Sample rate:", "        48000Hz\n",
+        B8, "Channels:", B8, "Stereo\n",
+        "Data stream\n",
+        B8, "Codec:", B9, "ass", "\n",
+        B8, "Bit rate:", "        unknown\n",
     };
     // clang-format on
     EXPECT_EQ(Describe(info), expected);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -118,8 +120,8 @@ TEST_F(MediaProbe, files_give_their_duration_and_streams) {
         {"clip.wmv", 2, {{"wmv2", 160, 120, 25.f}}, {{"wmav2", 1, 44100, ANY}}, {}},
         {"audio.mp3", 1, {}, {{mp3Decoder, 2, 44100, 128000}}, {}},
         {"layer2.mp4", 1, {}, {{"mp2", 1, 48000, 384000}}, {}},
-        // Matroska keeps no per-stream rate for AAC.
-        {"two_audio.mkv", 1, {{"mpeg4", 96, 64, 15.f}}, {{"aac", 1, 44100, 0}, {"ac3", 1, 32000, 96000}}, {"srt"}},
+        // Matroska keeps no per-stream rate for AAC: measured from its packets.
+        {"two_audio.mkv", 1, {{"mpeg4", 96, 64, 15.f}}, {{"aac", 1, 44100, ANY}, {"ac3", 1, 32000, 96000}}, {"srt"}},
         {"surround.ac3", 1, {}, {{"ac3", 6, 48000, 448000}}, {}},
         {"quad.wav", 1, {}, {{"pcm_u8", 4, 8000, 256000}}, {}},
         {"mulaw.au", 1, {}, {{"pcm_mulaw", 1, 8000, 64000}}, {}},
@@ -157,6 +159,57 @@ TEST_F(MediaProbe, files_give_their_duration_and_streams) {
         }
         ASSERT_EQ(info.data_streams.GetCount(), c.data.size());
         for (size_t i = 0; i < c.data.size(); ++i) EXPECT_EQ(info.data_streams[i].codec, c.data[i]);
+    }
+}
+
+/// Bits per second of a stream by the ffprobe program: its packets' sizes over the file's
+/// duration; 0 when it cannot tell.
+double PacketRate(const std::string& path, const std::string& stream) {
+    const std::string command = "ffprobe -v error -select_streams " + stream +
+                                " -show_entries packet=size -show_entries format=duration -of csv=p=0 '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return 0;
+    std::vector<double> numbers;
+    char line[256];
+    while (fgets(line, sizeof line, pipe)) numbers.push_back(std::atof(line));
+    pclose(pipe);
+    if (numbers.size() < 2 || numbers.back() <= 0) return 0;
+    double bytes = 0;
+    for (size_t i = 0; i + 1 < numbers.size(); ++i) bytes += numbers[i];
+    return bytes * 8 / numbers.back();
+}
+
+TEST_F(MediaProbe, matroska_rates_come_from_the_streams_tags_or_are_measured_from_their_packets) {
+    qmtest::TempDir folder;
+    // Without tags (ffmpeg writes no per-stream rate); and with the tags mkvmerge writes, with and
+    // without a language, on the sound tracks.
+    const std::string plain = folder.Path() + "/plain.mkv", tagged = folder.Path() + "/tagged.mkv";
+    const std::string inputs =
+        "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc=size=96x64:rate=15:duration=2 "
+        "-f lavfi -i sine=sample_rate=44100:duration=2 -f lavfi -i sine=frequency=880:sample_rate=32000:duration=2 "
+        "-map 0 -map 1 -map 2 -c:v mpeg4 -c:a libopus ";
+    ASSERT_EQ(std::system((inputs + "'" + plain + "'").c_str()), 0);
+    ASSERT_EQ(std::system((inputs + "-metadata:s:a:0 BPS-eng=96000 -metadata:s:a:1 BPS=64123 '" + tagged + "'").c_str()),
+              0);
+    for (const std::string& path : {plain, tagged}) {
+        SCOPED_TRACE(path);
+        _ZemFileInfo info;
+        ASSERT_EQ(GetAVFileInfo(path, info), 1);
+        ASSERT_EQ(info.video_streams.GetCount(), 1u);
+        ASSERT_EQ(info.audio_streams.GetCount(), 2u);
+        const double video = PacketRate(path, "v:0");
+        ASSERT_GT(video, 0);
+        EXPECT_NEAR(info.video_streams[0].bit_rate, video, video * 0.01) << "measured";
+        if (path == tagged) {
+            EXPECT_EQ(info.audio_streams[0].bit_rate, 96000) << "as tagged";
+            EXPECT_EQ(info.audio_streams[1].bit_rate, 64123);
+        } else {
+            for (size_t i = 0; i < 2; ++i) {
+                const double sound = PacketRate(path, "a:" + std::to_string(i));
+                ASSERT_GT(sound, 0);
+                EXPECT_NEAR(info.audio_streams[i].bit_rate, sound, sound * 0.01) << "measured";
+            }
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -102,7 +103,88 @@ bool MiddleLit(SDL_Surface* surface) {
     return lit;
 }
 
+/// Frame n of a numbered clip has the luma 16 + 2n (20 pictures a second, at most 110 of them
+/// within video's range of luma), so a grey level read back tells which picture it is, with
+/// room for a level's rounding.
+constexpr double kNumberedRate = 20;
+int FrameOfGrey(int grey) { return static_cast<int>(std::lrint(grey * 219.0 / 255.0 / 2)); }
+
+/// The number of the picture in the middle of the surface.
+int FrameOnScreen(SDL_Surface* surface) {
+    unsigned char* pixels = avp_lock();
+    int frame = -1;
+    if (pixels) frame = FrameOfGrey(pixels[surface->h / 2 * surface->pitch + surface->w / 2 * 3 + 1]);
+    avp_unlock();
+    return frame;
+}
+
+/// The number of the picture a snapshot saved (a bottom-up 24-bit BMP), -1 when unreadable.
+int FrameInSnapshot(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 54) return -1;
+    const int width = bytes[18] | bytes[19] << 8, height = bytes[22] | bytes[23] << 8;
+    const size_t rowSize = (size_t(width) * 3 + 3) & ~size_t(3);
+    const size_t at = 54 + size_t(height / 2) * rowSize + size_t(width / 2) * 3 + 1;
+    return at < bytes.size() ? FrameOfGrey(bytes[at]) : -1;
+}
+
 }  // namespace
+
+TEST_F(PlayerEngine, a_seek_while_paused_shows_the_picture_whose_time_holds_the_place_and_snapshots_save_it) {
+    // Key frames every 2 s, pictures stored out of order (B-frames), each picture's grey its
+    // number; 5 s at 20 pictures a second, pictures 0 to 99.
+    const std::string clip = s_dir->Path() + "/numbered.mp4";
+    const std::string command =
+        "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
+        "\"color=c=black:s=160x120:r=20:d=5,format=yuv420p,geq=lum='16+2*N':cb=128:cr=128\" "
+        "-c:v libx264 -preset ultrafast -x264-params bframes=3:b-adapt=0 -qp 4 -g 40 '" +
+        clip + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Playback playback(clip, 160, 120);
+    ASSERT_TRUE(playback.opened);
+    ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 0.3; })) << avp_get_cur_pos();
+    avp_toggle_pause();
+    struct Case {
+        double place;
+        int frame;  // the picture whose time holds the place
+    };
+    // Forwards and back, on and between pictures, on both sides of a key frame, the last
+    // picture, and the file's end (which the last picture lasts to). At 1.5 s the picture before
+    // seems to end a hair after the place, by the rounding of its time stamp.
+    const Case cases[] = {{3.0, 60}, {4.0, 80}, {3.0, 60}, {2.97, 59}, {1.99, 39}, {2.0, 40},
+                          {1.5, 30}, {4.5, 90}, {4.99, 99}, {5.0, 99}, {0.5, 10}};
+    int snapshot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        avp_set_cur_pos(c.place);
+        EXPECT_TRUE(Playback::WaitFor([&] { return FrameOnScreen(playback.surface) == c.frame; }, 3))
+            << "shows picture " << FrameOnScreen(playback.surface);
+        std::this_thread::sleep_for(150ms);
+        EXPECT_TRUE(avp_is_paused());
+        const int shown = FrameOnScreen(playback.surface);
+        EXPECT_EQ(shown, c.frame) << "and stays there";
+        const double position = avp_get_cur_pos();
+        EXPECT_NEAR(position, c.place, 1e-6) << "the position is the place sought";
+        EXPECT_GE(position + 1e-6, shown / kNumberedRate) << "inside the time of the picture shown";
+        EXPECT_LE(position, (shown + 1) / kNumberedRate + 1e-6);
+        // The snapshot is the picture on screen, not the one decoded after it.
+        const std::string bmp = s_dir->Path() + "/numbered " + std::to_string(snapshot++) + ".bmp";
+        ASSERT_EQ(avp_capture(bmp.c_str()), 1);
+        EXPECT_EQ(FrameInSnapshot(bmp), shown);
+    }
+    // Playing on from a place goes on from its picture.
+    avp_set_cur_pos(2.0);
+    ASSERT_TRUE(Playback::WaitFor([&] { return FrameOnScreen(playback.surface) == 40; }, 3));
+    avp_toggle_pause();
+    ASSERT_TRUE(Playback::WaitFor([&] { return FrameOnScreen(playback.surface) > 50; }, 3));
+    avp_toggle_pause();
+    std::this_thread::sleep_for(100ms);
+    const int paused = FrameOnScreen(playback.surface);
+    const std::string bmp = s_dir->Path() + "/numbered playing.bmp";
+    ASSERT_EQ(avp_capture(bmp.c_str()), 1);
+    EXPECT_EQ(FrameInSnapshot(bmp), paused) << "a snapshot after playing saves the picture on screen";
+}
 
 TEST_F(PlayerEngine, plays_pauses_seeks_stops_and_plays_again) {
     for (int round = 0; round < 2; ++round) {
@@ -139,6 +221,20 @@ TEST_F(PlayerEngine, plays_pauses_seeks_stops_and_plays_again) {
         playback.Stop();
         EXPECT_EQ(playback.ran.load(), 1);
         EXPECT_EQ(avp_get_cur_pos(), 0.0) << "nothing open";
+    }
+}
+
+TEST_F(PlayerEngine, playing_leaves_the_programs_signals_alone) {
+    // SIGTERM and SIGINT must go on ending the program while a preview plays.
+    struct sigaction before[2] {}, during[2] {};
+    const int signals[2] = {SIGTERM, SIGINT};
+    for (int i = 0; i < 2; ++i) sigaction(signals[i], nullptr, &before[i]);
+    Playback playback(s_clip);
+    ASSERT_TRUE(playback.opened);
+    ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 0.2; }));
+    for (int i = 0; i < 2; ++i) {
+        sigaction(signals[i], nullptr, &during[i]);
+        EXPECT_EQ(during[i].sa_handler, before[i].sa_handler) << "signal " << signals[i];
     }
 }
 

@@ -24,8 +24,11 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/slider.h>
+#include <wx/stattext.h>
 
+#include <SDL.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +127,31 @@ std::string MakeRampClip(const std::string& path) {
     return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
+/// A 5-second clip whose picture n (10 a second) has the luma 16 + 4n, key frames every 2 s and
+/// pictures stored out of order (B-frames), so that the picture on screen tells its time (with
+/// room for the scaler's rounding).
+std::string MakeNumberedClip(const std::string& path) {
+    const std::string command =
+        "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
+        "\"color=c=black:s=160x120:r=10:d=5,format=yuv420p,geq=lum='16+4*N':cb=128:cr=128\" "
+        "-c:v libx264 -preset ultrafast -x264-params bframes=3:b-adapt=0 -qp 4 -g 20 '" +
+        path + "'";
+    return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+/// The number of the picture in the middle of the engine's surface, -1 without one.
+int NumberedFrameOnScreen(SDL_Surface* surface) {
+    if (!surface) return -1;
+    unsigned char* pixels = avp_lock();
+    int frame = -1;
+    if (pixels) {
+        const int grey = pixels[surface->h / 2 * surface->pitch + surface->w / 2 * 3 + 1];
+        frame = static_cast<int>(std::lrint(grey * 219.0 / 255.0 / 4));
+    }
+    avp_unlock();
+    return frame;
+}
+
 /// The average brightness of every picture of a file, by the ffmpeg program.
 std::vector<double> Brightness(const std::string& path) {
     const std::string command = "ffmpeg -hide_banner -nostdin -i '" + path +
@@ -196,7 +224,9 @@ TEST_F(TrimDialog, opens_on_the_jobs_part_with_the_markers_over_the_slider) {
     const wxRect cancel = dialog->FindWindow(CTrimDlg::ID_CANCEL)->GetRect();
     EXPECT_EQ(ok.GetRight() + 1, area.GetRight() + 1) << "OK ends under the panel's right edge";
     EXPECT_EQ(cancel.GetRight() + 1 + 5, ok.x);
-    EXPECT_EQ(dialog->FindWindow(CTrimDlg::ID_RESET)->GetPosition(), wxPoint(15, area.height + 30));
+    EXPECT_GT(dialog->FindWindow(CTrimDlg::ID_RESET)->GetPosition().y, area.GetBottom() + 20)
+        << "below the panel and the line of times";
+    EXPECT_EQ(dialog->FindWindow(CTrimDlg::ID_RESET)->GetPosition().x, 15);
     EXPECT_EQ(ok.GetBottom() + 1 + 15, dialog->GetClientSize().y);
     EXPECT_EQ(dialog->GetClientSize().x, area.width + 30);
 
@@ -329,6 +359,66 @@ TEST_F(TrimDialog, every_way_of_closing_stops_the_player_so_another_can_start_at
         EXPECT_TRUE(PumpUntil([] { return avp_get_cur_pos() > 0.2; })) << way.name;
         next->Destroy();
     }
+}
+
+TEST_F(TrimDialog, shows_the_parts_start_end_and_length_as_times) {
+    CTrimDlg* dialog = Open(2, 3);
+    CTrimPanel* panel = dialog->GetPanel();
+    auto times = [dialog] {
+        dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        return dialog->GetTimesText();
+    };
+    EXPECT_EQ(times(), "Start: 00:00:02    End: 00:00:05    Length: 00:00:03");
+    panel->SetTrimTimes(0, 0);
+    EXPECT_EQ(times(), "Start: 00:00:00    End: 00:00:08    Length: 00:00:08") << "the whole job";
+    // Set from the slider while playing.
+    Key(dialog, WXK_SPACE);
+    ASSERT_TRUE(panel->IsPlaying());
+    panel->GetSlider()->SetValue(6);
+    Key(dialog, 'I');
+    EXPECT_EQ(times(), "Start: 00:00:06    End: 00:00:08    Length: 00:00:02");
+    // The line sits between the panel and the buttons, inside the dialog.
+    wxWindow* line = nullptr;
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->GetLabel() == dialog->GetTimesText())
+            line = text;
+    ASSERT_NE(line, nullptr);
+    EXPECT_GT(line->GetRect().y, panel->GetRect().GetBottom());
+    EXPECT_LT(line->GetRect().GetBottom(), dialog->FindWindow(CTrimDlg::ID_OK)->GetRect().y);
+    EXPECT_GE(line->GetSize().x, line->GetBestSize().x) << "room for the whole line";
+    dialog->Destroy();
+}
+
+TEST_F(TrimDialog, steps_while_paused_show_the_picture_at_the_labels_second) {
+    // Key frames every 2 s and B-frames: a step must decode on from a key frame to its second.
+    m_job.sourcePath = MakeNumberedClip(m_bundle.Home() + "/numbered clip.mp4");
+    ASSERT_FALSE(m_job.sourcePath.empty());
+    m_job.duration = 5;
+    CTrimDlg* dialog = Open(0, 0);
+    CTrimPanel* panel = dialog->GetPanel();
+    Key(dialog, WXK_SPACE);
+    ASSERT_TRUE(panel->IsPlaying());
+    ASSERT_TRUE(PumpUntil([] { return avp_get_cur_pos() > 1.2; }));
+    Key(dialog, WXK_SPACE);
+    ASSERT_TRUE(panel->IsPaused());
+    Pump(200);
+    SDL_Surface* surface = panel->GetVideoPanel()->GetScreen();
+    ASSERT_NE(surface, nullptr);
+    int second = panel->GetSlider()->GetValue();
+    for (int key : {WXK_RIGHT, WXK_RIGHT, WXK_LEFT}) {
+        second += key == WXK_RIGHT ? 1 : -1;
+        Key(dialog, key);
+        SCOPED_TRACE(second);
+        EXPECT_TRUE(PumpUntil([&] { return NumberedFrameOnScreen(surface) == second * 10; }, 3))
+            << "shows picture " << NumberedFrameOnScreen(surface);
+        Pump(200);
+        EXPECT_EQ(NumberedFrameOnScreen(surface), second * 10) << "and stays there";
+        EXPECT_EQ(panel->GetTimeLabel(), ToWx(Utils::ToTimeEx(second)));
+        EXPECT_EQ(panel->GetSlider()->GetValue(), second);
+        EXPECT_NEAR(avp_get_cur_pos(), second, 0.001);
+        EXPECT_TRUE(avp_is_paused());
+    }
+    dialog->Destroy();
 }
 
 // ---- in the main window -----------------------------------------------------------------------
