@@ -4,6 +4,7 @@
 #include "joblist/MediaProbe.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ProfileFromFile.h"
+#include "settings/WholeFile.h"
 #include "text/WxText.h"
 
 #include <wx/fileconf.h>
@@ -12,12 +13,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -94,22 +93,7 @@ bool WriteWhole(const std::string& path, const std::string& text) {
     std::error_code error;
     const fs::path target(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
-        if (count <= 0) break;
-        written += static_cast<size_t>(count);
-    }
-    // On disk before the rename, so that the name never points at a half-written list.
-    const bool complete = written == text.size() && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, text);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "joblist/RunLog.h"
 
+#include "settings/WholeFile.h"
 #include "text/WxText.h"
 
 #include <wx/log.h>
@@ -13,16 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
-        if (count <= 0) return false;
-        written += static_cast<size_t>(count);
-    }
-    return true;
-}
 
 /// The last `most` bytes of the file at `path`, starting at a line's beginning when the file
 /// is longer; empty when it cannot be read.
@@ -71,21 +62,13 @@ bool CRunLog::AppendToFile(const std::string& path, const std::string& lines, si
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     struct stat info {};
-    const bool written = WriteAll(fd, lines) && ::fstat(fd, &info) == 0;
+    const bool written = WriteAllTo(fd, lines) && ::fstat(fd, &info) == 0;
     if (::close(fd) != 0 || !written) return false;
     if (static_cast<size_t>(info.st_size) <= bound) return true;
 
     // Trimmed through a whole new file, so that the log is never left half cut.
     const std::string kept = ReadTail(path, bound / 2);
-    const std::string temporary = path + ".tmp";
-    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) return false;
-    const bool complete = WriteAll(out, kept);
-    if (::close(out) != 0 || !complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, kept);
 }
 
 void CRunLog::Keep(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include "joblist/RunLog.h"
 #include "lang/LangText.h"
+#include "settings/WholeFile.h"
 #include "ui/DisplayText.h"
 
 #include <wx/button.h>
@@ -14,9 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -152,25 +150,7 @@ std::string CLogWnd::DefaultSaveName(std::time_t now) {
 
 bool CLogWnd::SaveLog(const std::string& path) const {
     const std::string text = GetShownText();
-    // A name of its own beside the target: no other file is ever written over but the chosen one.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
-    if (fd < 0) return false;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
-        if (count <= 0) break;
-        written += static_cast<size_t>(count);
-    }
-    const bool complete = written == text.size() && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, text);
 }
 
 void CLogWnd::OnSave(wxCommandEvent&) {
