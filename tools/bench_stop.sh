@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Stop benchmark: converts a generated 60 s 1080p H.264 + AAC clip at three speeds (far below,
-# at and far above real time), sends the converter SIGTERM once it has shown some progress, and
-# prints for each: the speed, how long the converter took to end after the signal, the progress
+# Stop benchmark: converts a generated 60 s 1080p H.264 + AAC clip (with grain, which makes it
+# costly to encode) at three speeds (below, at and far above real time), sends the converter
+# SIGTERM once it has shown some progress, and prints for each: the speed, how long the converter took to end after the signal, the progress
 # it had shown when the signal went, and the length of the file it kept (and by how much that
 # differs from the progress shown).
 #
@@ -23,7 +23,8 @@ source="$work/source-1080p.mp4"
 if [[ ! -f "$source" ]]; then
   echo "Making a 60 s 1080p H.264 + AAC clip..."
   ffmpeg -hide_banner -loglevel error -y \
-    -f lavfi -i "testsrc2=size=1920x1080:rate=25" -f lavfi -i "sine=frequency=300:sample_rate=48000" \
+    -f lavfi -i "testsrc2=size=1920x1080:rate=25,noise=alls=12:allf=t" \
+    -f lavfi -i "sine=frequency=300:sample_rate=48000" \
     -t 60 -c:v libx264 -preset ultrafast -g 50 -c:a aac -b:a 128k "$source"
 fi
 
@@ -37,7 +38,7 @@ jobs = [
     ("slow: 1080p H.264 8000k (the 1080p profile)",
      "-vcodec libx264 -s 1920x1080 -b 8000k -acodec aac -ab 192k -ar 48000", 3.0),
     ("real time: 720p H.264, read at the source's pace", "-re -vcodec libx264 -s 1280x720 -b 2500k -acodec aac", 10.0),
-    ("fast: 640x360 MPEG-4 768k", "-vcodec mpeg4 -s 640x360 -b 768k -acodec aac", 30.0),
+    ("fast: 1280x720 MPEG-4 2500k", "-vcodec mpeg4 -s 1280x720 -b 2500k -acodec aac", 30.0),
 ]
 
 def length(path):
