@@ -108,8 +108,7 @@ CMainFrame::CMainFrame(const wxString& title)
       m_title(title),
       m_quitWait(this, kQuitWaitId) {
     g_pMainFrm = this;
-    const std::string defaultSkin = g_pref.GetAppSkinDir() + "/default";
-    g_skinMgr.LoadSkin(g_pref.GetString("last_skin", "Preferences", defaultSkin));
+    g_skinMgr.LoadSkin(CSkinMgr::ResolveStoredSkin(g_pref.GetString("last_skin", "Preferences", ""), g_pref.GetAppSkinDir()));
     CreateChildren();
     InitSkin();
     // The job list of the last run, kept beside the preferences.
@@ -150,8 +149,8 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::InitSkin() {
-    const std::string defaultSkin = g_pref.GetAppSkinDir() + "/default";
-    return g_skinMgr.LoadSkin(g_pref.GetString("last_skin", "Preferences", defaultSkin));
+    return g_skinMgr.LoadSkin(
+        CSkinMgr::ResolveStoredSkin(g_pref.GetString("last_skin", "Preferences", ""), g_pref.GetAppSkinDir()));
 }
 
 void CMainFrame::CreateChildren() {

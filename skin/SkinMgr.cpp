@@ -27,6 +27,21 @@ unsigned CSkinMgr::LoadSkinList() {
     return static_cast<unsigned>(m_skins.size());
 }
 
+std::string CSkinMgr::ResolveStoredSkin(const std::string& stored, const std::string& library) {
+    namespace fs = std::filesystem;
+    const auto holdsSkin = [](const fs::path& folder) {
+        std::error_code error;
+        return fs::is_regular_file(folder / "skin_imac.ini", error);
+    };
+    if (!stored.empty()) {
+        if (holdsSkin(stored)) return stored;
+        const fs::path name = fs::path(stored).lexically_normal().filename();
+        if (!name.empty() && name != "." && name != ".." && holdsSkin(fs::path(library) / name))
+            return (fs::path(library) / name).string();
+    }
+    return library + "/default";
+}
+
 std::string CSkinMgr::GetSkinPath(int index) const {
     return index >= 0 && static_cast<size_t>(index) < m_skins.size() ? m_skins[index] : std::string();
 }

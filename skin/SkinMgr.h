@@ -32,6 +32,10 @@ public:
     /// Makes `folder` the current skin and reloads every registered item in order, stopping at
     /// the first that fails.
     bool LoadSkin(const std::string& folder);
+    /// The skin folder to use for a stored choice: the folder itself when it holds a skin
+    /// description, else the folder of the same name in `library` (the bundle may have moved since
+    /// the choice was stored), else `library`/default.
+    static std::string ResolveStoredSkin(const std::string& stored, const std::string& library);
     void SetSkinPath(const std::string& folder) { m_currentFolder = folder; }
     const std::string& GetSkinPath() const { return m_currentFolder; }
 

@@ -1,5 +1,6 @@
 #include "lang/ZemLanguage.h"
 #include "skin/SkinInfo.h"
+#include "skin/SkinMgr.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -88,4 +89,28 @@ TEST(SkinInfoTest, colour_keys_read_hex_or_triples_and_anything_else_as_absent) 
     EXPECT_EQ(skin.GetColour("ListBackground", "MediaList"), (SkinRgb{1, 2, 3}));
     EXPECT_FALSE(skin.GetColour("ListText", "MediaList"));
     EXPECT_FALSE(skin.GetColour("HeaderText", "MediaList"));
+}
+
+TEST(SkinMgr, a_stored_skin_that_is_gone_is_found_by_name_in_the_library_or_falls_back_to_the_default) {
+    TempDir dir;
+    const std::string library = dir.Path() + "/library";
+    dir.WriteFile("library/default/skin_imac.ini", "[Main]\nName=Default\n");
+    dir.WriteFile("library/graphite/skin_imac.ini", "[Main]\nName=Graphite\n");
+    dir.WriteFile("elsewhere/mine/skin_imac.ini", "[Main]\nName=Mine\n");
+    dir.WriteFile("library/empty/readme.txt", "no description");
+    struct Case {
+        std::string stored;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {dir.Path() + "/elsewhere/mine", dir.Path() + "/elsewhere/mine"},  // a skin outside the library
+        {"/old/place/Quillmark.app/Contents/Resources/skin/graphite", library + "/graphite"},  // the bundle moved
+        {"graphite", library + "/graphite"},
+        {dir.Path() + "/deleted", library + "/default"},
+        {library + "/empty", library + "/default"},
+        {"..", library + "/default"},
+        {"", library + "/default"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CSkinMgr::ResolveStoredSkin(c.stored, library), c.expected) << "stored: " << c.stored;
 }
