@@ -410,12 +410,12 @@ std::string CJobQueue::FailureReason(const MediaItemData& job) {
 int CJobQueue::Percentage(const MediaItemData& job) {
     const double converted = job.converter ? job.converter->GetConvertedTime() : 0;
     double percent = 0;
+    // Against the length that is converted: a job trimmed at its start only reaches 100 too.
+    const double total = JobLength(job);
     if (job.status == JOB_CONVERTING) {
-        double total = job.profile ? job.profile->GetDuration() / 1000000.0 : 0;
-        if (total < 0.0001) total = job.duration;
         if (converted >= 0.01 && total > 0) percent = converted * 100 / total;
     } else if (job.status == JOB_RESUMING) {
-        if (job.duration >= 0.001) percent = converted * 100 / job.duration;
+        if (total >= 0.001) percent = converted * 100 / total;
         if (percent > 100) percent = 0;
     }
     return static_cast<int>(std::clamp(percent, 0.0, 100.0));

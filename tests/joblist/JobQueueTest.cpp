@@ -436,6 +436,15 @@ TEST_F(JobQueueTest, a_jobs_length_runs_from_its_start_to_its_end_or_for_its_dur
         job->profile->SetVal("t", c.duration);
         EXPECT_NEAR(CJobQueue::JobLength(*job), c.length, 0.001) << c.start << " " << c.duration;
     }
+    // The row's percentage is of that length: a job trimmed at its start reaches 100 too.
+    job->profile->SetVal("ss", "00:00:10");
+    job->profile->SetVal("t", "Full");
+    job->converter = std::make_unique<ZemRedir>();
+    job->status = JOB_CONVERTING;
+    job->converter->OnChildStdOutWrite("|Time>>> 15.25");
+    EXPECT_EQ(CJobQueue::Percentage(*job), 50);
+    job->converter->OnChildStdOutWrite("|Time>>> 30.5");
+    EXPECT_EQ(CJobQueue::Percentage(*job), 100);
 }
 
 TEST_F(JobQueueTest, free_names_skip_files_other_jobs_and_the_source) {
