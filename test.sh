@@ -32,7 +32,19 @@ python3 tools/check_layers.py build || failed=1
 # A test that fails is run once more before the run counts as failed: the window tests share one
 # X server with whatever else runs at the time, and a rare stall there is not the program's fault.
 # Both failures are printed, so a test that fails now and then still shows in the log.
-ctest --test-dir build --output-on-failure -j"$(nproc)" --repeat until-pass:2 -LE long "$@" || failed=1
+main_log=$(mktemp "${TMPDIR:-/tmp}/qm-test-log-XXXXXX")
+ctest --test-dir build --output-on-failure -j"$(nproc)" --repeat until-pass:2 -LE long "$@" 2>&1 | tee "$main_log" ||
+  failed=1
+# The tests that failed once and passed on their second try: flaky, and named at the end of the
+# run so that they are looked at rather than passed over.
+flaky=$(awk '
+  match($0, /Test +#[0-9]+: [^ ]+/) {
+    name = substr($0, RSTART, RLENGTH); sub(/Test +#[0-9]+: /, "", name)
+    if ($0 ~ /\*\*\*(Failed|Timeout|Exception)|Subprocess aborted|SEGFAULT/) failed_once[name] = 1
+    else if ($0 ~ / Passed /) passed[name] = 1
+  }
+  END { for (name in failed_once) if (name in passed) print "  " name }' "$main_log" | sort)
+rm -f "$main_log"
 
 build_type=${QM_BUILD_TYPE:-RelWithDebInfo}
 # Exit code of a program that a sanitizer stopped: one the converter never uses (it ends with 0,
@@ -60,4 +72,8 @@ cmake --build build-tsan -j"$(nproc)" --target process_tests converter_tests pla
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=$sanitizer_exit:suppressions=$suppressions/tsan.supp:print_suppressions=0"
 ctest --test-dir build-tsan --output-on-failure --no-tests=error -j"$(nproc)" -R '(^|/)(Process|PlayerEngine|TrimPlayer)' || failed=1
 ctest --test-dir build-tsan --output-on-failure --no-tests=error -j"$(nproc)" -L converter || failed=1
+if [[ -n "$flaky" ]]; then
+  echo "Passed only on their second try (flaky):"
+  echo "$flaky"
+fi
 exit "$failed"

@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, two_clips_convert_end_to_end) {
             "-f lavfi -i sine=sample_rate=44100 -t 2 -c:v libx264 -preset ultrafast -c:a aac "
             "-shortest '" +
             clip + "' </dev/null";
-        if (std::system(command.c_str()) != 0) GTEST_SKIP() << "the ffmpeg program is needed to make the test clips";
+        if (std::system(command.c_str()) != 0) FAIL() << "cannot make the test media: the ffmpeg program is needed to make the test clips";
     }
     CMainFrame* frame = new CMainFrame("Quillmark");
     frame->Show();
@@ -195,7 +195,7 @@ TEST_F(MainWindowTest, two_clips_convert_end_to_end) {
 
 TEST_F(MainWindowTest, a_conversion_is_recorded_in_the_run_log_which_the_next_start_shows_again) {
     const std::string clip = m_dir.Path() + "/home/log clip.mp4";
-    if (!MakeClip(clip, 2)) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
+    if (!MakeClip(clip, 2)) FAIL() << "cannot make the test media: the ffmpeg program is needed to make the test clip";
     const std::string keptPath = g_pref.GetSettingsDir() + "/run.log";
     CMainFrame* frame = new CMainFrame("Quillmark");
     frame->Show();
@@ -238,7 +238,7 @@ TEST_F(MainWindowTest, a_conversion_is_recorded_in_the_run_log_which_the_next_st
 TEST_F(MainWindowTest, a_dvd_title_set_converts_from_the_job_list) {
     const std::string corpus = QM_DVD_CORPUS;
     if (std::system(("'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "ffmpeg and dvdauthor are needed to author the test title set";
+        FAIL() << "cannot make the test media: ffmpeg and dvdauthor are needed to author the test title set";
     const fs::path folder = fs::path(m_dir.Path()) / "home/My \"Holiday\" DVD/VIDEO_TS";
     fs::create_directories(folder);
     for (const char* name : {"VTS_01_0.IFO", "VTS_01_1.VOB"})
@@ -273,7 +273,7 @@ TEST_F(MainWindowTest, a_dvd_title_set_converts_from_the_job_list) {
 TEST_F(MainWindowTest, stop_keeps_a_playable_shorter_file_while_the_window_shows_time_left_and_progress) {
     // A job that converts far below real time: the stop must still keep what was converted.
     const std::string clip = m_dir.Path() + "/home/long clip.mp4";
-    if (!MakeClip(clip, 20, "1920x1080")) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
+    if (!MakeClip(clip, 20, "1920x1080")) FAIL() << "cannot make the test media: the ffmpeg program is needed to make the test clip";
     CMainFrame* frame = new CMainFrame("Quillmark");
     frame->Show();
     CMediaListWnd* list = frame->GetMediaList();
@@ -323,7 +323,7 @@ TEST_F(MainWindowTest, stop_keeps_a_playable_shorter_file_while_the_window_shows
 TEST_F(MainWindowTest, a_waiting_file_that_vanished_fails_with_its_reason_and_the_run_ends_with_a_notice) {
     const std::string kept = m_dir.Path() + "/home/kept.mp4";
     const std::string vanishing = m_dir.Path() + "/home/vanishing.mp4";
-    if (!MakeClip(kept, 3) || !MakeClip(vanishing, 2)) GTEST_SKIP() << "the ffmpeg program is needed";
+    if (!MakeClip(kept, 3) || !MakeClip(vanishing, 2)) FAIL() << "cannot make the test media: the ffmpeg program is needed";
     CMainFrame* frame = new CMainFrame("Quillmark");
     frame->Show();
     CMediaListWnd* list = frame->GetMediaList();
@@ -386,7 +386,7 @@ TEST_F(MainWindowTest, files_added_while_one_converts_join_the_run_in_list_order
     const std::string home = m_dir.Path() + "/home/";
     for (const char* name : {"long.mp4", "first.mp4", "second.mp4", "dropped.mp4"})
         if (!MakeClip(home + name, name[0] == 'l' ? 20 : 1, name[0] == 'l' ? "640x480" : "160x120"))
-            GTEST_SKIP() << "the ffmpeg program is needed to make the test clips";
+            FAIL() << "cannot make the test media: the ffmpeg program is needed to make the test clips";
     CMainFrame* frame = new CMainFrame("Quillmark");
     frame->Show();
     CMediaListWnd* list = frame->GetMediaList();
@@ -454,7 +454,7 @@ TEST_F(MainWindowTest, files_added_while_one_converts_join_the_run_in_list_order
 TEST_F(MainWindowTest, clear_keeps_the_converting_job_and_stopping_clears_the_status_bar) {
     const std::string home = m_dir.Path() + "/home/";
     if (!MakeClip(home + "short.mp4", 1, "160x120") || !MakeClip(home + "long.mp4", 60, "640x480"))
-        GTEST_SKIP() << "the ffmpeg program is needed to make the test clips";
+        FAIL() << "cannot make the test media: the ffmpeg program is needed to make the test clips";
     CMainFrame* frame = new CMainFrame("Quillmark");
     frame->Show();
     CMediaListWnd* list = frame->GetMediaList();
@@ -491,7 +491,7 @@ TEST_F(MainWindowTest, clear_keeps_the_converting_job_and_stopping_clears_the_st
 
 TEST_F(MainWindowTest, the_convert_again_question_defaults_to_no_and_cancel_starts_nothing) {
     const std::string clip = m_dir.Path() + "/home/clip.mp4";
-    if (!MakeClip(clip, 1, "160x120")) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
+    if (!MakeClip(clip, 1, "160x120")) FAIL() << "cannot make the test media: the ffmpeg program is needed to make the test clip";
     CMainFrame* frame = new CMainFrame("Quillmark");
     CMediaListWnd* list = frame->GetMediaList();
     list->AddFiles({clip, clip});

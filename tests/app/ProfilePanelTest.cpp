@@ -138,7 +138,7 @@ TEST_F(ProfilePanelTest, a_chosen_bit_rate_reaches_the_output) {
         "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25,noise=alls=8:allf=t "
         "-t 3 -c:v libx264 -preset ultrafast -crf 10 '" +
         clip + "' </dev/null";
-    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
+    if (std::system(make.c_str()) != 0) FAIL() << "cannot make the test media: the ffmpeg program is needed to make the test clip";
     CMainFrame* frame = new CMainFrame("Quillmark");
     frame->Show();
     CMediaListWnd* list = frame->GetMediaList();
@@ -216,7 +216,7 @@ TEST_F(ProfilePanelTest, a_paused_jobs_settings_are_shown_read_only_and_kept) {
         "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=640x480:rate=25 -t 40 -c:v libx264 "
         "-preset ultrafast '" +
         clip + "' </dev/null";
-    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
+    if (std::system(make.c_str()) != 0) FAIL() << "cannot make the test media: the ffmpeg program is needed to make the test clip";
     CMainFrame* frame = new CMainFrame("Quillmark");
     frame->Show();
     CMediaListWnd* list = frame->GetMediaList();

@@ -178,7 +178,7 @@ TEST_F(SingleInstance, a_later_launch_hands_its_files_to_the_running_window_and_
     const std::string elsewhere = m_dir.Path() + "/somewhere else";
     const std::string odd = "it's \"quoted\" \\ Ünïcødé 映画.mp4";
     fs::create_directories(elsewhere + "/sub dir");
-    if (!MakeClip(first) || !MakeClip(elsewhere + "/plain.mp4")) GTEST_SKIP() << "the ffmpeg program is needed";
+    if (!MakeClip(first) || !MakeClip(elsewhere + "/plain.mp4")) FAIL() << "cannot make the test media: the ffmpeg program is needed";
     fs::rename(elsewhere + "/plain.mp4", elsewhere + "/sub dir/" + odd);
 
     auto running = Start(m_dir.Path(), {"first clip.mp4"});
@@ -217,7 +217,7 @@ TEST_F(SingleInstance, an_instance_killed_outright_leaves_nothing_that_keeps_the
     const std::string first = m_dir.Path() + "/first.mp4";
     const std::string second = m_dir.Path() + "/second.mp4";
     const std::string third = m_dir.Path() + "/third.mp4";
-    if (!MakeClip(first) || !MakeClip(second) || !MakeClip(third)) GTEST_SKIP() << "the ffmpeg program is needed";
+    if (!MakeClip(first) || !MakeClip(second) || !MakeClip(third)) FAIL() << "cannot make the test media: the ffmpeg program is needed";
 
     auto killed = Start(m_dir.Path(), {first});
     ASSERT_TRUE(WaitForJob(first));

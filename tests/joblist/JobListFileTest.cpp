@@ -28,7 +28,7 @@ const char* const kProfile =
 class JobListFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!TestMedia::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is needed to make test media";
+        if (!TestMedia::HaveFfmpeg()) FAIL() << "cannot make the test media: ffmpeg is needed to make test media";
         m_profilePath = m_dir.WriteFile("profile/pocket.pf", kProfile);
         // An odd name: blanks, quotes, a backslash and letters outside ASCII.
         m_source = m_dir.Path() + "/my \"holiday\" \\ été.mp4";

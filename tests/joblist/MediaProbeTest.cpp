@@ -53,7 +53,7 @@ class MediaProbe : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!TestMedia::HaveFfmpeg())
-            GTEST_SKIP() << "the ffmpeg program, which makes the sample media, is not installed";
+            FAIL() << "cannot make the test media: the ffmpeg program, which makes the sample media, is not installed";
         av_log_set_level(AV_LOG_QUIET);
     }
 

@@ -80,7 +80,7 @@ protected:
         s_dir = nullptr;
     }
     void SetUp() override {
-        if (s_clip.empty() || s_sound.empty() || s_colour.empty()) GTEST_SKIP() << "the ffmpeg program makes the clips";
+        if (s_clip.empty() || s_sound.empty() || s_colour.empty()) FAIL() << "cannot make the test media: the ffmpeg program makes the clips";
         g_refreshes = 0;
     }
 

@@ -76,7 +76,7 @@ protected:
             "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=8 "
             "-f lavfi -i sine=sample_rate=44100:duration=8 -c:v libx264 -preset ultrafast -g 25 -c:a aac '" +
             m_clip + "'";
-        if (std::system(command.c_str()) != 0) GTEST_SKIP() << "the ffmpeg program makes the clip";
+        if (std::system(command.c_str()) != 0) FAIL() << "cannot make the test media: the ffmpeg program makes the clip";
         m_frame = new CMainFrame("Quillmark");
         m_frame->Show();
         m_player = m_frame->GetPlayer();

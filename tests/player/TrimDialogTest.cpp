@@ -175,7 +175,7 @@ protected:
         g_skinMgr.SetSkinPath(QM_SOURCE_DIR "/resources/skin/default");
         fs::create_directories(m_bundle.Home());
         m_job.sourcePath = MakeRampClip(m_bundle.Home() + "/ramp clip.mp4");
-        if (m_job.sourcePath.empty()) GTEST_SKIP() << "the ffmpeg program makes the clip";
+        if (m_job.sourcePath.empty()) FAIL() << "cannot make the test media: the ffmpeg program makes the clip";
         m_job.duration = 8;
     }
 
@@ -429,7 +429,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         fs::create_directories(m_bundle.Home());
         m_clip = MakeRampClip(m_bundle.Home() + "/ramp clip.mp4");
-        if (m_clip.empty()) GTEST_SKIP() << "the ffmpeg program makes the clip";
+        if (m_clip.empty()) FAIL() << "cannot make the test media: the ffmpeg program makes the clip";
         m_frame = new CMainFrame("Quillmark");
         m_frame->Show();
         m_list = m_frame->GetMediaList();

@@ -47,7 +47,7 @@ protected:
             "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
             "-f lavfi -i sine=sample_rate=44100:duration=6 -c:v libx264 -preset ultrafast -g 25 -c:a aac '" +
             m_clip + "'";
-        if (std::system(command.c_str()) != 0) GTEST_SKIP() << "the ffmpeg program makes the clip";
+        if (std::system(command.c_str()) != 0) FAIL() << "cannot make the test media: the ffmpeg program makes the clip";
     }
     qmtest::TempDir m_dir;
     std::string m_clip;

@@ -317,7 +317,7 @@ TEST(InformationLayout, values_line_up_after_the_longest_label_and_keep_their_co
 
 TEST_F(OutputWindows, information_window_shows_the_description_of_a_probed_file) {
     if (!qmtest::TestMedia::HaveFfmpeg())
-        GTEST_SKIP() << "the ffmpeg program, which makes the sample media, is not installed";
+        FAIL() << "cannot make the test media: the ffmpeg program, which makes the sample media, is not installed";
     const std::string path = qmtest::TestMedia::Path("clip.mp4");
     ASSERT_FALSE(path.empty());
     _ZemFileInfo info;

@@ -511,7 +511,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!s_ffmpeg) GTEST_SKIP() << "the ffmpeg program is needed to make the corpus and to compare with";
+        if (!s_ffmpeg) FAIL() << "cannot make the test media: the ffmpeg program is needed to make the corpus and to compare with";
         ASSERT_TRUE(s_corpusMade) << "tools/make_conformance_corpus.sh failed for " << CorpusDir();
         if (const char* keep = std::getenv("QM_CONFORMANCE_KEEP")) {
             m_outputDir = keep;

@@ -75,7 +75,7 @@ protected:
         s_dir = nullptr;
     }
     void SetUp() override {
-        if (!s_made) GTEST_SKIP() << "ffmpeg and dvdauthor are needed to author the test title sets";
+        if (!s_made) FAIL() << "cannot make the test media: ffmpeg and dvdauthor are needed to author the test title sets";
     }
     static std::string Out(const std::string& name) { return s_dir->Path() + "/" + name; }
 

@@ -35,7 +35,7 @@ protected:
         s_dir = nullptr;
     }
     void SetUp() override {
-        if (!s_made) GTEST_SKIP() << "the ffmpeg program is needed to make the test clips";
+        if (!s_made) FAIL() << "cannot make the test media: the ffmpeg program is needed to make the test clips";
     }
     static std::string Out(const std::string& name) { return s_dir->Path() + "/" + name; }
 

@@ -36,7 +36,7 @@ protected:
         s_dir = nullptr;
     }
     void SetUp() override {
-        if (!s_made) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
+        if (!s_made) FAIL() << "cannot make the test media: the ffmpeg program is needed to make the test clip";
     }
     static std::string Out(const std::string& name) { return s_dir->Path() + "/" + name; }
 

@@ -40,7 +40,7 @@ protected:
         s_dir = nullptr;
     }
     void SetUp() override {
-        if (!s_made) GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
+        if (!s_made) FAIL() << "cannot make the test media: the ffmpeg program is needed to make the test clip";
     }
 
     static TempDir* s_dir;

@@ -17,7 +17,7 @@ TEST(ConverterRepeatedFailures, first_pass_without_a_statistics_folder_fails_cle
     if (!MakeClip(clip,
                   "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 -t 2 "
                   "-c:v libx264 -preset ultrafast -c:a aac -shortest"))
-        GTEST_SKIP() << "the ffmpeg program is needed to make the test clip";
+        FAIL() << "cannot make the test media: the ffmpeg program is needed to make the test clip";
     // The encoders are open and the stages running when the statistics file cannot be made,
     // so the whole pipeline is torn down with messages still queued between its stages. The
     // window is narrow: with one thread per codec, where it is widest, about one run in ten of a
