@@ -57,8 +57,7 @@ int CJobQueue::ProgressNumFromText(const std::string& text) {
 
 void CJobQueue::SetMaxProgressNum(int maximum) {
     maximum = std::clamp(maximum, 1, kMostAtOnce);
-    m_effectiveMaximum = maximum;
-    m_configuredMaximum = maximum;
+    m_maximum = maximum;
 }
 
 bool CJobQueue::HasClosingConverters(const JobList& jobs) {
@@ -246,9 +245,7 @@ void CJobQueue::RemoveConverterLeftovers(MediaItemData& job) {
 
 void CJobQueue::ReportRunEnd(MediaItemData& job, bool closing) {
     // A stopped job ends when its converter has closed its file, after its state changed.
-    const bool running =
-        InStatus(job, {JOB_CONVERTING, JOB_PAUSED, JOB_RESUMING}) || (job.converter && job.converter->IsChildRunning());
-    if (!job.runEndPending || (running && !closing)) return;
+    if (!job.runEndPending || (IsBusy(job) && !closing)) return;
     job.runEndPending = false;
     m_host.JobEnded(job);
 }
@@ -314,7 +311,7 @@ std::string CJobQueue::FreeOutputName(const JobList& jobs, const MediaItemData& 
 }
 
 void CJobQueue::StartNewConvertProcess(const JobList& jobs, MediaItemData& job) {
-    if (m_running >= m_effectiveMaximum || !job.profile || !m_host.MayStart(job)) return;
+    if (m_running >= m_maximum || !job.profile || !m_host.MayStart(job)) return;
     ReportRunEnd(job);  // a run stopped before this one is told first
     m_host.ConverterStarting(job);
     ++m_running;

@@ -56,8 +56,7 @@ public:
     /// running jobs finish and none starts until fewer than the limit run. Held to 1 to
     /// kMostAtOnce.
     void SetMaxProgressNum(int maximum);
-    int GetEffectiveMaximum() const { return m_effectiveMaximum; }
-    int GetConfiguredMaximum() const { return m_configuredMaximum; }
+    int GetEffectiveMaximum() const { return m_maximum; }
     int GetRunningCount() const { return m_running; }
     void ResetRunningCount() { m_running = 0; }
     void SetOverwrite(bool overwrite) { m_overwrite = overwrite; }
@@ -140,8 +139,7 @@ private:
 
     CJobQueueHost& m_host;
     int m_running = 0;
-    int m_effectiveMaximum = 2;
-    int m_configuredMaximum = 2;
+    int m_maximum = 2;
     bool m_overwrite = false;
     std::string m_converterPath;
     std::string m_architecture;
