@@ -52,16 +52,19 @@ build_type=${QM_BUILD_TYPE:-RelWithDebInfo}
 sanitizer_exit=86
 suppressions="$(pwd)/tools/sanitizers"
 
-# The converter and its tests in an AddressSanitizer + UndefinedBehaviorSanitizer build of their
-# own: a leak, a bad memory access or undefined behaviour in a conversion fails the run.
-# Configured on every run (cheap when nothing changed) so that a folder made before a new target
-# or a different sanitizer list is brought up to date.
+# The converter, the player engine, the DVD reader and the DVD library with their tests in an
+# AddressSanitizer + UndefinedBehaviorSanitizer build of their own: a leak, a bad memory access or
+# undefined behaviour in a conversion, in playback or in reading a disc fails the run. Configured on
+# every run (cheap when nothing changed) so that a folder made before a new target or a different
+# sanitizer list is brought up to date. A sanitizer build runs each test program whole, in parts,
+# and the conformance table as a slice (each source once, every target).
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE="$build_type" -DQM_SANITIZE="address;undefined" >/dev/null
-cmake --build build-asan -j"$(nproc)" --target converter_tests
+cmake --build build-asan -j"$(nproc)" --target converter_tests player_engine_tests dvd_tests kestrel_tests \
+  kestrel_api_tests
 ASAN_OPTIONS="detect_leaks=1:exitcode=$sanitizer_exit" \
 LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=$sanitizer_exit" \
-  ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$(nproc)" -L converter || failed=1
+  ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$(nproc)" -L 'converter|player|dvd' || failed=1
 
 # The process layer's tests, the player engine's and the converter's once more in a
 # ThreadSanitizer build: a data race in the launcher, its reader and waiter threads, the output
@@ -70,8 +73,7 @@ UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=$sanitizer_exit" \
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE="$build_type" -DQM_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target process_tests converter_tests player_engine_tests
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=$sanitizer_exit:suppressions=$suppressions/tsan.supp:print_suppressions=0"
-ctest --test-dir build-tsan --output-on-failure --no-tests=error -j"$(nproc)" -R '(^|/)(Process|PlayerEngine|TrimPlayer)' || failed=1
-ctest --test-dir build-tsan --output-on-failure --no-tests=error -j"$(nproc)" -L converter || failed=1
+ctest --test-dir build-tsan --output-on-failure --no-tests=error -j"$(nproc)" -L 'converter|process|player' || failed=1
 if [[ -n "$flaky" ]]; then
   echo "Passed only on their second try (flaky):"
   echo "$flaky"

@@ -10,7 +10,8 @@
 // priming Matroska cannot mark); they stay in the table, beside ffmpeg's numbers.
 //
 // The table is printed at the end of the run. One row: --gtest_filter='*<source>_to_<target>'.
-// QM_CONFORMANCE_KEEP=<folder> keeps the outputs there; QM_CONFORMANCE_LONG=1 runs the table on
+// QM_CONFORMANCE_KEEP=<folder> keeps the converter's outputs there (the ffmpeg program's are kept
+// in the test cache, see CacheRoot); QM_CONFORMANCE_LONG=1 runs the table on
 // longer, larger clips.
 #include "joblist/ConvertCommand.h"
 #include "joblist/MediaProbe.h"
@@ -33,6 +34,7 @@
 #include <mutex>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qmtest;
 namespace fs = std::filesystem;
@@ -147,13 +149,26 @@ struct Row {
     const Target* target;
 };
 
+bool Takes(const Target& target, const Source& source) {
+    return target.uses == Uses::Both || (target.uses == Uses::Picture) == source.picture;
+}
+
+/// Every source through every target that takes it. A build with the sanitizers (QM_CONFORMANCE_SLICE)
+/// runs a slice instead: each source once, through the targets in turn, so that every source's
+/// demuxing and decoding and every target's encoding and muxing still run under them.
 std::vector<Row> Rows() {
     std::vector<Row> rows;
+    size_t turn[2] = {0, 0};  // per kind of source: with a picture, sound only
     for (const Source& source : kSources) {
-        for (const Target& target : Targets()) {
-            if (target.uses == Uses::Both || (target.uses == Uses::Picture) == source.picture)
-                rows.push_back({&source, &target});
-        }
+        std::vector<const Target*> takers;
+        for (const Target& target : Targets())
+            if (Takes(target, source)) takers.push_back(&target);
+#ifdef QM_CONFORMANCE_SLICE
+        if (!takers.empty()) rows.push_back({&source, takers[turn[source.picture]++ % takers.size()]});
+#else
+        (void)turn;
+        for (const Target* target : takers) rows.push_back({&source, target});
+#endif
     }
     return rows;
 }
@@ -496,7 +511,81 @@ bool LongCorpus() {
     return value && std::string(value) == "1";
 }
 
-std::string CorpusDir() { return std::string(QM_CONFORMANCE_CORPUS) + (LongCorpus() ? "-long" : ""); }
+/// Where the corpus and the ffmpeg program's results on it are kept between runs, builds and clones
+/// of the tree: both change only with the corpus recipe and the ffmpeg version, and those are part
+/// of what a kept result is checked against. QM_TEST_CACHE names another folder.
+std::string CacheRoot() {
+    if (const char* folder = std::getenv("QM_TEST_CACHE"); folder && *folder) return folder;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/') return std::string(cache) + "/quillmark-tests";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.cache/quillmark-tests";
+}
+
+std::string CorpusDir() { return CacheRoot() + "/conformance-corpus" + (LongCorpus() ? "-long" : ""); }
+
+/// The first line a command prints, or nothing.
+std::string FirstLine(const std::string& command) {
+    std::string line;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        if (std::fgets(buffer, sizeof buffer, pipe)) line = buffer;
+        pclose(pipe);
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+/// The ffmpeg program's side of a row.
+struct Reference {
+    int exitCode = -1;
+    std::string messages;       ///< what it printed, cut short
+    std::vector<double> times;  ///< its progress times
+    std::string output;         ///< its output file (it may be missing)
+    std::string decodeErrors;   ///< what decoding its output printed
+};
+
+/// Runs the ffmpeg program's command of a row, or takes its results from an earlier run of the same
+/// command on the same corpus recipe with the same ffmpeg version. `command` holds {source},
+/// {output} and {progress} where the paths go; `recipe` and `version` name the corpus and the
+/// program. A result is made in a folder of its own and renamed into place, so a run that is
+/// interrupted, or another one at the same time, never leaves half a result behind.
+Reference FfmpegReference(const std::string& name, const std::string& command, const std::string& source,
+                          const std::string& extension, const std::string& recipe, const std::string& version) {
+    const std::string folder = CorpusDir() + "/reference/" + name;
+    const std::string key = recipe + "\n" + version + "\n" + command + "\n";
+    const std::string output = "/ffmpeg." + extension;
+    auto load = [&](const std::string& from) {
+        Reference reference;
+        reference.exitCode = std::atoi(ReadText(from + "/exit").c_str());
+        reference.messages = ReadText(from + "/messages");
+        reference.times = ProgressTimes(from + "/progress");
+        reference.output = folder + output;
+        reference.decodeErrors = ReadText(from + "/decode");
+        return reference;
+    };
+    if (!recipe.empty() && !version.empty() && ReadText(folder + "/key") == key) return load(folder);
+
+    const std::string partial = CorpusDir() + "/reference/.partial " + name + " " + std::to_string(getpid());
+    fs::remove_all(partial);
+    fs::create_directories(partial);
+    std::string concrete = ReplaceAll(command, "{source}", Quoted(source));
+    concrete = ReplaceAll(concrete, "{output}", Quoted(partial + output));
+    concrete = ReplaceAll(concrete, "{progress}", Quoted(partial + "/progress"));
+    const int exitCode = Shell(concrete + " >" + Quoted(partial + "/log") + " 2>&1");
+    std::ofstream(partial + "/exit") << exitCode;
+    std::ofstream(partial + "/messages") << ReadText(partial + "/log").substr(0, 300);
+    std::ofstream(partial + "/decode")
+        << (fs::exists(partial + output) ? DecodeErrors(partial + output, partial + "/decode.log") : "");
+    std::ofstream(partial + "/key") << key;
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::rename(partial, folder, error);
+    if (error) {
+        // Another run put the same result into place first.
+        fs::remove_all(partial, error);
+    }
+    return load(folder);
+}
 
 class ConformanceRow : public ::testing::TestWithParam<Row> {
 protected:
@@ -508,6 +597,8 @@ protected:
         // and lets parallel test processes wait for one another.
         const std::string script = std::string(QM_SOURCE_DIR) + "/tools/make_conformance_corpus.sh";
         s_corpusMade = Shell("bash " + Quoted(script) + " " + Quoted(CorpusDir()) + (LongCorpus() ? " long" : "")) == 0;
+        s_recipe = ReadText(CorpusDir() + "/.recipe");
+        s_ffmpegVersion = FirstLine("ffmpeg -version 2>/dev/null");
     }
 
     void SetUp() override {
@@ -523,12 +614,14 @@ protected:
     }
 
     static bool s_ffmpeg, s_corpusMade;
+    static std::string s_recipe, s_ffmpegVersion;
     std::unique_ptr<TempDir> m_temp;
     std::string m_outputDir;
 };
 
 bool ConformanceRow::s_ffmpeg = false;
 bool ConformanceRow::s_corpusMade = false;
+std::string ConformanceRow::s_recipe, ConformanceRow::s_ffmpegVersion;
 
 TEST_P(ConformanceRow, converts_at_least_as_well_as_ffmpeg) {
     const Row& row = GetParam();
@@ -563,25 +656,32 @@ TEST_P(ConformanceRow, converts_at_least_as_well_as_ffmpeg) {
     }
     while (!report.vemto.messages.empty() && report.vemto.messages.back() == '\n') report.vemto.messages.pop_back();
 
-    // The ffmpeg program, with the same settings spelled its way.
-    const std::string ffmpegOut = m_outputDir + "/" + name + " ffmpeg é." + profile.GetDefExt();
-    const std::string progress = m_outputDir + "/" + name + " progress.txt";
+    // The ffmpeg program, with the same settings spelled its way. Its results depend only on the
+    // corpus and its own version, so they are kept between runs.
     const std::string size =
         std::to_string(report.sourceTimeline.video.width) + "x" + std::to_string(report.sourceTimeline.video.height);
-    report.ffmpeg.command = "ffmpeg -nostdin -hide_banner -v error -y -progress " + Quoted(progress) + " " +
-                            target.ffmpegInput + " -i " + Quoted(source) + " " +
-                            ReplaceAll(target.ffmpeg, "{size}", size) + " " + Quoted(ffmpegOut);
-    const std::string ffmpegLog = m_outputDir + "/" + name + " ffmpeg.log";
-    report.ffmpeg.exitCode = Shell(report.ffmpeg.command + " >" + Quoted(ffmpegLog) + " 2>&1");
+    const std::string ffmpegCommand = "ffmpeg -nostdin -hide_banner -v error -y -progress {progress} " +
+                                      std::string(target.ffmpegInput) + " -i {source} " +
+                                      ReplaceAll(target.ffmpeg, "{size}", size) + " {output}";
+    const Reference reference =
+        FfmpegReference(name, ffmpegCommand, source, profile.GetDefExt(), s_recipe, s_ffmpegVersion);
+    report.ffmpeg.command = ReplaceAll(ReplaceAll(ffmpegCommand, "{source}", Quoted(source)), "{output}",
+                                       Quoted(reference.output));
+    report.ffmpeg.exitCode = reference.exitCode;
     report.ffmpeg.ended = true;
-    report.ffmpeg.messages = ReadText(ffmpegLog).substr(0, 300);
-    report.ffmpeg.times = ProgressTimes(progress);
+    report.ffmpeg.messages = reference.messages;
+    report.ffmpeg.times = reference.times;
 
-    for (auto [outcome, path] :
-         {std::pair<Outcome*, std::string>{&report.vemto, vemtoOut}, {&report.ffmpeg, ffmpegOut}}) {
-        const bool exists = fs::exists(path);
-        if (exists) outcome->timeline = MeasureTimeline(path);
-        Judge(*outcome, expect, exists, exists ? DecodeErrors(path, m_outputDir + "/" + name + " decode.log") : "");
+    {
+        const bool exists = fs::exists(vemtoOut);
+        if (exists) report.vemto.timeline = MeasureTimeline(vemtoOut);
+        Judge(report.vemto, expect, exists,
+              exists ? DecodeErrors(vemtoOut, m_outputDir + "/" + name + " decode.log") : "");
+    }
+    {
+        const bool exists = fs::exists(reference.output);
+        if (exists) report.ffmpeg.timeline = MeasureTimeline(reference.output);
+        Judge(report.ffmpeg, expect, exists, reference.decodeErrors);
     }
 
     for (int check = 0; check < kCheckCount; ++check) {
