@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev
   libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
-  libsdl2-dev libdvdread-dev
+  libsdl2-dev libdvdread-dev ccache
   libgtest-dev libgmock-dev xvfb xauth x11-utils ffmpeg imagemagick dvdauthor
   librsvg2-bin python3 python3-pil
   desktop-file-utils appstream shared-mime-info file
