@@ -59,17 +59,16 @@ void AddTag(Settings& settings, const char* key, const OptionValue& value) {
 }
 
 /// A row of the table; the fields the most rows leave alone come last.
-constexpr OptionInfo Row(const char* name, ValueKind kind, double low, double high, const char* noun,
-                         const char* help, OptionUse use, Store store = nullptr, uint32_t hintId = 0,
-                         bool inProfiles = true) {
+constexpr OptionInfo Row(const char* name, ValueKind kind, double low, double high, const char* noun, const char* help,
+                         OptionUse use, Store store = nullptr, uint32_t hintId = 0, bool inProfiles = true) {
     return OptionInfo{name, kind, low, high, nullptr, nullptr, noun, help, use, nullptr, store, hintId, inProfiles};
 }
 
 /// An option the converter hands to a library under `codecOption`.
 constexpr OptionInfo Library(const char* name, ValueKind kind, OptionUse use, const char* codecOption,
                              const char* help) {
-    return OptionInfo{name, kind, -ANY, ANY, nullptr, nullptr, kind == FLAG ? "on/off" : "value", help, use,
-                      codecOption, nullptr, 0, true};
+    const char* noun = kind == FLAG ? "on/off" : "value";
+    return OptionInfo{name, kind, -ANY, ANY, nullptr, nullptr, noun, help, use, codecOption, nullptr, 0, true};
 }
 
 // Every option, in the order --help lists them. Where two rows set the same field, the later
@@ -325,7 +324,9 @@ const OptionInfo kOptions[] = {
 
 bool InRange(const OptionInfo& option, double number) { return number >= option.low && number <= option.high; }
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 bool IsChoice(const OptionInfo& option, const std::string& value) {
     const std::string text = Lower(Trimmed(value));
@@ -451,7 +452,8 @@ std::string BoundText(double bound) {
 
 std::string ListText(const char* const* values) {
     std::string text;
-    for (const char* const* value = values; value && *value; ++value) text += (text.empty() ? "" : ", ") + std::string(*value);
+    for (const char* const* value = values; value && *value; ++value)
+        text += (text.empty() ? "" : ", ") + std::string(*value);
     return text;
 }
 

@@ -41,8 +41,8 @@ std::vector<Probe> ProbesOf(const OptionInfo& option) {
     if (HasRange(option)) {
         // Frame rates are read to 1/100000 at most, so a step finer than 0.01 could round back in.
         const double step = option.kind == ValueKind::Whole || option.kind == ValueKind::Time ? 1
-                            : option.kind == ValueKind::FrameRate                              ? 0.01
-                                                                                               : 0.001;
+                            : option.kind == ValueKind::FrameRate                             ? 0.01
+                                                                                              : 0.001;
         if (option.low > -kUnbounded) {
             probes.push_back({BoundText(option.low), true});
             probes.push_back({BoundText(option.low - step), false});
