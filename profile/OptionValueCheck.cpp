@@ -1,85 +1,32 @@
 #include "profile/OptionValueCheck.h"
 
-#include "vemto/ValueParsing.h"
+#include "lang/ZemLanguage.h"
+#include "vemto/OptionRegistry.h"
 
-#include <cctype>
-#include <map>
+#include <utility>
 
-namespace {
-
-const std::map<std::string, OptionValueKind>& Kinds() {
-    // clang-format off
-    static const std::map<std::string, OptionValueKind> kinds = {
-        {"t", OptionValueKind::Time},            {"ss", OptionValueKind::Time},
-        {"itsoffset", OptionValueKind::Time},
-        {"s", OptionValueKind::Size},
-        {"b", OptionValueKind::BitRate},         {"ab", OptionValueKind::BitRate},
-        {"maxrate", OptionValueKind::BitRate},   {"minrate", OptionValueKind::BitRate},
-        {"bufsize", OptionValueKind::BitRate},   {"bt", OptionValueKind::BitRate},
-        {"r", OptionValueKind::FrameRate},
-        {"aspect", OptionValueKind::Aspect},
-        {"padcolor", OptionValueKind::Colour},
-        {"croptop", OptionValueKind::PictureBand},  {"cropbottom", OptionValueKind::PictureBand},
-        {"cropleft", OptionValueKind::PictureBand}, {"cropright", OptionValueKind::PictureBand},
-        {"padtop", OptionValueKind::PictureBand},   {"padbottom", OptionValueKind::PictureBand},
-        {"padleft", OptionValueKind::PictureBand},  {"padright", OptionValueKind::PictureBand},
-        {"ar", OptionValueKind::SampleRate},
-        {"g", OptionValueKind::Whole},
-    };
-    // clang-format on
-    return kinds;
-}
-
-bool InRange(const std::string& value, int64_t low, int64_t high) {
-    const auto number = vemto::LeadingInteger(value);
-    return number && *number >= low && *number <= high;
-}
-
-}  // namespace
-
-OptionValueKind GetOptionValueKind(const std::string& name) {
-    const auto found = Kinds().find(name);
-    return found == Kinds().end() ? OptionValueKind::Any : found->second;
-}
-
-bool IsValidOptionValue(const std::string& name, const std::string& value) {
-    const OptionValueKind kind = GetOptionValueKind(name);
-    if (kind == OptionValueKind::Any) return true;
-    if (vemto::IsAuto(value)) return true;
-    int width = 0, height = 0;
-    switch (kind) {
-    case OptionValueKind::Time: {
-        const std::string lower = vemto::Lower(vemto::Trimmed(value));
-        const auto seconds = vemto::TimeSeconds(value);
-        // A start or a length before the file's beginning means nothing; an offset may not be
-        // negative either.
-        return lower == "full" || (seconds && *seconds >= 0);
-    }
-    case OptionValueKind::Size: return vemto::ParseSize(value, width, height);
-    case OptionValueKind::BitRate: return vemto::BitRate(value).has_value();
-    case OptionValueKind::FrameRate: return vemto::FrameRate(value).has_value();
-    case OptionValueKind::Aspect: return vemto::AspectRatio(value).has_value();
-    case OptionValueKind::Colour: return vemto::Colour(value).has_value();
-    case OptionValueKind::PictureBand: return InRange(value, 0, 8192);
-    case OptionValueKind::SampleRate: return InRange(value, 1000, 768000);
-    case OptionValueKind::Whole: return InRange(value, 0, 100000);  // the key frame interval's bounds
-    case OptionValueKind::Any: break;
-    }
-    return true;
-}
+bool IsValidOptionValue(const std::string& name, const std::string& value) { return vemto::AcceptsValue(name, value); }
 
 uint32_t GetOptionValueHintId(const std::string& name) {
-    switch (GetOptionValueKind(name)) {
-    case OptionValueKind::Time: return 800;
-    case OptionValueKind::Size: return 801;
-    case OptionValueKind::BitRate: return 802;
-    case OptionValueKind::FrameRate: return 803;
-    case OptionValueKind::Aspect: return 804;
-    case OptionValueKind::Colour: return 805;
-    case OptionValueKind::PictureBand: return 806;
-    case OptionValueKind::SampleRate: return 807;
-    case OptionValueKind::Whole: return 808;
-    case OptionValueKind::Any: break;
+    const vemto::OptionInfo* option = vemto::FindOption(name);
+    return option ? option->hintId : 0;
+}
+
+std::string GetOptionValueHint(const std::string& name) {
+    const vemto::OptionInfo* option = vemto::FindOption(name);
+    if (!option || option->hintId == 0) return std::string();
+    // The numbers and names come from the same row the check reads, so the text cannot promise
+    // what the check refuses.
+    std::string text = g_language.GetString(option->hintId);
+    const std::pair<const char*, std::string> fills[] = {
+        {"{low}", vemto::BoundText(option->low)},
+        {"{high}", vemto::BoundText(option->high)},
+        {"{choices}", vemto::ListText(option->choices)},
+        {"{prefixes}", vemto::ListText(option->prefixes)},
+    };
+    for (const auto& [token, fill] : fills) {
+        const size_t at = text.find(token);
+        if (at != std::string::npos) text.replace(at, std::char_traits<char>::length(token), fill);
     }
-    return 0;
+    return text;
 }

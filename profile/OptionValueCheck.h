@@ -3,29 +3,20 @@
 #include <cstdint>
 #include <string>
 
-/// What kind of value an option takes, for checking what the user types into the option grid.
-/// The converter reads each kind by fixed rules; a typed value it would not read is refused
-/// rather than stored, so that the grid never shows a value the conversion ignores.
-enum class OptionValueKind {
-    Any,          ///< free text or a value the grid does not check
-    Time,         ///< seconds or HH:MM:SS[.frac]; also "Full" / "Auto" for "to the end"
-    Size,         ///< WxH, "WxH (name)" or a classic size name; "Auto" keeps the source's
-    BitRate,      ///< kbit/s, with an optional k or M
-    FrameRate,    ///< a number, a fraction or ntsc/pal/film
-    Aspect,       ///< 16:9, 4/3 or a decimal number
-    Colour,       ///< six hexadecimal digits RRGGBB
-    PictureBand,  ///< crop or pad width in pixels, 0 to 8192
-    SampleRate,   ///< 1000 to 768000 Hz
-    Whole,        ///< a whole number of zero or more
-};
-
-/// The kind of value the option named `name` (as the converter spells it) takes.
-OptionValueKind GetOptionValueKind(const std::string& name);
+// What the option grid takes from the user: exactly the values the converter reads for the
+// option, by the converter's own option registry (vemto/OptionRegistry.h). A typed value the
+// converter would refuse is refused rather than stored, so that the grid never shows a value
+// the conversion cannot use.
 
 /// Whether the converter reads `value` for the option `name`. "Auto" and an empty value stand
-/// for "not set" and pass wherever the converter accepts them.
+/// for "not set" and pass wherever the converter accepts them; options the converter does not
+/// check pass whatever they hold.
 bool IsValidOptionValue(const std::string& name, const std::string& value);
 
 /// The language string that says what the option takes ("Please give a frame size such as
 /// 640x480."); 0 for an option whose values are not checked.
 uint32_t GetOptionValueHintId(const std::string& name);
+
+/// That string in the current language with the option's range and choices filled in (main
+/// thread only); empty for an option whose values are not checked.
+std::string GetOptionValueHint(const std::string& name);

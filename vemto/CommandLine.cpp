@@ -1,6 +1,6 @@
 #include "vemto/CommandLine.h"
 
-#include "vemto/OptionTable.h"
+#include "vemto/OptionRegistry.h"
 
 #include <algorithm>
 
@@ -24,13 +24,13 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
             continue;
         }
         const std::string name = argument.substr(1);
-        const OptionSpec* option = FindOption(name);
+        const OptionInfo* option = FindOption(name);
         if (!option) {
             error = "unknown option -" + name;
             return false;
         }
         std::string value;
-        if (option->takesValue) {
+        if (option->kind != ValueKind::Flag) {
             if (index + 1 >= arguments.size()) {
                 error = "option -" + name + " needs a value";
                 return false;

@@ -2,6 +2,7 @@
 
 #include "vemto/CommandLine.h"
 #include "vemto/InputFile.h"
+#include "vemto/OptionRegistry.h"
 #include "vemto/OutputFile.h"
 #include "vemto/Pipeline.h"
 #include "vemto/Protocol.h"
@@ -81,6 +82,10 @@ double CpuSeconds() {
 }  // namespace
 
 int RunConversion(const std::vector<std::string>& arguments) {
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-help")) {
+        std::fputs(HelpText().c_str(), stdout);
+        return kExitSuccess;
+    }
     for (const std::string& argument : arguments)
         if (argument == "-@") Protocol::Enable(true);
     std::signal(SIGPIPE, SIG_IGN);

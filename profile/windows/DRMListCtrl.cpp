@@ -351,8 +351,8 @@ void CDRMListCtrl::ShowRefusal(const std::string& option, const std::string& val
         const size_t at = message.find(token);
         if (at != std::string::npos) message.replace(at, token.size(), text);
     }
-    const uint32_t hint = GetOptionValueHintId(option);
-    if (hint != 0) message += "\n" + g_language.GetString(hint);
+    const std::string hint = GetOptionValueHint(option);
+    if (!hint.empty()) message += "\n" + hint;
     if (s_showMessage)
         s_showMessage(ToWx(message), ToWx(g_pref.GetDisplayName()));
     else

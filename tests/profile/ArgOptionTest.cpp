@@ -1,5 +1,6 @@
 #include "lang/ZemLanguage.h"
 #include "profile/ArgOption.h"
+#include "vemto/OptionRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,41 @@ std::vector<std::string> ListOf(const char* const* values) {
     return out;
 }
 
-TEST(ArgOptionCatalogue, walking_by_index_yields_137_unique_names_then_empty) {
+TEST(ArgOptionCatalogue, walking_by_index_yields_each_name_once_then_empty) {
     std::set<std::string> names;
     int index = 0;
     for (; !CArgOption::GetOptionName(index).empty(); ++index) {
         names.insert(CArgOption::GetOptionName(index));
     }
-    EXPECT_EQ(index, 137);
-    EXPECT_EQ(names.size(), 137u);
-    EXPECT_EQ(arg_opt[137].name, nullptr);  // the end row closes the table
+    EXPECT_EQ(index, ARG_OPTION_COUNT);
+    EXPECT_EQ(names.size(), static_cast<size_t>(ARG_OPTION_COUNT));
+    EXPECT_EQ(arg_opt[ARG_OPTION_COUNT].name, nullptr);  // the end row closes the table
     EXPECT_EQ(CArgOption::GetOptionName(-1), "");
     EXPECT_EQ(CArgOption::GetOptionName(100000), "");
+}
+
+// The catalogue names what a profile may set; the converter's registry says how each is read.
+// They must hold the same options, agree on which take no value, and every default and list
+// value the catalogue offers must be one the converter takes.
+TEST(ArgOptionCatalogue, holds_exactly_the_converter_options_a_profile_may_set) {
+    std::set<std::string> catalogue;
+    for (int index = 0; index < ARG_OPTION_COUNT; ++index) {
+        const _ArgOption& row = arg_opt[index];
+        SCOPED_TRACE(row.name);
+        catalogue.insert(row.name);
+        const vemto::OptionInfo* option = vemto::FindOption(row.name);
+        ASSERT_NE(option, nullptr) << "the converter does not take this option";
+        EXPECT_EQ((row.flags & ARG_BOOL) != 0, option->kind == vemto::ValueKind::Flag);
+        if (row.defVal != nullptr) {
+            EXPECT_TRUE(vemto::AcceptsValue(row.name, row.defVal)) << row.defVal;
+        }
+        for (const std::string& value : ListOf(row.listVals))
+            EXPECT_TRUE(vemto::AcceptsValue(row.name, value)) << value;
+    }
+    std::set<std::string> fromProfiles;
+    for (const vemto::OptionInfo* option = vemto::AllOptions(); option->name; ++option)
+        if (option->inProfiles) fromProfiles.insert(option->name);
+    EXPECT_EQ(catalogue, fromProfiles);
 }
 
 TEST(ArgOptionCatalogue, every_row_reads_back_through_its_own_name) {
@@ -125,9 +150,9 @@ TEST(ArgOptionCatalogue, lookups_match_names_exactly_and_reject_unknown_ones) {
     EXPECT_EQ(CArgOption::GetOptionID("nosuchoption"), -1);
 
     EXPECT_EQ(CArgOption::GetArgOption(-1), nullptr);
-    EXPECT_EQ(CArgOption::GetArgOption(137), nullptr);
-    ASSERT_NE(CArgOption::GetArgOption(136), nullptr);
-    EXPECT_STREQ(CArgOption::GetArgOption(136)->name, "pred");
+    EXPECT_EQ(CArgOption::GetArgOption(ARG_OPTION_COUNT), nullptr);
+    ASSERT_NE(CArgOption::GetArgOption(ARG_OPTION_COUNT - 1), nullptr);
+    EXPECT_STREQ(CArgOption::GetArgOption(ARG_OPTION_COUNT - 1)->name, "pred");
     EXPECT_EQ(CArgOption::GetArgOption("Vcodec"), nullptr);
 
     EXPECT_EQ(CArgOption::GetOptionDefVal("t"), "Full");

@@ -52,8 +52,6 @@ TEST(ConverterSettings, profile_values_are_read) {
         {{"-itsoffset", "24:00:00"}, [](const Settings& s) { EXPECT_EQ(s.inputOffset, 86400); }},
         {{"-t", "Full"}, [](const Settings& s) { EXPECT_EQ(s.duration, 0); }},
         {{"-t", "0.00", "-ss", "auto"}, [](const Settings& s) { EXPECT_EQ(s.duration + s.start, 0); }},
-        {{"-ss", "-3"},
-         [](const Settings& s) { EXPECT_EQ(s.start, 0) << "a start before the beginning is the beginning"; }},
         {{"-s", "hd720"},
          [](const Settings& s) {
              EXPECT_EQ(s.video.width, 1280);
@@ -243,12 +241,13 @@ TEST(ConverterSettings, unusable_values_are_refused_with_a_message) {
         std::string output = "/tmp/out.mp4";
     };
     const Case cases[] = {
-        {{"-t", "-1"}, "the duration (-t) cannot be negative"},
+        {{"-t", "-1"}, "option -t needs a time in seconds or as HH:MM:SS from 0 seconds up"},
+        {{"-ss", "-3"}, "option -ss needs a time"},
         {{"-t", "abc"}, "option -t needs a time"},
         {{"-ss", "1:2:3:4"}, "option -ss needs a time"},
         {{"-itsoffset", "soon"}, "option -itsoffset needs a time"},
-        {{"-itsoffset", "-1.5"}, "the input offset (-itsoffset) must lie between 0 and 86400 seconds"},
-        {{"-itsoffset", "86400.5"}, "the input offset (-itsoffset) must lie between 0 and 86400 seconds"},
+        {{"-itsoffset", "-1.5"}, "option -itsoffset needs a time in seconds or as HH:MM:SS from 0 to 86400 seconds"},
+        {{"-itsoffset", "86400.5"}, "from 0 to 86400 seconds"},
         {{"-s", "0x0"}, "option -s needs a frame size"},
         {{"-s", "16385x16"}, "option -s needs a frame size"},
         {{"-s", "big"}, "option -s needs a frame size"},
@@ -273,17 +272,17 @@ TEST(ConverterSettings, unusable_values_are_refused_with_a_message) {
         // Bands count: the picture written is the size plus its bands.
         {{"-s", "16384x16384", "-padtop", "2"}, "a picture of 16384x16386 is larger than the converter takes"},
         {{"-s", "16000x16384", "-padleft", "200", "-padright", "200"}, "a picture of 16400x16384 is larger"},
-        {{"-pix_fmt", "nosuch"}, "pixel format 'nosuch' is not known"},
+        {{"-pix_fmt", "nosuch"}, "option -pix_fmt needs a pixel format"},
         {{"-top", "2"}, "option -top"},
-        {{"-qscale", "0"}, "option -qscale"},
-        {{"-crf", "70"}, "option -crf"},
+        {{"-qscale", "0"}, "option -qscale needs a number from 0.01 to 255"},
+        {{"-crf", "70"}, "option -crf needs a number from 0 to 63"},
         {{"-pass", "3"}, "option -pass"},
-        {{"-vframes", "-1"}, "option -vframes needs a number of frames"},
-        {{"-aframes", "many"}, "option -aframes needs a number of frames"},
+        {{"-vframes", "-1"}, "option -vframes needs a whole number from 0 up"},
+        {{"-aframes", "many"}, "option -aframes needs a whole number"},
         {{"-vcodec", "aac"}, "'aac' is not a video encoder"},
         {{"-acodec", "nosuch"}, "encoder 'nosuch' is not available"},
-        {{"-target", "bluray"}, "unknown target 'bluray'"},
-        {{"-target", "ntsc-"}, "unknown target"},
+        {{"-target", "bluray"}, "option -target needs one of vcd, svcd, dvd, dv, dv50"},
+        {{"-target", "ntsc-"}, "option -target needs one of"},
         {{"-f", "nosuch"}, "output format 'nosuch' is not known"},
         {{}, "cannot tell the output format", "/tmp/out"},
     };
