@@ -121,7 +121,7 @@ TEST_F(ConversionEndings, nothing_to_convert_fails_with_a_clear_message_and_no_f
         {"no sound in a sound file", "-acodec aac", cut, "no sound of the input could be decoded"},
         {"no sound in the trimmed part", "-ss 3 -t 1", shortSound, "sound has nothing in the part to convert"},
         {"a rate that drops every picture", "-r 0.001", s_clip, "frame rate from 1 to 240"},
-        {"an absurd input offset", "-itsoffset 100000000", s_clip, "input offset"},
+        {"an absurd input offset", "-itsoffset 100000000", s_clip, "-itsoffset needs a time"},
         {"a picture too large to encode", "-s 16384x16384 -padtop 64", s_clip,
          "16384x16448 is larger than the converter takes"},
         {"a picture too large in all", "-s 16384x16384 -padleft 8 -padright 8", s_clip, "16400x16384 is larger"},
