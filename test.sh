@@ -70,7 +70,7 @@ UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=$sanitizer_exit" \
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE="$build_type" -DQM_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target process_tests converter_tests player_engine_tests
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=$sanitizer_exit:suppressions=$suppressions/tsan.supp:print_suppressions=0"
-ctest --test-dir build-tsan --output-on-failure --no-tests=error -j"$(nproc)" -R '(^|/)(Process|PlayerEngine|PlaybackController)' || failed=1
+ctest --test-dir build-tsan --output-on-failure --no-tests=error -j"$(nproc)" -R '(^|/)(Process|PlayerEngine|PlaybackController|SoundSync)' || failed=1
 ctest --test-dir build-tsan --output-on-failure --no-tests=error -j"$(nproc)" -L converter || failed=1
 if [[ -n "$flaky" ]]; then
   echo "Passed only on their second try (flaky):"

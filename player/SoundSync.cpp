@@ -10,6 +10,9 @@ constexpr double kNoSyncThreshold = 10.0;
 /// Differences are averaged over about this many stretches, and correcting starts only after
 /// as many have been measured.
 constexpr int kAverageCount = 20;
+/// Sound heard this close to the picture is left alone: it is within what the eye and ear take
+/// as together, and correcting it would only drop and repeat samples for nothing.
+constexpr double kTolerance = 0.005;
 /// A stretch is shortened or lengthened by at most this share, so that the pitch stays.
 constexpr int kCorrectionPercent = 10;
 
@@ -31,7 +34,7 @@ double SoundSync::Heard(double mediaTime, int bytesBefore) const {
 }
 
 int SoundSync::Adjust(int size, double start, int bytesBefore, double picture) {
-    const double difference = start - picture;
+    const double difference = Heard(start, bytesBefore) - picture;
     if (std::isnan(difference) || std::fabs(difference) >= kNoSyncThreshold) {
         Reset();
         return size;
@@ -42,8 +45,7 @@ int SoundSync::Adjust(int size, double start, int bytesBefore, double picture) {
         return size;
     }
     const double average = m_cumulated * (1.0 - kAverageWeight);
-    // Differences within one device buffer are not corrected: the clock is that coarse.
-    if (std::fabs(average) < double(m_deviceBytes) / (double(m_rate) * m_frameBytes)) return size;
+    if (std::fabs(average) < kTolerance) return size;
     const int wanted = size + static_cast<int>(difference * m_rate) * m_frameBytes;
     const int least = size / m_frameBytes * (100 - kCorrectionPercent) / 100 * m_frameBytes;
     const int most = size / m_frameBytes * (100 + kCorrectionPercent) / 100 * m_frameBytes;
