@@ -62,15 +62,15 @@ private:
     PlaybackClock& m_clock;
     Screen& m_screen;
     std::atomic<bool> m_open{false};
-    AVStream* m_stream = nullptr;          // set before the thread starts
-    AVCodecContext* m_decoder = nullptr;   // the decoding thread
-    SDL_Thread* m_thread = nullptr;        // demux thread
+    AVStream* m_stream = nullptr;         // set before the thread starts
+    AVCodecContext* m_decoder = nullptr;  // the decoding thread
+    SDL_Thread* m_thread = nullptr;       // demux thread
     std::atomic<bool> m_showWhilePaused{false};
 
     std::mutex m_slotLock;
     std::condition_variable m_slotFreed;
-    Queued m_slot;             // guarded by m_slotLock
-    bool m_slotFull = false;   // guarded by m_slotLock
+    Queued m_slot;            // guarded by m_slotLock
+    bool m_slotFull = false;  // guarded by m_slotLock
 
     double m_decodedClock = 0;  ///< the end of the last picture decoded (decoding thread)
     double m_frameTimer = 0;    ///< when the picture shown is due (event loop; a pause moves it on)

@@ -38,7 +38,10 @@ class Playback {
 public:
     /// `failed` runs on the demux thread when the file cannot be played.
     Playback(const std::string& path, Screen& screen, bool soundDevice, std::function<void()> failed)
-        : demuxer(path), picture(demuxer, clock, screen), sound(demuxer, clock), m_soundDevice(soundDevice),
+        : demuxer(path),
+          picture(demuxer, clock, screen),
+          sound(demuxer, clock),
+          m_soundDevice(soundDevice),
           m_failed(std::move(failed)) {}
     Playback(const Playback&) = delete;
     Playback& operator=(const Playback&) = delete;
@@ -101,7 +104,7 @@ private:
 /// The engine of one avp_init: SDL started, the screen, the file playing and the event loop.
 class Engine {
 public:
-    /// Starts SDL and makes the screen; Screen() is null when either fails.
+    /// Starts SDL and makes the screen; Surface() is null when either fails.
     Engine(int width, int height) {
         // SDL would turn SIGINT and SIGTERM into a quit event of the engine's loop, so that
         // ending the program by a signal would only stop the preview; the host keeps its own
@@ -143,8 +146,8 @@ public:
         Close();
         m_screen->ForgetPicture();
         const int generation = m_generation.load();
-        auto playback = std::make_unique<Playback>(path, *m_screen, m_soundDevice,
-                                                   [this, generation] { PostQuit(generation); });
+        auto playback =
+            std::make_unique<Playback>(path, *m_screen, m_soundDevice, [this, generation] { PostQuit(generation); });
         ScheduleRefresh(0.040);
         if (!playback->Start()) return 0;
         m_playback = std::move(playback);
@@ -277,8 +280,7 @@ private:
     }
 
     void ScheduleRefresh(double seconds) {
-        const uintptr_t packed =
-            uintptr_t(m_refreshEvent) << 32 | static_cast<uint32_t>(m_generation.load());
+        const uintptr_t packed = uintptr_t(m_refreshEvent) << 32 | static_cast<uint32_t>(m_generation.load());
         SDL_AddTimer(static_cast<Uint32>(std::max(static_cast<int>(seconds * 1000 + 0.5), 1)), &Engine::TimerFired,
                      reinterpret_cast<void*>(packed));
     }
@@ -294,9 +296,9 @@ private:
     bool m_soundDevice = false;  ///< SDL's audio started
     Uint32 m_refreshEvent = 0, m_quitEvent = 0;
     std::unique_ptr<Screen> m_screen;
-    std::recursive_mutex m_lock;            ///< the playback's existence: open, refresh, position, stop
-    std::unique_ptr<Playback> m_playback;   // guarded by m_lock
-    std::atomic<int> m_generation{0};       ///< which playback an event belongs to
+    std::recursive_mutex m_lock;           ///< the playback's existence: open, refresh, position, stop
+    std::unique_ptr<Playback> m_playback;  // guarded by m_lock
+    std::atomic<int> m_generation{0};      ///< which playback an event belongs to
     std::atomic<bool> m_exitLoop{false};
     std::mutex m_loopLock;
     std::condition_variable m_loopEnded;

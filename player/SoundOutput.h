@@ -59,6 +59,6 @@ private:
     std::vector<uint8_t> m_buffer;  ///< the stretch being played
     size_t m_played = 0;            ///< bytes of m_buffer already given to the device
     bool m_needPacket = true;
-    int m_serial = 0;             ///< of the packets being decoded
-    double m_decodedEnd = 0;      ///< the end of the sound decoded, media seconds
+    int m_serial = 0;         ///< of the packets being decoded
+    double m_decodedEnd = 0;  ///< the end of the sound decoded, media seconds
 };

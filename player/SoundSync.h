@@ -31,6 +31,6 @@ private:
     int m_rate;
     int m_frameBytes;
     int m_deviceBytes;
-    double m_cumulated = 0;   ///< the differences, older ones weighing less
-    int m_measured = 0;       ///< differences measured since the last reset (up to the average's span)
+    double m_cumulated = 0;  ///< the differences, older ones weighing less
+    int m_measured = 0;      ///< differences measured since the last reset (up to the average's span)
 };

@@ -34,7 +34,9 @@ std::function<void(const std::string&)> CPlayerWnd::s_openFolder = [](const std:
 // ---- the window ------------------------------------------------------------------------------
 
 CPlayerWnd::CPlayerWnd(wxWindow* parent, wxWindowID id, CMediaListWnd* jobList)
-    : CSkinPanel(parent, id), m_jobList(jobList), m_player(&CPlayerWnd::RefreshWindow, &CPlayerWnd::PlayingEnded, this) {
+    : CSkinPanel(parent, id),
+      m_jobList(jobList),
+      m_player(&CPlayerWnd::RefreshWindow, &CPlayerWnd::PlayingEnded, this) {
     auto button = [this](int buttonId) {
         return new AButton(this, buttonId, wxDefaultPosition, wxSize(kButtonSize, kButtonSize));
     };
