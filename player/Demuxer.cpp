@@ -101,6 +101,7 @@ void Demuxer::Abort() {
 int Demuxer::ReadPacket(AVPacket* packet) {
     if (!m_dvd) return av_read_frame(m_input, packet);
     const int result = ifo_read_packet(m_input, packet);
+    m_dvdPosition = ifo_get_cur_time() / 1000.0;
     return result >= 0 ? 0 : AVERROR_EOF;
 }
 

@@ -67,6 +67,9 @@ public:
     /// Reading has reached the end of the file (a seek reads again).
     bool AtEnd() const { return m_atEnd.load(); }
     bool IsDvd() const { return m_dvd; }
+    /// A DVD title's position as its library last told it (seconds): the library is asked on
+    /// the demux thread only, which reads through it.
+    double DvdPosition() const { return m_dvdPosition.load(); }
     double StartSeconds() const { return m_startSeconds.load(); }
     /// Seconds, 0 when unknown or not open yet.
     double Duration() const { return m_duration.load(); }
@@ -90,6 +93,7 @@ private:
     std::atomic<bool> m_atEnd{false};
     std::atomic<double> m_startSeconds{0};
     std::atomic<double> m_duration{0};
+    std::atomic<double> m_dvdPosition{0};
 
     std::atomic<bool> m_seekPending{false};
     std::atomic<double> m_seekTo{0};    ///< the place asked, seconds from the file's start

@@ -29,13 +29,14 @@ bool PictureOutput::Open(int index, AVCodecContext* decoder) {
     m_lastDelay = 0.04;
     m_frameTimer = WallSeconds();
     m_demuxer.VideoPackets().Start();
+    m_open = true;
     m_thread = SDL_CreateThread(&PictureOutput::DecodingThread, "video", this);
     if (!m_thread) {
+        m_open = false;
         avcodec_free_context(&m_decoder);
         m_stream = nullptr;
         return false;
     }
-    m_open = true;
     return true;
 }
 

@@ -79,7 +79,8 @@ private:
             }
             if (videoIndex >= 0) {
                 if (AVCodecContext* decoder = demuxer.OpenDecoder(videoIndex)) {
-                    if (picture.Open(videoIndex, decoder)) clock.SetPictureLeads(true);
+                    clock.SetPictureLeads(true);
+                    if (!picture.Open(videoIndex, decoder)) clock.SetPictureLeads(false);
                 }
             }
             if (!sound.IsOpen() && !picture.IsOpen()) {
@@ -209,7 +210,7 @@ public:
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         if (!m_playback) return 0;
         const double position = m_playback->clock.Master();
-        if (position < 0 && m_playback->demuxer.IsDvd()) return ifo_get_cur_time() / 1000.0;
+        if (position < 0 && m_playback->demuxer.IsDvd()) return m_playback->demuxer.DvdPosition();
         // Before the first picture or sound the clock reads 0, which is before a late first stamp.
         return std::max(0.0, position - m_playback->demuxer.StartSeconds());
     }
