@@ -68,8 +68,8 @@ UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=$sanitizer_exit" \
 
 # The process layer's tests, the player engine's and the converter's once more in a
 # ThreadSanitizer build: a data race in the launcher, its reader and waiter threads, the output
-# protocol, the player's threads and audio callback, the trim dialog's player or the converter's
-# stages fails the run.
+# protocol, the player's threads and audio callback, the windows' playback controller or the
+# converter's stages fails the run.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE="$build_type" -DQM_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target process_tests converter_tests player_engine_tests
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=$sanitizer_exit:suppressions=$suppressions/tsan.supp:print_suppressions=0"

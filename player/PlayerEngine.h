@@ -2,7 +2,8 @@
 
 // The preview player's engine: plays one media file at a time (DVD titles too) with its sound on
 // the audio device and its pictures drawn into a 24-bit surface the host copies to the screen.
-// One engine per process, driven through these functions:
+// One engine at a time, from avp_init to avp_deinit, driven through these functions (windows
+// use them through `PlaybackController`):
 //
 //   avp_init(width, height)   the surface, SDL's timers, events and audio
 //   avp_open(path)            starts reading the file (asynchronously)

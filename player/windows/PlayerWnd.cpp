@@ -31,21 +31,12 @@ std::function<void(const std::string&)> CPlayerWnd::s_openFolder = [](const std:
     wxLaunchDefaultApplication(ToWx(folder));
 };
 
-// ---- the player thread ---------------------------------------------------------------------
-
-CPlayerThread::CPlayerThread(CPlayerWnd* window) : m_window(window) {}
-CPlayerThread::~CPlayerThread() { Join(); }
-void CPlayerThread::Start() {
-    m_thread = std::thread([this] { m_window->PlayingThread(); });
-}
-void CPlayerThread::Join() {
-    if (m_thread.joinable()) m_thread.join();
-}
-
 // ---- the window ------------------------------------------------------------------------------
 
 CPlayerWnd::CPlayerWnd(wxWindow* parent, wxWindowID id, CMediaListWnd* jobList)
-    : CSkinPanel(parent, id), m_jobList(jobList) {
+    : CSkinPanel(parent, id),
+      m_jobList(jobList),
+      m_player(&CPlayerWnd::RefreshWindow, &CPlayerWnd::PlayingEnded, this) {
     auto button = [this](int buttonId) {
         return new AButton(this, buttonId, wxDefaultPosition, wxSize(kButtonSize, kButtonSize));
     };
@@ -138,10 +129,10 @@ PlayerSituation CPlayerWnd::GetSituation() const {
     // The job Play would show (the first selected) is converting, paused or closing its file.
     const JobList selected = m_jobList ? m_jobList->GetSelectedJobs() : JobList();
     situation.encoding = !selected.empty() && selected[0] && CJobQueue::IsBusy(*selected[0]);
-    situation.playing = m_playing;
-    situation.paused = m_paused;
+    situation.playing = m_player.IsPlaying();
+    situation.paused = m_player.IsPaused();
     situation.jobSelected = m_jobList && m_jobList->GetSelectedCount() > 0;
-    situation.atEnd = m_playing && avp_at_end();
+    situation.atEnd = m_player.IsPlaying() && avp_at_end();
     return situation;
 }
 
@@ -154,12 +145,9 @@ void CPlayerWnd::OnUpdateSnap(wxUpdateUIEvent& event) { event.Enable(PlayerContr
 // ---- playing -----------------------------------------------------------------------------------
 
 void CPlayerWnd::OnBnClickedPlay(wxCommandEvent&) {
-    if (m_playing) {
-        if (m_paused) {
-            avp_toggle_pause();
-            m_paused = false;
-        }
-        if (avp_at_end()) avp_set_cur_pos(0);  // at the end, play starts again
+    if (m_player.IsPlaying()) {
+        if (m_player.IsPaused()) m_player.TogglePause();
+        if (avp_at_end()) m_player.Seek(0);  // at the end, play starts again
         return;
     }
     if (!m_jobList) return;
@@ -171,30 +159,19 @@ void CPlayerWnd::OnBnClickedPlay(wxCommandEvent&) {
     current->sourcePath = job.sourcePath;
     current->outputName = job.profile ? job.profile->GetOutputName() : JobTitleOf(job.sourcePath);
     current->hasSound = job.fileInfo.audio_streams.GetCount() > 0;
-    // The engine starts here; its event loop runs on the player thread.
     const wxSize size = m_video->GetClientSize();
-    SDL_Surface* screen = avp_init(std::max(size.x, 2), std::max(size.y, 2));
+    SDL_Surface* screen = m_player.Play(current->sourcePath, size.x, size.y);
     if (!screen) return;
-    if (!avp_open(current->sourcePath.c_str())) {
-        avp_deinit();
-        return;
-    }
     m_current = std::move(current);
     m_video->SetScreen(screen);
     m_slider->SetRange(0, 100);
     m_slider->SetValue(0);
     m_lastPercent = -1;
-    m_playing = true;
-    m_paused = false;
-    m_temporaryPause = false;
-    m_thread = std::make_unique<CPlayerThread>(this);
-    m_thread->Start();
 }
 
-void CPlayerWnd::PlayingThread() {
-    avp_run(&CPlayerWnd::RefreshWindow, this);
-    // The loop also ends by itself when the file cannot be read: the window then stops.
-    CallAfter([this] { StopPreview(); });
+void CPlayerWnd::PlayingEnded(void* playerWindow) {
+    auto* window = static_cast<CPlayerWnd*>(playerWindow);
+    window->CallAfter([window] { window->StopPreview(); });
 }
 
 void CPlayerWnd::RefreshWindow(void* playerWindow) {
@@ -206,7 +183,8 @@ void CPlayerWnd::RefreshWindow(void* playerWindow) {
         const int percent = static_cast<int>(position * 100 / length);
         if (percent != window->m_lastPercent.exchange(percent))
             window->CallAfter([window, percent] {
-                if (window->m_playing && !window->m_temporaryPause) window->m_slider->SetValue(percent);
+                if (window->m_player.IsPlaying() && !window->m_player.IsDragPaused())
+                    window->m_slider->SetValue(percent);
             });
     }
     window->PostRefresh();
@@ -219,42 +197,24 @@ void CPlayerWnd::PostRefresh() {
 void CPlayerWnd::OnBnClickedStop(wxCommandEvent&) { StopPreview(); }
 
 void CPlayerWnd::StopPreview() {
-    if (!m_playing) return;
+    if (!m_player.IsPlaying()) return;
     m_current.reset();
     m_video->SetScreen(nullptr);
     m_video->Refresh();
     m_video->Update();
     m_shutter.Close();
-    avp_stop();
-    if (m_thread) m_thread->Join();
-    m_thread.reset();
-    avp_deinit();
+    m_player.Stop();
     m_slider->SetValue(0);
-    m_playing = false;
-    m_paused = false;
-    m_temporaryPause = false;
 }
 
-void CPlayerWnd::OnBnClickedPause(wxCommandEvent&) {
-    if (!m_playing) return;
-    avp_toggle_pause();
-    m_paused = !m_paused;
-}
+void CPlayerWnd::OnBnClickedPause(wxCommandEvent&) { m_player.TogglePause(); }
 
 void CPlayerWnd::OnSlider(wxScrollEvent& event) {
-    if (!m_playing) return;
-    if (event.GetEventType() == wxEVT_SCROLL_THUMBTRACK) {
-        if (!m_paused && !m_temporaryPause) {
-            avp_toggle_pause();
-            m_temporaryPause = true;
-        }
-        return;
-    }
-    avp_set_cur_pos(avp_get_length() * m_slider->GetValue() / 100.0);
-    if (!m_paused && m_temporaryPause) {
-        avp_toggle_pause();
-        m_temporaryPause = false;
-    }
+    if (!m_player.IsPlaying()) return;
+    if (event.GetEventType() == wxEVT_SCROLL_THUMBTRACK)
+        m_player.BeginDrag();
+    else
+        m_player.EndDrag(avp_get_length() * m_slider->GetValue() / 100.0);
 }
 
 // ---- snapshots ---------------------------------------------------------------------------------

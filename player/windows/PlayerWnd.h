@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/PlaybackController.h"
 #include "player/ShutterSound.h"
 #include "player/windows/PlayerControls.h"
 #include "skin/SkinPanel.h"
@@ -8,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 class AButton;
 class CMediaListWnd;
@@ -16,20 +16,6 @@ class SDLPanel;
 class wxSlider;
 class wxScrollEvent;
 class wxUpdateUIEvent;
-
-/// Runs the engine's event loop for the player window on a thread of its own.
-class CPlayerThread {
-public:
-    explicit CPlayerThread(class CPlayerWnd* window);
-    ~CPlayerThread();
-    void Start();
-    /// Waits for the loop to have returned (after the engine was stopped).
-    void Join();
-
-private:
-    class CPlayerWnd* m_window;
-    std::thread m_thread;
-};
 
 /// The preview player under the profile panel: plays the job selected in the job list, with
 /// play, pause, stop, a position slider, snapshots and the snapshot folder.
@@ -60,18 +46,16 @@ public:
     void PostRefresh();
     /// The engine's callback after every refresh, on the engine's thread.
     static void RefreshWindow(void* playerWindow);
-    /// The event loop, on the player thread.
-    void PlayingThread();
 
     std::string GetSnapPath() const;
     std::string FindSnapName(const std::string& folder) const;
 
-    bool IsPlaying() const { return m_playing; }
+    bool IsPlaying() const { return m_player.IsPlaying(); }
     /// Whether the preview shows the file at `sourcePath`.
     bool IsPreviewing(const std::string& sourcePath) const {
-        return m_playing && m_current && m_current->sourcePath == sourcePath;
+        return m_player.IsPlaying() && m_current && m_current->sourcePath == sourcePath;
     }
-    bool IsPaused() const { return m_paused; }
+    bool IsPaused() const { return m_player.IsPaused(); }
     PlayerSituation GetSituation() const;
     SDLPanel* GetVideoPanel() const { return m_video; }
     wxSlider* GetSlider() const { return m_slider; }
@@ -93,6 +77,8 @@ private:
     void OnUpdateSlider(wxUpdateUIEvent& event);
     void OnUpdateSnap(wxUpdateUIEvent& event);
     void OnSizeEvent(wxSizeEvent& event);
+    /// The engine's event loop ended by itself (the file could not be read), on its thread.
+    static void PlayingEnded(void* playerWindow);
 
     /// What is playing: copied from the job when it starts, so that the job list may change.
     struct CurrentJob {
@@ -110,11 +96,8 @@ private:
     SDLPanel* m_video = nullptr;
     wxSlider* m_slider = nullptr;
     ShutterSound m_shutter;
-    bool m_playing = false;         // main thread
-    bool m_paused = false;          // main thread
-    bool m_temporaryPause = false;  ///< paused by dragging the slider
+    PlaybackController m_player;  ///< controlled from the main thread
     std::unique_ptr<CurrentJob> m_current;
-    std::unique_ptr<CPlayerThread> m_thread;
     std::atomic<int> m_lastPercent{-1};  ///< the slider's last value (engine thread)
     int m_buttonSpacing = 0, m_videoSpace = 0, m_sliderSpace = 0;
     int m_bgMode = 0;

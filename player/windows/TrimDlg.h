@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/TrimPlayer.h"
+#include "player/PlaybackController.h"
 #include "player/windows/TrimControls.h"
 #include "skin/SkinPanel.h"
 
@@ -112,7 +112,7 @@ private:
     std::atomic<int> m_sliderMax{0};    ///< the slider's maximum, for the engine's thread
     std::atomic<int> m_oldPos{-1};      ///< the slider value the callback last set
     std::atomic<int> m_oldSeconds{-1};  ///< the seconds the callback last showed
-    TrimPlayer m_player;
+    PlaybackController m_player;
 };
 
 /// The trim dialog: a trim panel, the start, end and length of the part as times, and reset,

@@ -1,7 +1,8 @@
-// The trim dialog's player on the real engine: open, play, pause, drag, nudge and close, again
-// and again, with the refresh callback on the engine's thread (run under ThreadSanitizer too).
+// The playback controller of the player window and the trim dialog, on the real engine: open,
+// play, pause, drag, nudge and close, again and again, with the refresh callback on the engine's
+// thread (run under ThreadSanitizer too).
+#include "player/PlaybackController.h"
 #include "player/PlayerEngine.h"
-#include "player/TrimPlayer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ struct Watcher {
     static void Ended(void* user) { ++static_cast<Watcher*>(user)->ended; }
 };
 
-class TrimPlayerTest : public ::testing::Test {
+class PlaybackControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -55,10 +56,10 @@ protected:
 
 }  // namespace
 
-TEST_F(TrimPlayerTest, opens_plays_pauses_drags_and_closes_again_and_again) {
+TEST_F(PlaybackControllerTest, opens_plays_pauses_drags_and_closes_again_and_again) {
     Watcher watcher;
     for (int round = 0; round < 3; ++round) {
-        TrimPlayer player(&Watcher::Refresh, &Watcher::Ended, &watcher);
+        PlaybackController player(&Watcher::Refresh, &Watcher::Ended, &watcher);
         ASSERT_NE(player.Play(m_clip, 320, 180), nullptr) << round;
         EXPECT_TRUE(player.IsPlaying());
         EXPECT_EQ(player.Play(m_clip, 320, 180), nullptr) << "one file at a time";
@@ -96,9 +97,9 @@ TEST_F(TrimPlayerTest, opens_plays_pauses_drags_and_closes_again_and_again) {
     EXPECT_EQ(watcher.ended.load(), 0) << "stopping is not the loop ending by itself";
 }
 
-TEST_F(TrimPlayerTest, a_file_that_cannot_be_played_ends_the_loop_by_itself_and_frees_the_engine) {
+TEST_F(PlaybackControllerTest, a_file_that_cannot_be_played_ends_the_loop_by_itself_and_frees_the_engine) {
     Watcher watcher;
-    TrimPlayer player(&Watcher::Refresh, &Watcher::Ended, &watcher);
+    PlaybackController player(&Watcher::Refresh, &Watcher::Ended, &watcher);
     // Files open while playing starts: the loop ends by itself and says so.
     ASSERT_NE(player.Play(m_dir.Path() + "/missing.mp4", 320, 180), nullptr);
     ASSERT_TRUE(WaitFor([&] { return watcher.ended.load() == 1; }));
@@ -106,4 +107,26 @@ TEST_F(TrimPlayerTest, a_file_that_cannot_be_played_ends_the_loop_by_itself_and_
     EXPECT_FALSE(player.IsPlaying());
     ASSERT_NE(player.Play(m_clip, 320, 180), nullptr) << "and the engine is free for the next file";
     EXPECT_TRUE(WaitFor([&] { return watcher.refreshes.load() > 3; }));
+}
+
+TEST_F(PlaybackControllerTest, a_pause_during_a_drag_is_the_users_and_outlasts_letting_go) {
+    // The trim dialog's space key pauses while the mouse still drags the slider: the engine,
+    // paused for the drag, stays paused, and the pause is the user's from then on.
+    Watcher watcher;
+    PlaybackController player(&Watcher::Refresh, &Watcher::Ended, &watcher);
+    ASSERT_NE(player.Play(m_clip, 320, 180), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return watcher.position.load() > 0.4; }));
+    player.BeginDrag();
+    player.TogglePause();
+    EXPECT_TRUE(avp_is_paused());
+    EXPECT_TRUE(player.IsPaused());
+    EXPECT_FALSE(player.IsDragPaused());
+    player.EndDrag(3);
+    EXPECT_TRUE(avp_is_paused()) << "letting go leaves the user's pause";
+    EXPECT_TRUE(WaitFor([] { return avp_get_cur_pos() > 2.0; }, 3)) << "and shows the place";
+    player.TogglePause();
+    EXPECT_FALSE(avp_is_paused()) << "play resumes";
+    EXPECT_FALSE(player.IsPaused());
+    player.Stop();
+    EXPECT_FALSE(avp_is_paused());
 }

@@ -1,0 +1,44 @@
+#include "player/PlaybackClock.h"
+
+extern "C" {
+#include <libavutil/time.h>
+}
+
+#include <algorithm>
+
+double WallSeconds() { return av_gettime_relative() / 1000000.0; }
+
+void MediaClock::Set(double value, double at) {
+    m_value = value;
+    m_at = at;
+}
+
+double MediaClock::ReadAt(double wall) const {
+    const double at = m_at.load();
+    const double value = m_value.load();
+    if (at == 0) return value;
+    return value + std::max(wall - at, 0.0);
+}
+
+void MediaClock::Postpone(double seconds) {
+    const double at = m_at.load();
+    if (at != 0) m_at = at + seconds;
+}
+
+double PlaybackClock::Now() const { return m_paused.load() ? m_pausedAt.load() : WallSeconds(); }
+
+void PlaybackClock::Pause() {
+    m_pausedAt = WallSeconds();
+    m_paused = true;
+}
+
+double PlaybackClock::Resume() {
+    // Time stood still while paused: the clocks' moments move on by the pause.
+    const double pausedFor = WallSeconds() - m_pausedAt.load();
+    picture.Postpone(pausedFor);
+    sound.Postpone(pausedFor);
+    m_paused = false;
+    return pausedFor;
+}
+
+double PlaybackClock::Master() const { return (PictureLeads() ? picture : sound).ReadAt(Now()); }
