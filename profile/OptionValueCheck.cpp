@@ -1,5 +1,6 @@
 #include "profile/OptionValueCheck.h"
 
+#include "lang/TextIds.h"
 #include "vemto/ValueParsing.h"
 
 #include <cctype>
@@ -70,15 +71,15 @@ bool IsValidOptionValue(const std::string& name, const std::string& value) {
 
 uint32_t GetOptionValueHintId(const std::string& name) {
     switch (GetOptionValueKind(name)) {
-    case OptionValueKind::Time: return 800;
-    case OptionValueKind::Size: return 801;
-    case OptionValueKind::BitRate: return 802;
-    case OptionValueKind::FrameRate: return 803;
-    case OptionValueKind::Aspect: return 804;
-    case OptionValueKind::Colour: return 805;
-    case OptionValueKind::PictureBand: return 806;
-    case OptionValueKind::SampleRate: return 807;
-    case OptionValueKind::Whole: return 808;
+    case OptionValueKind::Time: return kText_TakesTime;
+    case OptionValueKind::Size: return kText_TakesFrameSize;
+    case OptionValueKind::BitRate: return kText_TakesBitRate;
+    case OptionValueKind::FrameRate: return kText_TakesFrameRate;
+    case OptionValueKind::Aspect: return kText_TakesAspect;
+    case OptionValueKind::Colour: return kText_TakesColour;
+    case OptionValueKind::PictureBand: return kText_TakesPictureBand;
+    case OptionValueKind::SampleRate: return kText_TakesSampleRate;
+    case OptionValueKind::Whole: return kText_TakesWholeNumber;
     case OptionValueKind::Any: break;
     }
     return 0;
