@@ -316,7 +316,7 @@ void CMainFrame::BuildMenuBar() {
 
     wxMenu* options = new wxMenu;
     options->AppendSubMenu(BuildLanguageMenu(), LangMenu(ID_LANGUAGE_MENU));
-    // AppendSubMenu gives the item an ID of its own; the language table looks it up by 33006.
+    // AppendSubMenu gives the item an ID of its own; the language table looks it up by its number.
     options->FindItemByPosition(0)->SetId(MenuCommand(ID_LANGUAGE_MENU));
     AppendCommand(options, ID_CHANGE_SKIN);
     options->AppendSeparator();
@@ -440,7 +440,8 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         return;
     }
     if (event.CanVeto() && m_mediaList && m_mediaList->IsEncoding(true) &&
-        wxMessageBox(LangString(173), LangString(174), wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, this) != wxYES) {
+        wxMessageBox(LangString(kText_QuitWhileConvertingQuestion), LangString(kText_QuitCaption),
+                     wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, this) != wxYES) {
         event.Veto();
         return;
     }
@@ -464,7 +465,7 @@ void CMainFrame::OnQuitWait(wxTimerEvent&) {
 }
 
 void CMainFrame::OnLogButton(wxCommandEvent&) {
-    m_logWnd->SetTitle(LangString(755));
+    m_logWnd->SetTitle(LangString(kText_LogWindowTitle));
     m_logWnd->Show();
     m_logWnd->ShowLog();
     m_logWnd->Raise();
@@ -530,12 +531,13 @@ void CMainFrame::ShowQueueTimeLeft(const std::string& text) {
 }
 
 void CMainFrame::RunFinished(int converted, int failed) {
-    m_lastNotice = FillNumbers(LangString(883), {converted, failed});
+    m_lastNotice = FillNumbers(LangString(kText_ConvertedAndFailed), {converted, failed});
     const int flags = failed > 0 ? wxICON_WARNING : wxICON_INFORMATION;
-    m_notice = std::make_unique<wxNotificationMessage>(LangString(882), m_lastNotice, this, flags);
+    m_notice = std::make_unique<wxNotificationMessage>(LangString(kText_ConversionFinished), m_lastNotice, this, flags);
     if (m_notice->Show()) return;
     // No notification service on this desktop: the toolkit's own popup, which closes itself.
-    m_notice = std::make_unique<wxGenericNotificationMessage>(LangString(882), m_lastNotice, this, flags);
+    m_notice =
+        std::make_unique<wxGenericNotificationMessage>(LangString(kText_ConversionFinished), m_lastNotice, this, flags);
     m_notice->Show();
 }
 

@@ -1,6 +1,7 @@
 #include "joblist/FileInfoDescription.h"
 
 #include "joblist/FileNames.h"
+#include "lang/TextIds.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -8,26 +9,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t ID_GENERAL_HEADING = 111;
-constexpr uint32_t ID_VIDEO_HEADING = 112;
-constexpr uint32_t ID_AUDIO_HEADING = 113;
-constexpr uint32_t ID_DATA_HEADING = 114;
-constexpr uint32_t ID_CODEC_LABEL = 115;
-constexpr uint32_t ID_DURATION_LABEL = 116;
-constexpr uint32_t ID_BIT_RATE_LABEL = 117;
-constexpr uint32_t ID_FRAME_SIZE_LABEL = 118;
-constexpr uint32_t ID_FRAME_RATE_LABEL = 119;
-constexpr uint32_t ID_SAMPLE_RATE_LABEL = 120;
-constexpr uint32_t ID_CHANNELS_LABEL = 141;
-constexpr uint32_t ID_MONO = 142;
-constexpr uint32_t ID_STEREO = 143;
-constexpr uint32_t ID_SURROUND_5_1 = 144;
-constexpr uint32_t ID_CHANNELS_WORD = 145;
-constexpr uint32_t ID_ASPECT_LABEL = 146;
-constexpr uint32_t ID_FOLDER_LABEL = 735;
-constexpr uint32_t ID_FILE_NAME_LABEL = 736;
-constexpr uint32_t ID_UNKNOWN_BIT_RATE = 745;
 
 const char* const EIGHT_BLANKS = "        ";
 const char* const NINE_BLANKS = "         ";
@@ -60,7 +41,7 @@ std::string Heading(const std::string& title, size_t index, size_t count) {
 /// A rate of 0 or less is one that neither the file states nor the probe could measure: it
 /// reads "unknown", not "0kbps".
 std::string KilobitsPerSecond(int bitRate, const ZemLanguage& language) {
-    if (bitRate <= 0) return "        " + language.GetString(ID_UNKNOWN_BIT_RATE) + "\n";
+    if (bitRate <= 0) return "        " + language.GetString(kText_InfoUnknownBitRate) + "\n";
     return Format("        %dkbps\n", bitRate / 1000);
 }
 
@@ -77,10 +58,10 @@ std::string FolderOf(const std::string& path) {
 
 std::string ChannelText(int channels, const ZemLanguage& language) {
     switch (channels) {
-    case 1: return language.GetString(ID_MONO) + "\n";
-    case 2: return language.GetString(ID_STEREO) + "\n";
-    case 6: return language.GetString(ID_SURROUND_5_1) + "\n";
-    default: return Format("%d ", channels) + language.GetString(ID_CHANNELS_WORD) + "\n";
+    case 1: return language.GetString(kText_InfoMono) + "\n";
+    case 2: return language.GetString(kText_InfoStereo) + "\n";
+    case 6: return language.GetString(kText_InfoSurround51) + "\n";
+    default: return Format("%d ", channels) + language.GetString(kText_InfoChannelsWord) + "\n";
     }
 }
 
@@ -88,29 +69,29 @@ void DescribeVideoStreams(const VideoStreamInfoArray& streams, const FileInfoTex
                           const ZemLanguage& language) {
     for (size_t index = 0; index < streams.GetCount(); ++index) {
         const _VideoStreamInfo& video = streams[index];
-        append(Heading(language.GetString(ID_VIDEO_HEADING), index, streams.GetCount()));
+        append(Heading(language.GetString(kText_InfoVideoStream), index, streams.GetCount()));
         append(EIGHT_BLANKS);
-        append(language.GetString(ID_CODEC_LABEL));
+        append(language.GetString(kText_InfoCodec));
         append(NINE_BLANKS);
         append(video.codec);
         append("\n");
         if (video.width != 0) {
             append(EIGHT_BLANKS);
-            append(language.GetString(ID_FRAME_SIZE_LABEL));
+            append(language.GetString(kText_InfoFrameSize));
             append(Format("        %dx%d\n", video.width, video.height));
         }
         if (video.aspect_num > 0 && video.aspect_den > 0) {
             append(EIGHT_BLANKS);
-            append(language.GetString(ID_ASPECT_LABEL));
+            append(language.GetString(kText_InfoDisplayAspect));
             append(AspectText(video.aspect_num, video.aspect_den));
         }
         if (video.bit_rate > 0) {
             append(EIGHT_BLANKS);
-            append(language.GetString(ID_BIT_RATE_LABEL));
+            append(language.GetString(kText_InfoBitRate));
             append(KilobitsPerSecond(video.bit_rate, language));
         }
         append(EIGHT_BLANKS);
-        append(language.GetString(ID_FRAME_RATE_LABEL));
+        append(language.GetString(kText_InfoFrameRate));
         append(Format("        %0.2ffps\n", static_cast<double>(video.frame_rate)));
     }
 }
@@ -119,20 +100,20 @@ void DescribeAudioStreams(const AudioStreamInfoArray& streams, const FileInfoTex
                           const ZemLanguage& language) {
     for (size_t index = 0; index < streams.GetCount(); ++index) {
         const _AudioStreamInfo& audio = streams[index];
-        append(Heading(language.GetString(ID_AUDIO_HEADING), index, streams.GetCount()));
+        append(Heading(language.GetString(kText_InfoAudioStream), index, streams.GetCount()));
         append(EIGHT_BLANKS);
-        append(language.GetString(ID_CODEC_LABEL));
+        append(language.GetString(kText_InfoCodec));
         append(EIGHT_BLANKS);
         append(audio.codec);
         append("\n");
         append(EIGHT_BLANKS);
-        append(language.GetString(ID_BIT_RATE_LABEL));
+        append(language.GetString(kText_InfoBitRate));
         append(KilobitsPerSecond(audio.bit_rate, language));
         append(EIGHT_BLANKS);
-        append(language.GetString(ID_SAMPLE_RATE_LABEL));
+        append(language.GetString(kText_InfoSampleRate));
         append(Format("        %dHz\n", audio.sample_rate));
         append(EIGHT_BLANKS);
-        append(language.GetString(ID_CHANNELS_LABEL));
+        append(language.GetString(kText_InfoChannels));
         append(EIGHT_BLANKS);
         append(ChannelText(audio.channels, language));
     }
@@ -142,14 +123,14 @@ void DescribeDataStreams(const DataStreamInfoArray& streams, const FileInfoTextS
                          const ZemLanguage& language) {
     for (size_t index = 0; index < streams.GetCount(); ++index) {
         const _DataStreamInfo& data = streams[index];
-        append(Heading(language.GetString(ID_DATA_HEADING), index, streams.GetCount()));
+        append(Heading(language.GetString(kText_InfoDataStream), index, streams.GetCount()));
         append(EIGHT_BLANKS);
-        append(language.GetString(ID_CODEC_LABEL));
+        append(language.GetString(kText_InfoCodec));
         append(NINE_BLANKS);
         append(data.codec);
         append("\n");
         append(EIGHT_BLANKS);
-        append(language.GetString(ID_BIT_RATE_LABEL));
+        append(language.GetString(kText_InfoBitRate));
         append(KilobitsPerSecond(data.bit_rate, language));
     }
 }
@@ -158,19 +139,19 @@ void DescribeDataStreams(const DataStreamInfoArray& streams, const FileInfoTextS
 
 void DescribeFileInfo(const _ZemFileInfo& info, const FileInfoTextSink& append, const ZemLanguage& language) {
     append("\n");
-    append(language.GetString(ID_FOLDER_LABEL));
+    append(language.GetString(kText_InfoFolder));
     append(FolderOf(info.path));
     append("\n");
-    append(language.GetString(ID_FILE_NAME_LABEL));
+    append(language.GetString(kText_InfoFileName));
     append(GetFileName(info.path));
     append("\n\n");
 
-    append(language.GetString(ID_GENERAL_HEADING) + "\n");
+    append(language.GetString(kText_InfoGeneral) + "\n");
     append(EIGHT_BLANKS);
-    append(language.GetString(ID_DURATION_LABEL));
+    append(language.GetString(kText_InfoDuration));
     append(Format("        %02d:%02d:%02d\n", info.hours, info.minutes, info.seconds));
     append(EIGHT_BLANKS);
-    append(language.GetString(ID_BIT_RATE_LABEL));
+    append(language.GetString(kText_InfoBitRate));
     append(KilobitsPerSecond(info.bit_rate, language));
 
     DescribeVideoStreams(info.video_streams, append, language);

@@ -2,6 +2,7 @@
 
 #include "joblist/FileNames.h"
 #include "joblist/MediaProbe.h"
+#include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ProfileFromFile.h"
 #include "settings/WholeFile.h"
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMissingSourceText = 848;
 const char* const kJobGroupPrefix = "Job";
 
 std::string Read(const wxFileConfig& file, const std::string& key) { return FromWx(file.Read(ToWx(key), wxString())); }
@@ -218,7 +218,7 @@ void CJobListFile::Restore(MediaItemData& job) {
     if (!present) {
         job.status = JOB_FAILED;
         job.converter = std::make_unique<ZemRedir>();
-        job.converter->OnChildStdErrWrite("|Error>>> " + g_language.GetString(kMissingSourceText) + " \"" +
+        job.converter->OnChildStdErrWrite("|Error>>> " + g_language.GetString(kText_SourceMissing) + " \"" +
                                           job.sourcePath + "\"");
         return;
     }

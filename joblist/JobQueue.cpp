@@ -1,6 +1,7 @@
 #include "joblist/JobQueue.h"
 
 #include "joblist/ConvertCommand.h"
+#include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "settings/OutputFolder.h"
 
@@ -13,9 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-/// Said in the job's log when a stopped converter had to be killed.
-constexpr uint32_t kStoppedOutputLostText = 0x3B0;
 
 bool Exists(const std::string& path) {
     std::error_code error;
@@ -226,7 +224,7 @@ void CJobQueue::NoteLostStoppedOutput(MediaItemData& job) {
     if (!job.leftoversPending || !job.converter || job.converter->IsChildRunning() ||
         !job.converter->WasKilledAfterGrace())
         return;
-    job.converter->OnChildStdErrWrite("|Error>>> " + g_language.GetString(kStoppedOutputLostText));
+    job.converter->OnChildStdErrWrite("|Error>>> " + g_language.GetString(kText_StoppedOutputLost));
 }
 
 void CJobQueue::RemoveConverterLeftovers(MediaItemData& job) {

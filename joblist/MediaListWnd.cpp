@@ -49,8 +49,6 @@ enum ControlId {
     ID_SCHEDULER = 1051,
 };
 
-enum TextId : uint32_t { TEXT_MESSAGE_TITLE = 889 };
-
 /// `text` with its first `placeholder` replaced; a language file's text is never used as a
 /// printf format.
 std::string ReplaceFirst(std::string text, const std::string& placeholder, const std::string& value) {
@@ -59,8 +57,9 @@ std::string ReplaceFirst(std::string text, const std::string& placeholder, const
     return text.replace(at, placeholder.size(), value);
 }
 
-constexpr uint32_t kMissingSourceText = 848;
-constexpr uint32_t kTrimTitleText = 721;
+/// The column titles, left to right.
+constexpr uint32_t kColumnTitles[] = {kText_ColumnName, kText_ColumnDuration, kText_ColumnType, kText_ColumnOutput,
+                                      kText_ColumnStatus};
 constexpr int kLabelAlignment = AButton::ALIGN_CENTRE_H | AButton::ALIGN_BOTTOM | AButton::ALIGN_CENTRE_V;
 
 }  // namespace
@@ -129,7 +128,8 @@ void CMediaListWnd::CreateChildren() {
     m_stop = button(ID_STOP_BUTTON);
     m_list = new CMediaListCtrl(this, ID_LIST, wxPoint(1, 78), wxSize(100, 100));
     const int widths[] = {178, 80, 70, 80, 132};
-    for (int column = 0; column < 5; ++column) m_list->AddColumn(g_language.GetString(106 + column), widths[column]);
+    for (int column = 0; column < 5; ++column)
+        m_list->AddColumn(g_language.GetString(kColumnTitles[column]), widths[column]);
     m_list->AddRoot("");
     m_list->SetDropOwner(this);
     m_list->Bind(wxEVT_COLUMNTREE_SEL_CHANGED, &CMediaListWnd::OnSelectionChanged, this);
@@ -173,11 +173,15 @@ bool CMediaListWnd::LoadSkin(const std::string& skinFolder) {
 }
 
 void CMediaListWnd::RefreshLanguage() {
-    for (int column = 0; column < 5; ++column) m_list->SetColumnText(column, g_language.GetString(106 + column));
+    for (int column = 0; column < 5; ++column)
+        m_list->SetColumnText(column, g_language.GetString(kColumnTitles[column]));
     const std::pair<AButton*, wxString> labels[] = {
-        {m_add, LangDialog(1002)},   {m_remove, LangDialog(1003)},
-        {m_clear, LangDialog(1004)}, {m_encode, m_encodeShowsPause ? LangDialog(1009) : LangDialog(1034)},
-        {m_stop, LangDialog(1012)},  {m_trim, LangString(700)},
+        {m_add, LangDialog(kDialogText_Add)},
+        {m_remove, LangDialog(kDialogText_Remove)},
+        {m_clear, LangDialog(kDialogText_Clear)},
+        {m_encode, m_encodeShowsPause ? LangDialog(kDialogText_Pause) : LangDialog(kDialogText_Encode)},
+        {m_stop, LangDialog(kDialogText_Stop)},
+        {m_trim, LangString(kText_TrimButton)},
     };
     for (const auto& [button, label] : labels) {
         button->m_label = label;
@@ -261,7 +265,7 @@ void CMediaListWnd::SaveJobs() {
 std::function<void(const wxString&)> CMediaListWnd::s_showMessage;
 
 std::string CMediaListWnd::RefusedFileLine(const std::string& path) {
-    return ReplaceFirst(g_language.GetString(810), "{file}", GetFileName(path));
+    return ReplaceFirst(g_language.GetString(kText_FileTypeNotTaken), "{file}", GetFileName(path));
 }
 
 bool CMediaListWnd::IsSupportedDrop(const std::string& path) { return IsSupportedMediaName(path); }
@@ -286,14 +290,15 @@ void CMediaListWnd::AddPaths(const std::vector<std::string>& paths) {
     if (m_companions) m_companions->StopPreview();
     if (!m_profile) {
         // Without a profile no job can be made: say so rather than drop the files in silence.
-        const std::string text = ReplaceFirst(g_language.GetString(811), "{folder}", g_pref.GetAppProfileDir());
+        const std::string text =
+            ReplaceFirst(g_language.GetString(kText_NoProfileLoaded), "{folder}", g_pref.GetAppProfileDir());
         if (s_showMessage)
             s_showMessage(ToWx(text));
         else
             wxMessageBox(ToWx(text), ToWx(g_pref.GetDisplayName()), wxOK | wxICON_WARNING, this);
         return;
     }
-    wxString title = LangString(781);
+    wxString title = LangString(kText_AddFilesTitle);
     if (title.empty()) title = "Open";
     wxBusyCursor busy;
     std::unique_ptr<wxProgressDialog> progress;
@@ -313,7 +318,7 @@ void CMediaListWnd::AddPaths(const std::vector<std::string>& paths) {
 
 void CMediaListWnd::OnBnClickedAdd(wxCommandEvent&) {
     if (!CanAdd()) return;
-    wxString title = LangString(781);
+    wxString title = LangString(kText_AddFilesTitle);
     if (title.empty()) title = "Open";
     // The dialog opens where the user last took files from.
     const wxString folder = ToWx(g_pref.GetString("last_openpath", "Preferences", ""));
@@ -388,11 +393,11 @@ void CMediaListWnd::OnBnClickedTrim(wxCommandEvent&) {
     if (!job || !job->profile) return;
     std::error_code error;
     if (!std::filesystem::exists(job->sourcePath, error)) {
-        const wxString text = LangString(kMissingSourceText) + "\n" + ToWx(job->sourcePath);
+        const wxString text = LangString(kText_SourceMissing) + "\n" + ToWx(job->sourcePath);
         if (s_showMessage)
             s_showMessage(text);
         else
-            wxMessageBox(text, LangString(kTrimTitleText), wxOK | wxICON_INFORMATION, this);
+            wxMessageBox(text, LangString(kText_TrimTitle), wxOK | wxICON_INFORMATION, this);
         return;
     }
     // The engine plays one file at a time: the preview makes way for the dialog's player.
@@ -496,8 +501,9 @@ void CMediaListWnd::Tick() {
     if (active) {
         m_companions->ShowProgress(true, CJobQueue::GaugeValue(jobs));
         const std::optional<double> left = CJobQueue::QueueTimeLeft(jobs, std::chrono::steady_clock::now());
-        m_companions->ShowQueueTimeLeft(left ? ReplaceFirst(g_language.GetString(881), "%s", CTimeLeft::Format(*left))
-                                             : std::string());
+        m_companions->ShowQueueTimeLeft(
+            left ? ReplaceFirst(g_language.GetString(kText_QueueTimeLeft), "%s", CTimeLeft::Format(*left))
+                 : std::string());
         return;
     }
     m_companions->ShowProgress(false, 0);
@@ -520,16 +526,16 @@ std::string CMediaListWnd::StatusText(const MediaItemData& job) {
     switch (job.status) {
     case JOB_READY: return "-";
     case JOB_CONVERTING: std::snprintf(percent, sizeof percent, "%d%%", CJobQueue::Percentage(job)); return percent;
-    case JOB_WAITING: return g_language.GetString(104);
-    case JOB_PAUSED: return g_language.GetString(105);
+    case JOB_WAITING: return g_language.GetString(kText_StatusWaiting);
+    case JOB_PAUSED: return g_language.GetString(kText_StatusPaused);
     case JOB_RESUMING:
-        if (!job.converter) return g_language.GetString(121);
+        if (!job.converter) return g_language.GetString(kText_StatusResuming);
         std::snprintf(percent, sizeof percent, "%d%%", CJobQueue::Percentage(job));
         return percent;
-    case JOB_DONE: return g_language.GetString(122);
-    case JOB_STOPPED: return g_language.GetString(124);
-    case JOB_UNUSABLE: return g_language.GetString(125);
-    default: return g_language.GetString(123);
+    case JOB_DONE: return g_language.GetString(kText_StatusCompleted);
+    case JOB_STOPPED: return g_language.GetString(kText_StatusStopped);
+    case JOB_UNUSABLE: return g_language.GetString(kText_StatusUnsupported);
+    default: return g_language.GetString(kText_StatusFailed);
     }
 }
 
@@ -539,7 +545,7 @@ void CMediaListWnd::RefreshItemStatus(const CColumnTreeItem& row) {
     if (job->status == JOB_CONVERTING || job->status == JOB_RESUMING) job->progress = CJobQueue::Percentage(*job);
     std::string text = StatusText(*job);
     if (const std::optional<double> left = CJobQueue::JobTimeLeft(*job, std::chrono::steady_clock::now()))
-        text += "  " + ReplaceFirst(g_language.GetString(880), "%s", CTimeLeft::Format(*left));
+        text += "  " + ReplaceFirst(g_language.GetString(kText_JobTimeLeft), "%s", CTimeLeft::Format(*left));
     if (m_list->GetItemText(row, 4) != text) m_list->SetItemText(row, 4, text);
 }
 
@@ -808,7 +814,8 @@ int CMediaListWnd::Ask(const wxString& text, const wxString& caption, long style
 CJobQueueHost::RedoAnswer CMediaListWnd::AskConvertFinishedAgain() {
     // No is the default, so that Enter does not make copies of every finished file; Escape
     // (Cancel) starts nothing at all.
-    switch (Ask(LangString(127), LangString(33034), wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_QUESTION)) {
+    switch (Ask(LangString(kText_ConvertAgainQuestion), LangString(kText_ConvertAgainCaption),
+                wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_QUESTION)) {
     case wxYES: return RedoAnswer::Yes;
     case wxNO: return RedoAnswer::No;
     default: return RedoAnswer::Cancel;
@@ -816,10 +823,13 @@ CJobQueueHost::RedoAnswer CMediaListWnd::AskConvertFinishedAgain() {
 }
 
 bool CMediaListWnd::AskStopAll() {
-    return Ask(LangString(177), LangString(178), wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION) == wxYES;
+    return Ask(LangString(kText_StopAllQuestion), LangString(kText_StopAllCaption),
+               wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION) == wxYES;
 }
 
-void CMediaListWnd::ShowPauseFailed() { wxMessageBox(LangString(128), LangString(TEXT_MESSAGE_TITLE), wxOK, this); }
+void CMediaListWnd::ShowPauseFailed() {
+    wxMessageBox(LangString(kText_PauseFailed), LangString(kText_MessageTitle), wxOK, this);
+}
 
 void CMediaListWnd::EncodingStateChanged(bool active) { SetButtonStateImage(active); }
 
@@ -875,7 +885,7 @@ void CMediaListWnd::SetButtonStateImage(bool active) {
     m_encodeShowsPause = active;
     m_encode->LoadButtonSkin(active ? "pause" : "encode", false,
                              wxSize(m_skinInfo.GetInt("BtnExtraWidth", "MediaList"), 0));
-    m_encode->m_label = active ? LangDialog(1009) : LangDialog(1034);
+    m_encode->m_label = active ? LangDialog(kDialogText_Pause) : LangDialog(kDialogText_Encode);
     m_encode->m_labelAlignment = kLabelAlignment;
     m_encode->Refresh(false);
 }

@@ -2,6 +2,7 @@
 
 #include "joblist/JobQueue.h"
 #include "joblist/MediaItemData.h"
+#include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "process/ZemExecute.h"
 
@@ -13,17 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-enum RecordText : uint32_t {
-    RUN_LOG_STARTED_TEXT = 912,
-    RUN_LOG_DONE_TEXT = 913,
-    RUN_LOG_FAILED_BECAUSE_TEXT = 914,
-    RUN_LOG_FAILED_TEXT = 915,
-    RUN_LOG_STOPPED_TEXT = 916,
-    RUN_LOG_KILLED_TEXT = 917,
-    RUN_LOG_OUTPUT_TEXT = 918,
-    RUN_LOG_SPEED_TEXT = 919,
-};
 
 /// `text` with control characters as blanks: a file name or a converter's message must not
 /// break a record into lines of its own.
@@ -132,26 +122,25 @@ std::string ShellCommand(const std::string& commandLine) {
 }
 
 std::string StartLines(std::time_t started, const std::string& sourcePath, const std::string& commandLine) {
-    return "[" + TimeText(started) + "] " + Filled(RUN_LOG_STARTED_TEXT, {{"file", sourcePath}}) + "\n  " +
+    return "[" + TimeText(started) + "] " + Filled(kText_RunStarted, {{"file", sourcePath}}) + "\n  " +
            ShellCommand(commandLine) + "\n";
 }
 
 std::string EndLine(const JobRunEnd& end) {
     std::string line = "[" + TimeText(end.ended) + "] ";
     switch (end.outcome) {
-    case JobOutcome::Done: line += Filled(RUN_LOG_DONE_TEXT, {{"file", end.sourceName}}); break;
+    case JobOutcome::Done: line += Filled(kText_RunDone, {{"file", end.sourceName}}); break;
     case JobOutcome::Failed:
-        line += end.reason.empty()
-                    ? Filled(RUN_LOG_FAILED_TEXT, {{"file", end.sourceName}})
-                    : Filled(RUN_LOG_FAILED_BECAUSE_TEXT, {{"file", end.sourceName}, {"reason", end.reason}});
+        line += end.reason.empty() ? Filled(kText_RunFailed, {{"file", end.sourceName}})
+                                   : Filled(kText_RunFailedBecause, {{"file", end.sourceName}, {"reason", end.reason}});
         break;
-    case JobOutcome::Stopped: line += Filled(RUN_LOG_STOPPED_TEXT, {{"file", end.sourceName}}); break;
-    case JobOutcome::Killed: line += Filled(RUN_LOG_KILLED_TEXT, {{"file", end.sourceName}}); break;
+    case JobOutcome::Stopped: line += Filled(kText_RunStopped, {{"file", end.sourceName}}); break;
+    case JobOutcome::Killed: line += Filled(kText_RunKilled, {{"file", end.sourceName}}); break;
     }
     if (!end.outputName.empty())
-        line += ", " + Filled(RUN_LOG_OUTPUT_TEXT, {{"output", end.outputName}, {"size", SizeText(end.outputBytes)}});
+        line += ", " + Filled(kText_RunOutput, {{"output", end.outputName}, {"size", SizeText(end.outputBytes)}});
     const std::string speed = SpeedText(end.mediaSeconds, end.activeSeconds);
-    if (!speed.empty()) line += ", " + Filled(RUN_LOG_SPEED_TEXT, {{"speed", speed}});
+    if (!speed.empty()) line += ", " + Filled(kText_RunSpeed, {{"speed", speed}});
     return line + "\n";
 }
 

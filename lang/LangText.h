@@ -1,13 +1,14 @@
 #pragma once
 
+#include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "text/WxText.h"
 
 #include <wx/string.h>
 
 // The texts of the current language as the toolkit takes them. Windows ask for their texts
-// through these (or through g_language directly) with the number written out or as a named
-// constant, so that a test can find every number the program asks for.
+// through these (or through g_language directly) by name (lang/TextIds.h, made from the names in
+// English.lang), so that every text asked for is one the English file has.
 
 inline wxString LangString(uint32_t id) { return ToWx(g_language.GetString(id)); }
 inline wxString LangMenu(uint32_t id) { return ToWx(g_language.GetSubMenuItem(id)); }

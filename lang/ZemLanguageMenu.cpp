@@ -1,5 +1,6 @@
 // Menu relabelling lives apart from the table itself so that the table needs no GUI library.
 #include "lang/MenuCommand.h"
+#include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "text/WxText.h"
 
@@ -11,7 +12,8 @@
 namespace {
 
 /// Menu-text IDs of the menu bar's titles, left to right.
-const uint32_t kMenuTitleIds[] = {28672, 28671, 28676, 28673, 28674};
+const uint32_t kMenuTitleIds[] = {kMenuText_FileMenu, kMenuText_EditMenu, kMenuText_ConvertMenu, kMenuText_OptionsMenu,
+                                  kMenuText_HelpMenu};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "profile/OptionGridRules.h"
 
+#include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ArgOption.h"
 #include "vemto/ValueParsing.h"
@@ -18,15 +19,29 @@ OptionCategory GetOptionCategory(uint32_t flags) {
 }
 
 uint32_t GetCategoryTitleId(OptionCategory category) {
-    return category == OptionCategory::Hidden ? 0 : 707 + static_cast<uint32_t>(category);
+    switch (category) {
+    case OptionCategory::General: return kText_CategoryGeneral;
+    case OptionCategory::Video: return kText_CategoryVideo;
+    case OptionCategory::Audio: return kText_CategoryAudio;
+    case OptionCategory::Metadata: return kText_CategoryMetadata;
+    case OptionCategory::Hidden: break;
+    }
+    return 0;
 }
 
 uint32_t GetCategoryCommentId(OptionCategory category) {
-    return category == OptionCategory::Hidden ? 0 : 731 + static_cast<uint32_t>(category);
+    switch (category) {
+    case OptionCategory::General: return kText_CategoryGeneralComment;
+    case OptionCategory::Video: return kText_CategoryVideoComment;
+    case OptionCategory::Audio: return kText_CategoryAudioComment;
+    case OptionCategory::Metadata: return kText_CategoryMetadataComment;
+    case OptionCategory::Hidden: break;
+    }
+    return 0;
 }
 
 std::string GetCustomEntryName() {
-    const std::string custom = g_language.GetString(780);
+    const std::string custom = g_language.GetString(kText_Custom);
     return custom.empty() ? "Custom (...)" : custom + " (...)";
 }
 

@@ -17,13 +17,6 @@
 
 namespace {
 
-enum TextId : uint32_t {
-    TEXT_OK = 727,
-    TEXT_CANCEL = 728,
-    TEXT_CHOOSE_SKIN = 884,
-    TEXT_PREVIEW = 885,
-};
-
 constexpr int kListSize = 180;
 constexpr int kBoxWidth = 240;
 constexpr int kBoxHeight = 180;
@@ -48,7 +41,7 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 CChooseDlg::CChooseDlg(wxWindow* parent)
-    : wxDialog(parent, 1, Text(TEXT_CHOOSE_SKIN, "Choose Skin"), wxDefaultPosition, wxSize(500, 500),
+    : wxDialog(parent, 1, Text(kText_ChooseSkin, "Choose Skin"), wxDefaultPosition, wxSize(500, 500),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
     CreateChildren();
 }
@@ -63,9 +56,9 @@ void CChooseDlg::CreateChildren() {
     m_list = new wxListCtrl(this, ID_SKIN_LIST, wxDefaultPosition, wxSize(kListSize, kListSize),
                             wxLC_REPORT | wxLC_SINGLE_SEL);
     m_list->DeleteAllItems();
-    m_cancel = new wxButton(this, ID_CANCEL, LangString(TEXT_CANCEL));
-    m_ok = new wxButton(this, ID_OK, LangString(TEXT_OK));
-    m_previewBox = new wxStaticBox(this, wxID_ANY, Text(TEXT_PREVIEW, "Preview"));
+    m_cancel = new wxButton(this, ID_CANCEL, LangString(kText_Cancel));
+    m_ok = new wxButton(this, ID_OK, LangString(kText_Ok));
+    m_previewBox = new wxStaticBox(this, wxID_ANY, Text(kText_Preview, "Preview"));
     m_preview = new wxStaticBitmap(this, wxID_ANY, wxBitmap());
     SetEscapeId(ID_CANCEL);
     SetAffirmativeId(ID_OK);
@@ -78,7 +71,7 @@ void CChooseDlg::FillList() {
     const unsigned count = g_skinMgr.LoadSkinList();
     m_startingSkin = g_skinMgr.GetSkinPath();
     m_startingStoredSkin = g_pref.GetString("last_skin", "Preferences", "");
-    m_list->InsertColumn(0, Text(TEXT_CHOOSE_SKIN, "Choose Skin"), wxLIST_FORMAT_LEFT, kListSize - 1);
+    m_list->InsertColumn(0, Text(kText_ChooseSkin, "Choose Skin"), wxLIST_FORMAT_LEFT, kListSize - 1);
     long current = -1;
     for (unsigned index = 0; index < count; ++index) {
         auto skin = std::make_unique<CSkinInfo>();

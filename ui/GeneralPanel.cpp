@@ -28,14 +28,14 @@ CGeneralPanel::CGeneralPanel(wxWindow* parent, std::function<bool()> isEncoding)
 }
 
 void CGeneralPanel::CreateChildren() {
-    const wxString options[] = {LangString(168), LangString(169)};
-    m_overwrite = new wxRadioBox(this, ID_OVERWRITE, LangString(167), wxDefaultPosition, wxSize(440, -1), 2, options, 2,
-                                 wxRA_SPECIFY_ROWS);
+    const wxString options[] = {LangString(kText_OverwriteReplace), LangString(kText_OverwriteKeep)};
+    m_overwrite = new wxRadioBox(this, ID_OVERWRITE, LangString(kText_OverwriteChoice), wxDefaultPosition,
+                                 wxSize(440, -1), 2, options, 2, wxRA_SPECIFY_ROWS);
     m_overwrite->SetSelection(g_pref.GetInt("Overwrite", "Preferences", 0) != 0 ? 0 : 1);
     // The choice stays as stored; the job list reads it from the preferences.
     m_overwrite->Hide();
 
-    m_label = new wxStaticText(this, wxID_ANY, LangString(714));
+    m_label = new wxStaticText(this, wxID_ANY, LangString(kText_ConversionCountLabel));
 
     wxArrayString counts;
     for (int count = 1; count <= 10; ++count) counts.Add(wxString::Format("%d", count));

@@ -15,8 +15,6 @@
 
 namespace {
 
-enum TextId : uint32_t { TEXT_FILE_INFO = 886 };
-
 /// The text box keeps this much of the window free on every side.
 constexpr int kMargin = 8;
 
@@ -64,7 +62,7 @@ struct InfoLine {
 }  // namespace
 
 CInfoDlg::CInfoDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, LangString(TEXT_FILE_INFO), wxDefaultPosition, wxSize(500, 500),
+    : wxDialog(parent, wxID_ANY, LangString(kText_FileInfoTitle), wxDefaultPosition, wxSize(500, 500),
                // Resizable, for long paths and files with many streams.
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER) {
     SetSize(400, 300);
@@ -86,7 +84,7 @@ CInfoDlg::CInfoDlg(wxWindow* parent)
     });
 }
 
-void CInfoDlg::RefreshLanguage() { SetTitle(LangString(TEXT_FILE_INFO)); }
+void CInfoDlg::RefreshLanguage() { SetTitle(LangString(kText_FileInfoTitle)); }
 
 void CInfoDlg::PlaceControls() {
     if (!m_text) return;

@@ -18,14 +18,6 @@
 
 namespace {
 
-enum LogText : uint32_t {
-    LOG_WINDOW_ALL_JOBS_TEXT = 920,
-    LOG_WINDOW_SAVE_TEXT = 921,
-    LOG_WINDOW_SAVE_TITLE_TEXT = 922,
-    LOG_WINDOW_TEXT_FILES_TEXT = 923,
-    LOG_WINDOW_SAVE_FAILED_TEXT = 924,
-};
-
 constexpr int kMargin = 6;
 
 }  // namespace
@@ -43,7 +35,7 @@ CLogWnd::CLogWnd(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Log Window", wxPoint(0, 0), wxSize(500, 500),
                // Resizable, so that long converter messages can be read without scrolling.
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER) {
-    SetTitle(LangString(755));
+    SetTitle(LangString(kText_LogWindowTitle));
     m_text = new wxTextCtrl(this, ID_LOG_TEXT, wxEmptyString, wxPoint(0, 0), wxSize(0, 0),
                             wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL);
     m_allJobs = new wxCheckBox(this, ID_ALL_JOBS, wxEmptyString);
@@ -60,8 +52,8 @@ void CLogWnd::AddLog(const std::string& line) { m_buffer.AddLog(line); }
 void CLogWnd::Clear() { m_buffer.Clear(); }
 
 void CLogWnd::RefreshLanguage() {
-    m_allJobs->SetLabel(LangString(LOG_WINDOW_ALL_JOBS_TEXT));
-    m_save->SetLabel(LangString(LOG_WINDOW_SAVE_TEXT));
+    m_allJobs->SetLabel(LangString(kText_LogAllJobs));
+    m_save->SetLabel(LangString(kText_LogSave));
     PlaceControls();
 }
 
@@ -155,13 +147,13 @@ bool CLogWnd::SaveLog(const std::string& path) const {
 
 void CLogWnd::OnSave(wxCommandEvent&) {
     ShowLog();
-    const wxString wildcard = LangString(LOG_WINDOW_TEXT_FILES_TEXT) + " (*.txt)|*.txt|*|*";
-    wxFileDialog dialog(this, LangString(LOG_WINDOW_SAVE_TITLE_TEXT), wxGetHomeDir(),
-                        ToWx(DefaultSaveName(std::time(nullptr))), wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    const wxString wildcard = LangString(kText_LogTextFiles) + " (*.txt)|*.txt|*|*";
+    wxFileDialog dialog(this, LangString(kText_LogSaveTitle), wxGetHomeDir(), ToWx(DefaultSaveName(std::time(nullptr))),
+                        wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return;
     const std::string path = FromWx(dialog.GetPath());
     if (SaveLog(path)) return;
-    wxString message = LangString(LOG_WINDOW_SAVE_FAILED_TEXT);
+    wxString message = LangString(kText_LogSaveFailed);
     message.Replace("{file}", ToWx(path));
-    wxMessageBox(message, LangString(755), wxOK | wxICON_ERROR, this);
+    wxMessageBox(message, LangString(kText_LogWindowTitle), wxOK | wxICON_ERROR, this);
 }

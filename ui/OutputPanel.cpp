@@ -60,11 +60,13 @@ void COutputPanel::ReadMargins() {
 void COutputPanel::CreateChildren() {
     // The label only measures the text that DrawBackGround draws; the panel's background shows
     // through where it would be.
-    m_label = new wxStaticText(this, ID_OUTPUT_LABEL, LangDialog(1033), wxPoint(0, 0));
+    m_label = new wxStaticText(this, ID_OUTPUT_LABEL, LangDialog(kDialogText_Destination), wxPoint(0, 0));
     m_label->Hide();
     m_pathBox = new wxTextCtrl(this, ID_OUTPUT_PATH, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-    m_browseButton = new wxButton(this, ID_OUTPUT_BROWSE, LangDialog(1021), wxDefaultPosition, wxSize(120, -1));
-    m_openButton = new wxButton(this, ID_OUTPUT_OPEN, LangDialog(1023), wxDefaultPosition, wxSize(80, -1));
+    m_browseButton =
+        new wxButton(this, ID_OUTPUT_BROWSE, LangDialog(kDialogText_Browse), wxDefaultPosition, wxSize(120, -1));
+    m_openButton =
+        new wxButton(this, ID_OUTPUT_OPEN, LangDialog(kDialogText_OpenFolder), wxDefaultPosition, wxSize(80, -1));
 
     const std::string folder = LoadOutputDir();
     if (!CreateOutputDir(folder)) {
@@ -108,9 +110,9 @@ bool COutputPanel::LoadSkin(const std::string& skinFolder) {
 }
 
 void COutputPanel::RefreshLanguage() {
-    m_openButton->SetLabel(LangDialog(1023));
-    m_browseButton->SetLabel(LangDialog(1021));
-    m_label->SetLabel(LangDialog(1033));
+    m_openButton->SetLabel(LangDialog(kDialogText_OpenFolder));
+    m_browseButton->SetLabel(LangDialog(kDialogText_Browse));
+    m_label->SetLabel(LangDialog(kDialogText_Destination));
     Refresh();
 }
 
@@ -121,7 +123,7 @@ void COutputPanel::DrawBackGround(wxDC* dc) {
     PaintNineSliceFramed(*dc, *background, m_cornerSize, GetClientSize());
 
     dc->SetFont(GetFont());
-    const wxString text = LangDialog(1033);
+    const wxString text = LangDialog(kDialogText_Destination);
     // Level with the text in the path box.
     const int pathHeight = m_pathBox ? m_pathBox->GetSize().y : kPathBoxHeight;
     const int y = RowTop() + std::max(1, (pathHeight - dc->GetTextExtent(text).y) / 2);

@@ -30,9 +30,9 @@ constexpr const char* kButtonSkins[3] = {"s_general", "s_snap", "s_advance"};
 /// Title and button caption of each page.
 wxString PageText(int page) {
     switch (page) {
-    case CPropertyDlg::PAGE_SNAP: return LangString(712);
-    case CPropertyDlg::PAGE_ADVANCE: return LangString(713);
-    default: return LangString(711);
+    case CPropertyDlg::PAGE_SNAP: return LangString(kText_SnapshotPage);
+    case CPropertyDlg::PAGE_ADVANCE: return LangString(kText_ProfilesPage);
+    default: return LangString(kText_GeneralPage);
     }
 }
 
@@ -70,7 +70,7 @@ CPropertyDlg::CPropertyDlg(wxWindow* parent, int startPage, std::function<bool()
 }
 
 void CPropertyDlg::CreateChildren() {
-    SetTitle(LangString(711));
+    SetTitle(LangString(kText_GeneralPage));
 
     const wxString picture = ToWx(g_skinMgr.GetSkinPath()) + "/preferences-bg.bmp";
     wxBitmap header;

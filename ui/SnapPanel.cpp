@@ -35,9 +35,9 @@ std::string CSnapPanel::GetSnapPath() { return LoadSnapPath(); }
 
 void CSnapPanel::CreateChildren() {
     m_pathBox = new wxTextCtrl(this, wxID_ANY, ToWx(GetSnapPath()), wxDefaultPosition, wxSize(440, -1), wxTE_READONLY);
-    m_browseButton = new wxButton(this, ID_SNAP_BROWSE, LangString(717));
-    m_openButton = new wxButton(this, ID_SNAP_OPEN, LangDialog(1023));
-    m_label = new wxStaticText(this, wxID_ANY, LangString(716));
+    m_browseButton = new wxButton(this, ID_SNAP_BROWSE, LangString(kText_SnapshotBrowse));
+    m_openButton = new wxButton(this, ID_SNAP_OPEN, LangDialog(kDialogText_OpenFolder));
+    m_label = new wxStaticText(this, wxID_ANY, LangString(kText_SnapshotFolderLabel));
 }
 
 void CSnapPanel::PlaceChildren() {
@@ -70,7 +70,7 @@ bool CSnapPanel::ChooseFolder(const std::string& startFolder, std::string& chose
 }
 
 void CSnapPanel::ShowRefusal() {
-    const wxString text = LangString(758);
+    const wxString text = LangString(kText_SnapshotFolderNotWritable);
     const wxString caption = ToWx(g_pref.GetString("Package", "Application", "Quillmark"));
     if (s_showMessage)
         s_showMessage(text, caption);

@@ -32,9 +32,9 @@ std::string Resizer(AVPixelFormat format, int sourceWidth, int sourceHeight, int
                                          AV_PIX_FMT_GRAY8};
     // zimg takes only pictures whose sides fit the chroma subsampling (not 317x239 in 4:2:0).
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
-    auto fits = [descriptor](int width, int height) {
-        return descriptor && width % (1 << descriptor->log2_chroma_w) == 0 &&
-               height % (1 << descriptor->log2_chroma_h) == 0;
+    auto fits = [descriptor](int pictureWidth, int pictureHeight) {
+        return descriptor && pictureWidth % (1 << descriptor->log2_chroma_w) == 0 &&
+               pictureHeight % (1 << descriptor->log2_chroma_h) == 0;
     };
     const bool whole = fits(sourceWidth, sourceHeight) && fits(width, height);
     if (haveZimg && whole && std::find(std::begin(zimgFormats), std::end(zimgFormats), format) != std::end(zimgFormats))

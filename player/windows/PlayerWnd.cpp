@@ -3,6 +3,7 @@
 #include "joblist/FileNames.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListWnd.h"
+#include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "player/PlayerEngine.h"
 #include "player/SnapshotName.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr int kMargin = 10;
 constexpr int kBackgroundBorder = 7;
 constexpr int kButtonSize = 48;
-constexpr uint32_t ID_SNAP_TIP = 701;
-constexpr uint32_t ID_OPEN_SNAP_TIP = 702;
 
 }  // namespace
 
@@ -112,8 +111,8 @@ void CPlayerWnd::OnSizeEvent(wxSizeEvent& event) {
 }
 
 void CPlayerWnd::RefreshLanguage() {
-    m_snap->SetToolTip(ToWx(g_language.GetString(ID_SNAP_TIP)));
-    m_openSnap->SetToolTip(ToWx(g_language.GetString(ID_OPEN_SNAP_TIP)));
+    m_snap->SetToolTip(ToWx(g_language.GetString(kText_SnapshotTip)));
+    m_openSnap->SetToolTip(ToWx(g_language.GetString(kText_OpenSnapshotFolderTip)));
     Refresh();
 }
 

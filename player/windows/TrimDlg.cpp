@@ -30,18 +30,6 @@ constexpr int kMarkerRise = 5;  ///< the markers start this far above the slider
 /// A position read back as a whole second a step sought may come out a hair below it.
 constexpr double kSecondTolerance = 0.001;
 
-constexpr uint32_t ID_TITLE_TEXT = 721;
-constexpr uint32_t ID_PREVIOUS_TIP = 722;
-constexpr uint32_t ID_NEXT_TIP = 723;
-constexpr uint32_t ID_SET_BEGIN_TEXT = 724;
-constexpr uint32_t ID_SET_END_TEXT = 725;
-constexpr uint32_t ID_RESET_TEXT = 726;
-constexpr uint32_t ID_OK_TEXT = 727;
-constexpr uint32_t ID_CANCEL_TEXT = 728;
-constexpr uint32_t ID_SET_BEGIN_TIP = 729;
-constexpr uint32_t ID_SET_END_TIP = 730;
-constexpr uint32_t ID_TRIM_TIMES_TEXT = 744;
-
 /// A marker image of the skin, or an empty bitmap when the skin has none that loads.
 wxBitmap LoadMarker(const std::string& path) {
     wxLogNull quiet;
@@ -78,8 +66,8 @@ CTrimPanel::CTrimPanel(const MediaItemData* job, wxWindow* parent, int id)
     m_stop = button(ID_STOP);
     m_previous = button(ID_PREVIOUS);
     m_next = button(ID_NEXT);
-    m_setBegin = new wxButton(this, ID_SET_BEGIN, LangString(ID_SET_BEGIN_TEXT));
-    m_setEnd = new wxButton(this, ID_SET_END, LangString(ID_SET_END_TEXT));
+    m_setBegin = new wxButton(this, ID_SET_BEGIN, LangString(kText_TrimSetStart));
+    m_setEnd = new wxButton(this, ID_SET_END, LangString(kText_TrimSetEnd));
     m_video = new SDLPanel(this, ID_VIDEO, wxDefaultPosition, wxSize(160, 90));
     // A slider needs a range that is not empty; a job without length keeps its markers hidden.
     m_slider = new wxSlider(this, ID_SLIDER, 0, 0, std::max(1L, m_jobSeconds), wxDefaultPosition, wxDefaultSize,
@@ -167,12 +155,12 @@ void CTrimPanel::OnSizeEvent(wxSizeEvent& event) {
 }
 
 void CTrimPanel::RefreshLanguage() {
-    m_previous->SetToolTip(LangString(ID_PREVIOUS_TIP));
-    m_next->SetToolTip(LangString(ID_NEXT_TIP));
-    m_setBegin->SetLabel(LangString(ID_SET_BEGIN_TEXT));
-    m_setEnd->SetLabel(LangString(ID_SET_END_TEXT));
-    m_setBegin->SetToolTip(LangString(ID_SET_BEGIN_TIP));
-    m_setEnd->SetToolTip(LangString(ID_SET_END_TIP));
+    m_previous->SetToolTip(LangString(kText_TrimBackTip));
+    m_next->SetToolTip(LangString(kText_TrimForwardTip));
+    m_setBegin->SetLabel(LangString(kText_TrimSetStart));
+    m_setEnd->SetLabel(LangString(kText_TrimSetEnd));
+    m_setBegin->SetToolTip(LangString(kText_TrimSetStartTip));
+    m_setEnd->SetToolTip(LangString(kText_TrimSetEndTip));
     PlaceChildren();
 }
 
@@ -393,12 +381,12 @@ CTrimDlg::CTrimDlg(long start, long duration, const MediaItemData* job, wxWindow
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_start(start),
       m_duration(duration) {
-    SetTitle(LangString(ID_TITLE_TEXT));
+    SetTitle(LangString(kText_TrimTitle));
     m_panel = new CTrimPanel(job, this, CTrimPanel::ID_VIDEO);
     m_panel->SetTrimTimes(start, duration);
-    m_reset = new wxButton(this, ID_RESET, LangString(ID_RESET_TEXT));
-    m_ok = new wxButton(this, ID_OK, LangString(ID_OK_TEXT));
-    m_cancel = new wxButton(this, ID_CANCEL, LangString(ID_CANCEL_TEXT));
+    m_reset = new wxButton(this, ID_RESET, LangString(kText_TrimReset));
+    m_ok = new wxButton(this, ID_OK, LangString(kText_Ok));
+    m_cancel = new wxButton(this, ID_CANCEL, LangString(kText_Cancel));
     m_times = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
     ShowTimes();
 
@@ -482,7 +470,7 @@ void CTrimDlg::OnUpdateTimes(wxUpdateUIEvent&) { ShowTimes(); }
 void CTrimDlg::ShowTimes() {
     if (!m_times || !m_panel) return;
     const wxString text =
-        ToWx(TrimTimesText(g_language.GetString(ID_TRIM_TIMES_TEXT), m_panel->GetBegin(), m_panel->GetEnd()));
+        ToWx(TrimTimesText(g_language.GetString(kText_TrimTimes), m_panel->GetBegin(), m_panel->GetEnd()));
     if (m_times->GetLabel() != text) m_times->SetLabel(text);
 }
 

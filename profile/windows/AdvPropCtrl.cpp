@@ -1,5 +1,6 @@
 #include "profile/windows/AdvPropCtrl.h"
 
+#include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "profile/DRMItemData.h"
 #include "profile/OptionGridRules.h"
@@ -17,11 +18,6 @@ namespace {
 /// full-row highlighting; one row selected at a time.
 constexpr long GRID_STYLE =
     wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_ROW_LINES | wxTR_HIDE_ROOT | wxTR_EDIT_LABELS | wxTR_FULL_ROW_HIGHLIGHT;
-
-enum TextId : uint32_t {
-    TEXT_NAME_COLUMN = 887,
-    TEXT_VALUE_COLUMN = 888,
-};
 
 /// A column's title in the language in use; the English word where the language has none.
 std::string ColumnTitle(uint32_t id, const char* english) {
@@ -56,8 +52,8 @@ void CAdvPropCtrl::CreateChildren() {
 }
 
 void CAdvPropCtrl::InitListCtrl(CDRMListCtrl* grid) {
-    grid->AddColumn(ColumnTitle(TEXT_NAME_COLUMN, "name"), 110, wxALIGN_LEFT, false);
-    grid->AddColumn(ColumnTitle(TEXT_VALUE_COLUMN, "value"), 90, wxALIGN_LEFT, true);
+    grid->AddColumn(ColumnTitle(kText_NameColumn, "name"), 110, wxALIGN_LEFT, false);
+    grid->AddColumn(ColumnTitle(kText_ValueColumn, "value"), 90, wxALIGN_LEFT, true);
     grid->AddRoot("");
     grid->ExpandAll();
 }
@@ -92,8 +88,8 @@ void CAdvPropCtrl::LoadSkin(const std::string& skinFolder) {
 
 void CAdvPropCtrl::RefreshLanguage() {
     ApplyFont();
-    m_grid->SetColumnText(0, ColumnTitle(TEXT_NAME_COLUMN, "name"));
-    m_grid->SetColumnText(1, ColumnTitle(TEXT_VALUE_COLUMN, "value"));
+    m_grid->SetColumnText(0, ColumnTitle(kText_NameColumn, "name"));
+    m_grid->SetColumnText(1, ColumnTitle(kText_ValueColumn, "value"));
     m_grid->RefreshProfileList(ProfileList());
     m_comment->RefreshLanguage();
 }

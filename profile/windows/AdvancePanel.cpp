@@ -32,12 +32,12 @@ CAdvancePanel::CAdvancePanel(wxWindow* parent, const std::string& profileFolder,
 }
 
 void CAdvancePanel::CreateChildren() {
-    wxString text = LangString(718);
+    wxString text = LangString(kText_ProfilesExplanation);
     text.Replace("\\n", "\n");
     m_text = new wxStaticText(this, wxID_ANY, text);
     m_listBox = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(440, 250));
-    m_selAll = new wxButton(this, ID_SEL_ALL, LangString(719));
-    m_unselAll = new wxButton(this, ID_UNSEL_ALL, LangString(720));
+    m_selAll = new wxButton(this, ID_SEL_ALL, LangString(kText_SelectAll));
+    m_unselAll = new wxButton(this, ID_UNSEL_ALL, LangString(kText_UnselectAll));
 }
 
 void CAdvancePanel::InitListBox() {
@@ -69,7 +69,7 @@ void CAdvancePanel::PlaceChildren() {
 
 bool CAdvancePanel::IsNoneProfileChecked() {
     if (!m_profiles.IsNoneChecked()) return false;
-    const wxString text = LangString(757);
+    const wxString text = LangString(kText_NoProfileChecked);
     if (s_showMessage)
         s_showMessage(text, "Message");
     else

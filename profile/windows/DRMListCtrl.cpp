@@ -2,6 +2,7 @@
 
 #include "columntree/ColumnTreeSkin.h"
 #include "joblist/TrimStateEvent.h"
+#include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "profile/OptionGridRules.h"
 #include "profile/OptionValueCheck.h"
@@ -22,13 +23,6 @@
 #include <algorithm>
 
 std::function<void(const wxString&, const wxString&)> CDRMListCtrl::s_showMessage;
-
-namespace {
-
-constexpr uint32_t kStartPastEndText = 928;
-constexpr uint32_t kDurationCutText = 929;
-
-}  // namespace
 
 CDRMListCtrl::CDRMListCtrl(wxWindow* parent, wxWindowID id, long style)
     : CColumnTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize, style) {
@@ -303,7 +297,7 @@ bool CDRMListCtrl::FitTypedTrim(const wxDRMItemData& data) {
         // Nothing would be converted (the converter refuses such a start): the old start
         // comes back.
         CancelEdit();
-        std::string text = g_language.GetString(kStartPastEndText);
+        std::string text = g_language.GetString(kText_StartPastEnd);
         const size_t at = text.find("{length}");
         if (at != std::string::npos) text.replace(at, 8, TrimTimeText(pastEnd));
         ShowMessage(text);
@@ -324,7 +318,7 @@ bool CDRMListCtrl::FitTypedTrim(const wxDRMItemData& data) {
         if (row == m_editing) m_textEditor->ChangeValue(ToWx(value));
     }
     PostTrimChanged();
-    std::string text = g_language.GetString(kDurationCutText);
+    std::string text = g_language.GetString(kText_DurationCut);
     const size_t at = text.find("{duration}");
     if (at != std::string::npos) text.replace(at, 10, cut);
     ShowMessage(text);
@@ -345,7 +339,7 @@ void CDRMListCtrl::PostTrimChanged() {
 }
 
 void CDRMListCtrl::ShowRefusal(const std::string& option, const std::string& value) {
-    std::string message = g_language.GetString(809);
+    std::string message = g_language.GetString(kText_ValueRefused);
     const std::string title = FromWx(GetItemText(m_editing, 0));
     for (const auto& [token, text] : {std::pair<std::string, std::string>{"{value}", value}, {"{option}", title}}) {
         const size_t at = message.find(token);

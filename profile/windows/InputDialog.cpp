@@ -28,13 +28,13 @@ void wxInputDialog::CreateChildren() {
     m_captionText = new wxStaticText(this, wxID_ANY, ToWx(m_caption));
     m_textBox = new wxTextCtrl(this, ID_TEXT, ToWx(m_value), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     m_textBox->SetInsertionPointEnd();
-    m_label = new wxStaticText(this, wxID_ANY, LangString(752));
+    m_label = new wxStaticText(this, wxID_ANY, LangString(kText_InputNote));
     std::string explanation = m_explanation;
     explanation.erase(std::remove(explanation.begin(), explanation.end(), '+'), explanation.end());
     m_explanationText =
         new wxStaticText(this, wxID_ANY, ToWx(explanation), wxDefaultPosition, wxSize(300, 100), wxST_NO_AUTORESIZE);
-    m_cancelButton = new wxButton(this, ID_CANCEL_BUTTON, LangString(728));
-    m_okButton = new wxButton(this, ID_OK_BUTTON, LangString(5002));
+    m_cancelButton = new wxButton(this, ID_CANCEL_BUTTON, LangString(kText_Cancel));
+    m_okButton = new wxButton(this, ID_OK_BUTTON, LangString(kText_InputOk));
     m_okButton->SetDefault();
     SetEscapeId(ID_CANCEL_BUTTON);
     SetAffirmativeId(ID_OK_BUTTON);

@@ -38,7 +38,7 @@ constexpr int kCorner = 5;
 constexpr int kCentred = AButton::ALIGN_CENTRE_H | AButton::ALIGN_CENTRE_V;
 
 wxString CustomWord() {
-    const wxString custom = LangString(780);
+    const wxString custom = LangString(kText_Custom);
     return custom.empty() ? wxString("Custom") : custom;
 }
 
@@ -308,10 +308,10 @@ void CPropfileSet::QualityChanged(wxChoice* box, const std::string& option, int 
 }
 
 void CPropfileSet::OnVideoQualityChange(wxCommandEvent&) {
-    QualityChanged(m_videoQuality, "b", 708, 732, m_lastVideoQuality);
+    QualityChanged(m_videoQuality, "b", kText_CategoryVideo, kText_CategoryVideoComment, m_lastVideoQuality);
 }
 void CPropfileSet::OnAudioQualityChange(wxCommandEvent&) {
-    QualityChanged(m_audioQuality, "ab", 709, 733, m_lastAudioQuality);
+    QualityChanged(m_audioQuality, "ab", kText_CategoryAudio, kText_CategoryAudioComment, m_lastAudioQuality);
 }
 
 void CPropfileSet::OnChangePath(wxCommandEvent&) {
@@ -356,9 +356,11 @@ void CPropfileSet::RefreshLanguage() {
     m_profileList->Append(CustomWord() + "...");
     m_filling = false;
     if (m_grid) m_grid->RefreshLanguage();
-    for (int index = 0; index < 4; ++index) m_captions[index]->SetLabel(LangString(703 + index));
-    m_advance->m_label = LangString(760);
-    m_general->m_label = LangString(711);
+    const uint32_t captions[] = {kText_ProfileCaption, kText_VideoQualityCaption, kText_AudioQualityCaption,
+                                 kText_OutputNameCaption};
+    for (int index = 0; index < 4; ++index) m_captions[index]->SetLabel(LangString(captions[index]));
+    m_advance->m_label = LangString(kText_AdvancedPage);
+    m_general->m_label = LangString(kText_GeneralPage);
     PlaceChildren();
     Refresh();
 }

@@ -3,6 +3,7 @@
 // ".<name>.vemto-<pid>.part" file, renamed to the output only on success; SIGTERM makes it keep
 // the shorter file and exit with 3, unless the code named is "stubborn" (it ignores SIGTERM).
 #include "joblist/JobQueue.h"
+#include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ProfileFromFile.h"
 #include "settings/AppPref.h"
@@ -270,7 +271,7 @@ TEST_F(JobQueueTest, failure_keeps_the_users_file_and_a_stop_keeps_a_whole_short
 
 TEST_F(JobQueueTest, a_converter_that_ignores_the_stop_is_killed_and_its_hidden_file_removed) {
     g_language.Init(QM_SOURCE_DIR "/resources", "English");
-    ASSERT_FALSE(g_language.GetString(0x3B0).empty());
+    ASSERT_FALSE(g_language.GetString(kText_StoppedOutputLost).empty());
     m_queue.SetStopGrace(std::chrono::milliseconds(300));
     MediaItemData* job = AddJob("stubborn.mov", 5, "stubborn");
     m_queue.Encode(m_list);
@@ -287,8 +288,8 @@ TEST_F(JobQueueTest, a_converter_that_ignores_the_stop_is_killed_and_its_hidden_
     EXPECT_FALSE(fs::exists(job->targetPath));
     // The log says that the part converted was lost, once.
     const std::vector<std::string> lines = job->converter->GetErrorLines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "|Error>>> " + g_language.GetString(0x3B0)), 1);
-    EXPECT_EQ(CJobQueue::FailureReason(*job), g_language.GetString(0x3B0));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "|Error>>> " + g_language.GetString(kText_StoppedOutputLost)), 1);
+    EXPECT_EQ(CJobQueue::FailureReason(*job), g_language.GetString(kText_StoppedOutputLost));
 }
 
 TEST_F(JobQueueTest, the_run_log_hears_each_start_and_each_end_once_the_converter_is_gone) {

@@ -1,4 +1,5 @@
-// Every text number the program asks for must have a text in every language file that ships.
+// Every text the program asks for must have a text in every language file that ships.
+#include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ArgOption.h"
 
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -30,69 +30,14 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
-std::vector<fs::path> SourceFiles() {
-    std::vector<fs::path> files;
-    for (const char* folder : {"app", "lang", "profile", "player", "joblist", "process", "dvd", "skin", "ui"}) {
-        const fs::path root = fs::path(QM_SOURCE_DIR) / folder;
-        if (!fs::is_directory(root)) continue;
-        for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            const std::string extension = entry.path().extension().string();
-            if (extension == ".cpp" || extension == ".h") files.push_back(entry.path());
-        }
-    }
-    return files;
-}
-
-/// The numbers asked for in the sources: lookups with a number written out or with a named
-/// constant in capitals defined as `NAME = number` (also `NAME = SomeMacro(number)`).
-std::set<TextRef> TextsAskedForBySources() {
-    const std::vector<fs::path> files = SourceFiles();
-    std::map<std::string, uint32_t> constants;
-    const std::regex definition(R"(\b([A-Z][A-Z0-9_]*)\s*=\s*(?:\w+\(\s*)?(\d+)\s*\)?\s*[,;])");
-    for (const fs::path& file : files) {
-        const std::string text = ReadAll(file);
-        for (std::sregex_iterator it(text.begin(), text.end(), definition), end; it != end; ++it)
-            constants.emplace((*it)[1], static_cast<uint32_t>(std::stoul((*it)[2])));
-    }
-
-    const std::pair<std::regex, char> lookups[] = {
-        {std::regex(R"(\b(?:GetString|LangString)\(\s*(\w+)\s*\))"), 'S'},
-        {std::regex(R"(\b(?:GetSubMenuItem|LangMenu)\(\s*(\w+)\s*\))"), 'M'},
-        {std::regex(R"(\bAppendCommand\(\s*\w+\s*,\s*(\w+)\s*\))"), 'M'},
-        {std::regex(R"(\b(?:GetDialogString|LangDialog)\(\s*(\w+)\s*\))"), 'D'},
-    };
+/// The texts code asks for by name: every entry the build named from English.lang.
+std::set<TextRef> NamedTexts() {
     std::set<TextRef> refs;
-    for (const fs::path& file : files) {
-        const std::string text = ReadAll(file);
-        for (const auto& [pattern, kind] : lookups) {
-            for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
-                const std::string argument = (*it)[1];
-                if (std::isdigit(static_cast<unsigned char>(argument[0])))
-                    refs.insert({kind, static_cast<uint32_t>(std::stoul(argument)), file.filename().string()});
-                else if (const auto found = constants.find(argument); found != constants.end())
-                    refs.insert({kind, found->second, file.filename().string() + " " + argument});
-            }
-        }
-    }
+    for (const NamedText& text : kNamedTexts) refs.insert({text.kind, text.id, text.name});
     return refs;
 }
 
-/// Every text of the product, listed by kind and number with its place of use.
-std::set<TextRef> TextsOfTheProduct() {
-    std::set<TextRef> refs;
-    std::istringstream list(ReadAll(fs::path(QM_SOURCE_DIR) / "tests/lang/english_ids.txt"));
-    std::string line;
-    while (std::getline(list, line)) {
-        std::istringstream fields(line);
-        TextRef ref{};
-        if (fields >> ref.kind >> ref.id) {
-            std::getline(fields, ref.where);
-            refs.insert(ref);
-        }
-    }
-    return refs;
-}
-
+/// The option catalogue's titles and comments, which it holds by number.
 std::set<TextRef> CatalogueTexts() {
     std::set<TextRef> refs;
     for (int index = 0; index < ARG_OPTION_COUNT; ++index) {
@@ -114,14 +59,12 @@ std::string TextOf(const ZemLanguage& table, const TextRef& ref) {
 }  // namespace
 
 TEST(LanguageCoverage, every_text_asked_for_exists_in_every_shipped_language) {
-    const std::set<TextRef> fromSources = TextsAskedForBySources();
-    // The scan must see the menus, or it sees nothing at all.
-    ASSERT_TRUE(fromSources.count({'M', 32771, ""})) << "the source scan found no menu lookups";
-    ASSERT_TRUE(fromSources.count({'M', 28672, ""}));
-
-    std::set<TextRef> wanted = fromSources;
-    for (const std::set<TextRef>& more : {TextsOfTheProduct(), CatalogueTexts()})
-        wanted.insert(more.begin(), more.end());
+    std::set<TextRef> wanted = NamedTexts();
+    // The names come from the English file's entries, all of them.
+    ASSERT_GT(wanted.size(), 400u);
+    ASSERT_TRUE(wanted.count({'M', kMenuText_AddFiles, ""}));
+    const std::set<TextRef> catalogue = CatalogueTexts();
+    wanted.insert(catalogue.begin(), catalogue.end());
 
     const std::string resources = std::string(QM_SOURCE_DIR) + "/resources";
     ZemLanguage table;

@@ -1,3 +1,4 @@
+#include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "tests/support/TempDir.h"
 
@@ -61,6 +62,9 @@ TEST(LanguageFile, entry_lines_are_read_by_kind_id_and_quotes) {
         {"#D2#\"meant as string 210\"", Kind::Dialog, 2, "meant as string 210"},
         {"#0D2#\"string 210\"", Kind::String, 0xD2, "string 210"},
         {"#2A#\"She said \"stop\" twice\"", Kind::String, 0x2A, "She said \"stop\" twice"},
+        // The name an English entry carries after its text is not part of the text.
+        {"#2A#\"She said \"stop\"\" QuoteName", Kind::String, 0x2A, "She said \"stop\""},
+        {"#M8003#\"&Add.../tCtrl+O\" AddFiles", Kind::Menu, 0x8003, "&Add...\tCtrl+O"},
         {"#2A#\"rest of the line", Kind::String, 0x2A, "rest of the line"},
         {"#2A#\"Track #1 of #2\"", Kind::String, 0x2A, "Track #1 of #2"},
         {"#2A#\"two/nlines/tand a tab\"", Kind::String, 0x2A, "two\nlines\tand a tab"},
@@ -182,19 +186,20 @@ TEST(LanguageFile, texts_a_file_lacks_come_from_the_built_in_english) {
     LangFolder folder({{"Empty.lang", ""}, {"Binary.lang", binary.c_str()}, {"Partial.lang", "#M8003#\"&Ajouter\"\n"}});
     ZemLanguage english;
     english.ParseContent("");  // a bare table falls back on nothing
-    EXPECT_EQ(english.GetSubMenuItem(0x8003), "");
+    EXPECT_EQ(english.GetSubMenuItem(kMenuText_AddFiles), "");
 
     const ZemLanguage& builtIn = ZemLanguage::BuiltInEnglish();
-    ASSERT_FALSE(builtIn.GetSubMenuItem(0x8004).empty()) << "the shipped English file is built in";
+    ASSERT_FALSE(builtIn.GetSubMenuItem(kMenuText_Remove).empty()) << "the shipped English file is built in";
     for (const char* name : {"Empty", "Binary", "Partial", "Missing"}) {
         ZemLanguage table;
         table.Init(folder.dir.Path(), name);
-        EXPECT_EQ(table.GetSubMenuItem(0x8004), builtIn.GetSubMenuItem(0x8004)) << name;
-        EXPECT_EQ(table.GetString(0x68), builtIn.GetString(0x68)) << name;
-        EXPECT_EQ(table.GetDialogString(0x3EA), builtIn.GetDialogString(0x3EA)) << name;
+        EXPECT_EQ(table.GetSubMenuItem(kMenuText_Remove), builtIn.GetSubMenuItem(kMenuText_Remove)) << name;
+        EXPECT_EQ(table.GetString(kText_StatusWaiting), builtIn.GetString(kText_StatusWaiting)) << name;
+        EXPECT_EQ(table.GetDialogString(kDialogText_Add), builtIn.GetDialogString(kDialogText_Add)) << name;
         EXPECT_EQ(table.GetString(0xFFFFF), "") << name << ": a number nobody knows";
     }
     ZemLanguage partial;
     partial.Init(folder.dir.Path(), "Partial");
-    EXPECT_EQ(partial.GetSubMenuItem(0x8003), "&Ajouter") << "what the file has, it gives";
+    static_assert(kMenuText_AddFiles == 0x8003, "the partial file's one entry");
+    EXPECT_EQ(partial.GetSubMenuItem(kMenuText_AddFiles), "&Ajouter") << "what the file has, it gives";
 }

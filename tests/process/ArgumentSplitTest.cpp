@@ -61,6 +61,6 @@ TEST_P(ProcessArguments, command_line_splits_into_executable_and_arguments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProcessArguments, ::testing::ValuesIn(kSplitCases),
-                         [](const ::testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SplitCase>& row) { return row.param.name; });
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST_P(ProcessChildOutcome, child_end_gives_its_exit_code_after_its_last_lines) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProcessChildOutcome, ::testing::ValuesIn(kOutcomes),
-                         [](const ::testing::TestParamInfo<OutcomeCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<OutcomeCase>& row) { return row.param.name; });
 
 TEST_F(ProcessChild, megabytes_of_interleaved_output_arrive_whole_and_in_order) {
     constexpr long kLines = 60000;  // about 3 MB on each pipe, with every kind of line end

@@ -95,7 +95,7 @@ TEST_P(ProcessOutputProtocol, output_lines_become_time_status_and_log) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProcessOutputProtocol, ::testing::ValuesIn(ProtocolCases()),
-                         [](const ::testing::TestParamInfo<ProtocolCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ProtocolCase>& row) { return row.param.name; });
 
 TEST(ProcessOutputReplay, selecting_the_job_again_replays_its_log_and_status) {
     ZemRedir redir;

@@ -1,6 +1,7 @@
 // The option grid on screen: rows from real profiles, editors opened, typed into and picked
 // from, the custom entry answered in place of the user, the trim event and the editing lock.
 #include "joblist/TrimStateEvent.h"
+#include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ArgOption.h"
 #include "profile/OptionGridRules.h"
@@ -115,8 +116,9 @@ TEST_F(OptionGrid, lists_a_shipped_profile_under_its_categories) {
     CProfileFromFile profile(QM_SOURCE_DIR "/resources/profile/avi_mpeg4.pf");
     ASSERT_FALSE(profile.GetProfileName(false).empty());
     m_panel->SetProfile(&profile);
-    EXPECT_EQ((std::vector<std::string>{g_language.GetString(707), g_language.GetString(708), g_language.GetString(709),
-                                        g_language.GetString(710)}),
+    EXPECT_EQ((std::vector<std::string>{
+                  g_language.GetString(kText_CategoryGeneral), g_language.GetString(kText_CategoryVideo),
+                  g_language.GetString(kText_CategoryAudio), g_language.GetString(kText_CategoryMetadata)}),
               CategoryTitles(*m_grid));
     EXPECT_EQ(m_grid->GetFirstChild(m_grid->GetRootItem()), m_grid->GetItemParent(m_grid->FindOptionRow("ss")));
     EXPECT_EQ("1500", Shown("b"));
@@ -125,7 +127,7 @@ TEST_F(OptionGrid, lists_a_shipped_profile_under_its_categories) {
     // A profile with video options only keeps only the video category.
     const auto videoOnly = Load("vcodec=,,mpeg4{mpeg4}\nthreads=,1,1\n");
     m_panel->SetProfile(videoOnly.get());
-    EXPECT_EQ((std::vector<std::string>{g_language.GetString(708)}), CategoryTitles(*m_grid));
+    EXPECT_EQ((std::vector<std::string>{g_language.GetString(kText_CategoryVideo)}), CategoryTitles(*m_grid));
     EXPECT_FALSE(m_grid->FindOptionRow("threads").IsOk());
     // An empty list keeps showing the profile shown last.
     m_panel->RefreshProfileList(ProfileList());
@@ -255,7 +257,7 @@ TEST_F(OptionGrid, a_typed_value_the_converter_cannot_read_is_refused_and_the_ol
         EXPECT_EQ("00:00:05", Shown("ss"));
         ASSERT_EQ(byEnter ? 1u : 2u, messages.size());
         EXPECT_NE(std::string::npos, messages.back().find("soon"));
-        EXPECT_NE(std::string::npos, messages.back().find(g_language.GetString(800)));
+        EXPECT_NE(std::string::npos, messages.back().find(g_language.GetString(kText_TakesTime)));
     }
     // A good value goes through without a word.
     Select("ss");
@@ -274,7 +276,7 @@ TEST_F(OptionGrid, a_typed_value_the_converter_cannot_read_is_refused_and_the_ol
     EXPECT_EQ("320x240", first->GetVal("s"));
     EXPECT_EQ("320x240", second->GetVal("s"));
     ASSERT_EQ(3u, messages.size());
-    EXPECT_NE(std::string::npos, messages.back().find(g_language.GetString(801)));
+    EXPECT_NE(std::string::npos, messages.back().find(g_language.GetString(kText_TakesFrameSize)));
     wxInputDialog::AnswerHook = nullptr;
     CDRMListCtrl::s_showMessage = nullptr;
 }

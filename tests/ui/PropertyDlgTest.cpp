@@ -96,12 +96,16 @@ TEST_F(PropertyDialog, each_page_has_its_title_size_and_button_captions) {
         wxSize size;
     };
     const Case cases[] = {
-        {CPropertyDlg::PAGE_GENERAL, -1, CPropertyDlg::PAGE_GENERAL, 711, {480, 360}},
-        {CPropertyDlg::PAGE_SNAP, -1, CPropertyDlg::PAGE_SNAP, 712, {480, 340}},
-        {CPropertyDlg::PAGE_ADVANCE, -1, CPropertyDlg::PAGE_ADVANCE, 713, {480, 460}},
-        {CPropertyDlg::PAGE_ADVANCE, CPropertyDlg::ID_GENERAL, CPropertyDlg::PAGE_GENERAL, 711, {480, 340}},
-        {CPropertyDlg::PAGE_GENERAL, CPropertyDlg::ID_SNAP, CPropertyDlg::PAGE_SNAP, 712, {480, 340}},
-        {CPropertyDlg::PAGE_SNAP, CPropertyDlg::ID_ADVANCE, CPropertyDlg::PAGE_ADVANCE, 713, {480, 460}},
+        {CPropertyDlg::PAGE_GENERAL, -1, CPropertyDlg::PAGE_GENERAL, kText_GeneralPage, {480, 360}},
+        {CPropertyDlg::PAGE_SNAP, -1, CPropertyDlg::PAGE_SNAP, kText_SnapshotPage, {480, 340}},
+        {CPropertyDlg::PAGE_ADVANCE, -1, CPropertyDlg::PAGE_ADVANCE, kText_ProfilesPage, {480, 460}},
+        {CPropertyDlg::PAGE_ADVANCE,
+         CPropertyDlg::ID_GENERAL,
+         CPropertyDlg::PAGE_GENERAL,
+         kText_GeneralPage,
+         {480, 340}},
+        {CPropertyDlg::PAGE_GENERAL, CPropertyDlg::ID_SNAP, CPropertyDlg::PAGE_SNAP, kText_SnapshotPage, {480, 340}},
+        {CPropertyDlg::PAGE_SNAP, CPropertyDlg::ID_ADVANCE, CPropertyDlg::PAGE_ADVANCE, kText_ProfilesPage, {480, 460}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "start " << c.startPage << ", button " << c.buttonAfter);
@@ -127,10 +131,11 @@ TEST_F(PropertyDialog, each_page_has_its_title_size_and_button_captions) {
             EXPECT_EQ(client, c.size);
         }
 
+        const uint32_t buttonTexts[] = {kText_GeneralPage, kText_SnapshotPage, kText_ProfilesPage};
         for (int page = 0; page < 3; ++page) {
             AButton* button = dialog.GetPageButton(page);
             EXPECT_EQ(button->GetSize(), wxSize(80, 60));
-            EXPECT_EQ(FromWx(button->m_label), FromWx(LangString(711 + page)));
+            EXPECT_EQ(FromWx(button->m_label), FromWx(LangString(buttonTexts[page])));
         }
     }
 }
@@ -143,7 +148,7 @@ TEST_F(PropertyDialog, an_empty_profile_choice_keeps_the_dialog_on_the_profile_p
 
     Click(advance, CAdvancePanel::ID_UNSEL_ALL);
     EXPECT_EQ(List(), "");
-    const std::string warning = "Message: " + FromWx(LangString(757));
+    const std::string warning = "Message: " + FromWx(LangString(kText_NoProfileChecked));
     wxCommandEvent unused;
     bool closed = true;
     dialog.CallAfter([&] {
@@ -252,7 +257,7 @@ TEST_F(PropertyDialog, snapshot_folder_is_stored_only_when_writable) {
         {"/Network", true, "/Network", chosen, true},
         {"missing", true, m_dir.Path() + "/missing", chosen, true},
     };
-    const std::string refusal = "Quillmark: " + FromWx(LangString(758));
+    const std::string refusal = "Quillmark: " + FromWx(LangString(kText_SnapshotFolderNotWritable));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_messages.clear();
@@ -269,7 +274,8 @@ TEST_F(PropertyDialog, snapshot_folder_is_stored_only_when_writable) {
         EXPECT_EQ(g_pref.GetString("SnapPath", "Preferences"), c.shownAfter == pictures ? "" : c.shownAfter);
         EXPECT_EQ(m_messages, c.refused ? std::vector<std::string>{refusal} : std::vector<std::string>{});
     }
-    EXPECT_NE(FromWx(LangString(758)), FromWx(LangString(104))) << "not the job list's waiting status";
+    EXPECT_NE(FromWx(LangString(kText_SnapshotFolderNotWritable)), FromWx(LangString(kText_StatusWaiting)))
+        << "not the job list's waiting status";
 
     // A shown folder that has gone: the chooser starts in the pictures folder.
     fs::remove(chosen);

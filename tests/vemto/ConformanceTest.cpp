@@ -697,6 +697,6 @@ TEST_P(ConformanceRow, converts_at_least_as_well_as_ffmpeg) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, ConformanceRow, ::testing::ValuesIn(Rows()),
-                         [](const ::testing::TestParamInfo<Row>& info) { return RowName(info.param); });
+                         [](const ::testing::TestParamInfo<Row>& row) { return RowName(row.param); });
 
 }  // namespace

@@ -159,9 +159,9 @@ TEST_F(DvdConversion, silent_titles_and_thumbnails_of_titles_and_files_convert) 
         SCOPED_TRACE(source);
         const std::string target = Out("thumb.mp4");
         fs::remove(ThumbnailPath(target));
-        ConversionRun run;
-        ASSERT_TRUE(run.Run(BuildThumbnailArguments(1.0, source, target), 60));
-        ASSERT_EQ(run.GetExitCode(), 0) << run.ErrorText();
+        ConversionRun thumbnailRun;
+        ASSERT_TRUE(thumbnailRun.Run(BuildThumbnailArguments(1.0, source, target), 60));
+        ASSERT_EQ(thumbnailRun.GetExitCode(), 0) << thumbnailRun.ErrorText();
         const std::vector<uint8_t> picture = GreyPictureAt(ThumbnailPath(target), 0);
         ASSERT_FALSE(picture.empty());
         long sum = 0;
