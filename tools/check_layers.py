@@ -10,6 +10,9 @@ usage: check_layers.py <build-folder>
    header those sources reach, includes a toolkit header outside wxBase.
 3. The same libraries link no window library: no path of their link dependencies leads to a
    <folder>_ui target or a GUI toolkit library.
+4. The lowest layer (base_core) is plain C++17: its sources, and the project headers they reach,
+   include only headers of the C++ standard library (no toolkit, no FFmpeg, no system header), and
+   it links no library at all.
 
 Prints every fault found and exits 1 when there is one.
 """
@@ -52,6 +55,14 @@ WX_BASE_HEADERS = {
     "wxcrt.h", "wxcrtbase.h", "wxcrtvararg.h", "xlocale.h", "zipstrm.h", "zstream.h",
     "xml/xml.h",
 }
+
+# Libraries held to the C++ standard library alone (built with qm_core_library's
+# STANDARD_LIBRARY_ONLY): every folder may use them, the DVD library and the converter included.
+STANDARD_LIBRARY_ONLY = {"base_core"}
+
+# A header of the C++ standard library is named without a folder or an extension (<string>,
+# <cstdint>); anything else (<wx/string.h>, <libavutil/avutil.h>, <unistd.h>) comes from elsewhere.
+STANDARD_HEADER = re.compile(r"^[a-z_]+$")
 
 # Link dependencies that mean windows.
 GUI_LIBRARY = re.compile(r"^wx::core$|wx_gtk|gtk|gdk|X11|^wx::(?!base$|xml$)|_ui$")
@@ -156,10 +167,14 @@ def check_window_free_sources(build, faults):
             faults.append(f"{source} ({target.group(1)}) is not compiled without the window classes")
         reached = set()
         project_includes(source, reached)
+        standard_only = target.group(1) in STANDARD_LIBRARY_ONLY
         for header in sorted(reached):
             for include in ANGLE_INCLUDE.findall(read(os.path.join(ROOT, header))):
-                if include.startswith("wx/") and include[3:] not in WX_BASE_HEADERS:
-                    via = "" if header == source else f" through {header}"
+                via = "" if header == source else f" through {header}"
+                if standard_only and not STANDARD_HEADER.match(include):
+                    faults.append(f"{source} ({target.group(1)}) includes <{include}>{via}, "
+                                  "which is not of the C++ standard library")
+                elif include.startswith("wx/") and include[3:] not in WX_BASE_HEADERS:
                     faults.append(f"{source} ({target.group(1)}) includes the window header <{include}>{via}")
 
 
@@ -174,6 +189,10 @@ def check_window_free_links(build, faults):
         links = {}
         for source, target in re.findall(r"//\s*(\S+)\s*->\s*(\S+)\s*$", read(graph_file), re.M):
             links.setdefault(source, set()).add(target)
+
+    for library in sorted(STANDARD_LIBRARY_ONLY):
+        for linked in sorted(links.get(library, ())):
+            faults.append(f"{library} links {linked}, but uses nothing beyond the C++ standard library")
 
     for library in sorted(name for name in links if name.endswith("_core")):
         path_to = {library: [library]}
@@ -203,7 +222,8 @@ def main():
         print(f"layers: {fault}")
     if faults:
         return 1
-    print("layers: no folder cycle, every folder uses only lower ones, window-free libraries stay window-free")
+    print("layers: no folder cycle, every folder uses only lower ones, window-free libraries stay window-free, "
+          "base uses the standard library only")
     return 0
 
 

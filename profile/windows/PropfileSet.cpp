@@ -1,5 +1,6 @@
 #include "profile/windows/PropfileSet.h"
 
+#include "base/AsciiCase.h"
 #include "joblist/MediaListWnd.h"
 #include "lang/LangText.h"
 #include "profile/FlyWord.h"
@@ -11,7 +12,6 @@
 #include "skin/SkinColour.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
-#include "text/TextCase.h"
 
 #include <wx/choice.h>
 #include <wx/textctrl.h>
