@@ -5,7 +5,7 @@ usage: check_layers.py <build-folder>
 
 1. Folders: an include from one folder of the application to another is an edge; the folders must
    form no cycle, and a folder may use only folders built before it (the order of the top-level
-   CMakeLists.txt, lowest layer first). A sub-folder such as profile/windows is a folder of its own.
+   CMakeLists.txt, lowest layer first). A sub-folder such as player/windows is a folder of its own.
 2. Window-free libraries (every target named <folder>_core): no source of theirs, nor any project
    header those sources reach, includes a toolkit header outside wxBase.
 3. The same libraries link no window library: no path of their link dependencies leads to a

@@ -1,11 +1,11 @@
-#include "profile/windows/DRMListCtrl.h"
+#include "profilepanel/DRMListCtrl.h"
 
 #include "columntree/ColumnTreeSkin.h"
 #include "joblist/TrimStateEvent.h"
 #include "lang/ZemLanguage.h"
 #include "profile/OptionGridRules.h"
 #include "profile/OptionValueCheck.h"
-#include "profile/windows/InputDialog.h"
+#include "profilepanel/InputDialog.h"
 #include "settings/AppPref.h"
 #include "skin/SkinColour.h"
 #include "skin/SkinInfo.h"

@@ -1,10 +1,10 @@
-#include "profile/windows/AdvPropCtrl.h"
+#include "profilepanel/AdvPropCtrl.h"
 
 #include "lang/ZemLanguage.h"
 #include "profile/DRMItemData.h"
 #include "profile/OptionGridRules.h"
-#include "profile/windows/CommentCtrl.h"
-#include "profile/windows/DRMListCtrl.h"
+#include "profilepanel/CommentCtrl.h"
+#include "profilepanel/DRMListCtrl.h"
 #include "skin/SkinColour.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"
