@@ -6,6 +6,7 @@
 #include "joblist/MediaListCtrl.h"
 #include "lang/CommandIds.h"
 #include "lang/LangText.h"
+#include "lang/ZemLanguageMenu.h"
 #include "player/windows/PlayerWnd.h"
 #include "player/windows/TrimDlg.h"
 #include "profilepanel/AdvPropCtrl.h"
@@ -381,7 +382,7 @@ void CMainFrame::OnLanguageSelection(wxCommandEvent& event) {
     wxMenuItem* item = options ? options->FindItem(event.GetId()) : nullptr;
     if (!item) return;
     g_language.SetLanguage(FromWx(item->GetItemLabelText()));
-    g_language.SetMenuBar(bar);
+    ZemLanguageMenu::SetMenuBar(g_language, bar);
     RefreshLanguage();
     g_pref.PutString("language", g_language.GetLanguage(), "Preferences");
 }
