@@ -19,7 +19,7 @@ TEST(AsciiCase, folds_ascii_letters_and_leaves_every_other_byte) {
         {"", "", ""},
         {"VTS_01_0.IFO", "vts_01_0.ifo", "VTS_01_0.IFO"},
         {"Mp4 @[`{", "mp4 @[`{", "MP4 @[`{"},  // the neighbours of A-Z and a-z stay
-        {"Ümlaut ÉTÉ", "Ümlaut Été", "ÜMLAUT ÉTÉ"},  // UTF-8 letters keep their case and bytes
+        {"Ümlaut ÉTÉ", "Ümlaut ÉtÉ", "ÜMLAUT ÉTÉ"},  // UTF-8 letters keep their case and bytes
         {"\xC9\xE9", "\xC9\xE9", "\xC9\xE9"},          // Latin-1 É and é, as a disc may name them
         {std::string("A\0b", 3), std::string("a\0b", 3), std::string("A\0B", 3)},
     };
