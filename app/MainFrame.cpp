@@ -6,10 +6,11 @@
 #include "joblist/MediaListCtrl.h"
 #include "lang/CommandIds.h"
 #include "lang/LangText.h"
+#include "lang/ZemLanguageMenu.h"
 #include "player/windows/PlayerWnd.h"
 #include "player/windows/TrimDlg.h"
-#include "profile/windows/AdvPropCtrl.h"
-#include "profile/windows/PropfileSet.h"
+#include "profilepanel/AdvPropCtrl.h"
+#include "profilepanel/PropfileSet.h"
 #include "settings/AppPref.h"
 #include "skin/AButton.h"
 #include "skin/SkinItem.h"
@@ -381,7 +382,7 @@ void CMainFrame::OnLanguageSelection(wxCommandEvent& event) {
     wxMenuItem* item = options ? options->FindItem(event.GetId()) : nullptr;
     if (!item) return;
     g_language.SetLanguage(FromWx(item->GetItemLabelText()));
-    g_language.SetMenuBar(bar);
+    ZemLanguageMenu::SetMenuBar(g_language, bar);
     RefreshLanguage();
     g_pref.PutString("language", g_language.GetLanguage(), "Preferences");
 }

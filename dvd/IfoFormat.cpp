@@ -1,5 +1,7 @@
 #include "dvd/IfoFormat.h"
 
+#include "base/AsciiCase.h"
+#include "base/TimeUnits.h"
 #include "kestrel/Kestrel.h"
 
 extern "C" {
@@ -7,7 +9,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <dirent.h>
@@ -49,11 +50,6 @@ void ResetTitleState() {
     nb_smp = 0;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 /// `path` as the folder spells it: the name as given when it exists, else the entry whose name
 /// differs only in letter case (title sets copied from discs come in capitals, the names built
 /// here are small letters). Empty when there is none.
@@ -64,11 +60,11 @@ std::string ExistingName(const std::string& path) {
     }
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    const std::string wanted = Lower(slash == std::string::npos ? path : path.substr(slash + 1));
+    const std::string wanted = AsciiLower(slash == std::string::npos ? path : path.substr(slash + 1));
     std::string found;
     if (DIR* directory = opendir(folder.c_str())) {
         while (const dirent* entry = readdir(directory)) {
-            if (Lower(entry->d_name) != wanted) continue;
+            if (AsciiLower(entry->d_name) != wanted) continue;
             const std::string candidate = (slash == std::string::npos ? std::string() : folder + "/") + entry->d_name;
             if (std::FILE* file = std::fopen(candidate.c_str(), "rb")) {
                 std::fclose(file);
@@ -120,7 +116,7 @@ void ReleaseOpen() {
 void TakeLibraryTime() {
     double seconds = 0;
     DVDMPEG2GetTime(&seconds);
-    next_video_pts = audio_next_pts = seconds * 1000000.0;
+    next_video_pts = audio_next_pts = seconds * kMicrosecondsPerSecond;
 }
 
 }  // namespace
@@ -175,7 +171,7 @@ int ifo_probe(const char* filename) {
     const size_t dot = name.rfind('.');
     const size_t slash = name.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
-    return Lower(name.substr(dot + 1)) == "ifo" ? 1 : 0;
+    return EqualsIgnoringAsciiCase(name.substr(dot + 1), "ifo") ? 1 : 0;
 }
 
 int ifo_read_header(AVFormatContext* context, const IfoParameters* given) {
@@ -246,7 +242,7 @@ int ifo_read_header(AVFormatContext* context, const IfoParameters* given) {
     double seconds = 0;
     const DVDChainRecord& chain = DVDifo_info.chains[g_chain];
     for (int index = 0; index < chain.cell_count; ++index) seconds += chain.cells[index].seconds;
-    const int64_t length = static_cast<int64_t>(seconds * 1000000.0);
+    const int64_t length = MicrosecondsFromSeconds(seconds);
 
     // 6. The streams.
     const AVRational frameRate = OutputFrameRate(parameters.ifo_out_frame_rate);
@@ -265,7 +261,7 @@ int ifo_read_header(AVFormatContext* context, const IfoParameters* given) {
     video->codecpar->height = height;
     video->codecpar->sample_aspect_ratio = video->sample_aspect_ratio = SampleAspect(DVDMPEG2GetRatio(), width, height);
     video->avg_frame_rate = video->r_frame_rate = frameRate;
-    video->time_base = {1, 1000000};
+    video->time_base = {1, kMicrosecondsPerSecond};
     video->pts_wrap_bits = 33;
     video->duration = length;
     video->start_time = 0;
@@ -286,7 +282,7 @@ int ifo_read_header(AVFormatContext* context, const IfoParameters* given) {
     audio->codecpar->bits_per_coded_sample = 16;
     audio->codecpar->sample_rate = sampleRate;
     audio->codecpar->bit_rate = int64_t{sampleRate} * 8;
-    audio->time_base = {1, 1000000};
+    audio->time_base = {1, kMicrosecondsPerSecond};
     audio->pts_wrap_bits = 33;
     audio->duration = length;
     audio->start_time = 0;
@@ -309,7 +305,7 @@ int ifo_read_packet(AVFormatContext* context, AVPacket* packet) {
             std::copy(dvd_frame[1], dvd_frame[1] + pixels / 4, packet->data + pixels);
             std::copy(dvd_frame[2], dvd_frame[2] + pixels / 4, packet->data + pixels + pixels / 4);
             packet->pts = packet->dts = std::llround(next_video_pts);
-            packet->duration = static_cast<int>(1000000 / dvd_video_frame);
+            packet->duration = static_cast<int>(kMicrosecondsPerSecond / dvd_video_frame);
             next_video_pts += packet->duration;
             packet->stream_index = 0;
             packet->flags |= AV_PKT_FLAG_KEY;
@@ -321,7 +317,8 @@ int ifo_read_packet(AVFormatContext* context, AVPacket* packet) {
             if (av_new_packet(packet, nb_smp * 2) < 0) return -2;
             std::copy(audio_samples, audio_samples + nb_smp, reinterpret_cast<short*>(packet->data));
             packet->pts = packet->dts = std::llround(audio_next_pts);
-            packet->duration = static_cast<int>(nb_smp * 1000000.0 / (kAudioChannels * audio_sample_rate));
+            packet->duration =
+                static_cast<int>(nb_smp * double(kMicrosecondsPerSecond) / (kAudioChannels * audio_sample_rate));
             audio_next_pts += packet->duration;
             packet->stream_index = 1;
             packet->flags |= AV_PKT_FLAG_KEY;
@@ -341,7 +338,7 @@ int ifo_read_packet(AVFormatContext* context, AVPacket* packet) {
                 // Only a landing past the last data counts: a seek may land at the start of the
                 // picture group before the damage, and going there again would never end.
                 double landed = 0;
-                moved = ifo_read_seek(context, -1, static_cast<int64_t>((before + step + 1) * 1000000.0)) == 0;
+                moved = ifo_read_seek(context, -1, MicrosecondsFromSeconds(before + step + 1)) == 0;
                 DVDMPEG2GetTime(&landed);
                 moved = moved && landed > before;
             }
@@ -376,7 +373,7 @@ int ifo_read_packet(AVFormatContext* context, AVPacket* packet) {
 }
 
 int ifo_read_seek(AVFormatContext*, int, int64_t timestamp) {
-    const double target = timestamp / 1000000.0;
+    const double target = SecondsFromMicroseconds(timestamp);
     if (g_chain < 0 || g_chain >= DVDifo_info.chain_count) return -1;
     const DVDChainRecord& chain = DVDifo_info.chains[g_chain];
     double start = 0;
@@ -411,7 +408,7 @@ int ifo_read_close(AVFormatContext*) {
 int64_t ifo_get_cur_time() {
     double seconds = 0;
     DVDMPEG2GetTime(&seconds);
-    return static_cast<int64_t>(seconds * 1000);
+    return MillisecondsFromSeconds(seconds);
 }
 
 void ifo_set_only_audio_pass() { pass_mode = 3; }

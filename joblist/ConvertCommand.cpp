@@ -1,5 +1,6 @@
 #include "joblist/ConvertCommand.h"
 
+#include "base/TimeUnits.h"
 #include "joblist/ZemFileInfo.h"
 #include "profile/Profile.h"
 
@@ -34,14 +35,14 @@ std::string BuildConvertArguments(CProfile& profile, const _ZemFileInfo& info, c
         std::snprintf(size, sizeof size, " -s %dx%d", video.width, video.height);
         arguments += size;
     }
-    double start = profile.GetStartTime() / 1000000.0;
+    double start = SecondsFromMicroseconds(profile.GetStartTime());
     if (start > 0) {
         const int wholeSeconds = info.hours * 3600 + info.minutes * 60 + info.seconds;
         if (start > wholeSeconds) start = 0;
         arguments += Formatted(" -ss %.2f", start);
     }
     if (startUsed) *startUsed = start > 0 ? start : 0;
-    arguments += Formatted(" -t %.2f", profile.GetDuration() / 1000000.0);
+    arguments += Formatted(" -t %.2f", SecondsFromMicroseconds(profile.GetDuration()));
     arguments += " -i " + QuotedPath(sourcePath);
     if (profile.GetFormatString() != profile.GetDefExt()) arguments += " -f " + profile.GetFormatString();
     const double rate = profile.GetFrameRate();

@@ -1,5 +1,7 @@
 #include "joblist/FileNames.h"
 
+#include "base/AsciiCase.h"
+
 namespace {
 
 /// Characters, not bytes: a UTF-8 continuation byte does not start a character.
@@ -10,15 +12,9 @@ size_t CountCharacters(const std::string& text, size_t from) {
     return count;
 }
 
-std::string Upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 /// "VTS_nn_0.IFO" in any letter case.
 bool IsTitleSetName(const std::string& name) {
-    const std::string upper = Upper(name);
+    const std::string upper = AsciiUpper(name);
     return upper.size() == 12 && upper.compare(0, 4, "VTS_") == 0 && upper.compare(6, 6, "_0.IFO") == 0 &&
            upper[4] >= '0' && upper[4] <= '9' && upper[5] >= '0' && upper[5] <= '9';
 }
@@ -54,12 +50,12 @@ std::string JobTitleOf(const std::string& path) {
     if (!IsTitleSetName(name) || name.size() == path.size()) return GetFileNameNoExt(path);
     // The folder holding the file, or the one above it when that is VIDEO_TS.
     std::string folder = path.substr(0, path.size() - name.size() - 1);
-    if (Upper(GetFileName(folder)) == "VIDEO_TS") {
+    if (EqualsIgnoringAsciiCase(GetFileName(folder), "VIDEO_TS")) {
         const size_t slash = folder.rfind('/');
         folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
     }
     const std::string disc = GetFileName(folder);
     if (disc.empty()) return GetFileNameNoExt(path);
-    const std::string titleSet = Upper(name.substr(0, 6));
+    const std::string titleSet = AsciiUpper(name.substr(0, 6));
     return titleSet == "VTS_01" ? disc : disc + " " + titleSet;
 }

@@ -1,7 +1,7 @@
 #include "joblist/MediaFilter.h"
 
+#include "base/AsciiCase.h"
 #include "joblist/FileNames.h"
-#include "text/TextCase.h"
 
 #include <algorithm>
 

@@ -1,5 +1,7 @@
 #include "joblist/StreamFacts.h"
 
+#include "base/TimeUnits.h"
+
 #include <climits>
 #include <cstdio>
 
@@ -91,8 +93,8 @@ int ClampToInt(int64_t value) {
 
 void SetDuration(int64_t microseconds, _ZemFileInfo& info) {
     if (microseconds < 0) microseconds = 0;
-    const int64_t total = microseconds / 1000000;
-    info.microseconds = static_cast<int>(microseconds % 1000000);
+    const int64_t total = WholeSecondsFromMicroseconds(microseconds);
+    info.microseconds = static_cast<int>(MicrosecondsPastWholeSecond(microseconds));
     info.seconds = static_cast<int>(total % 60);
     const int64_t hours = total / 3600;
     info.minutes = static_cast<int>(total / 60 - hours * 60);

@@ -1,22 +1,14 @@
 #include "kestrel/SectorReader.h"
 
+#include "base/AsciiCase.h"
+
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <map>
 
 namespace kestrel {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-}  // namespace
 
 SectorReader::~SectorReader() { Close(); }
 
@@ -77,12 +69,12 @@ std::vector<std::string> TitleVobFiles(const std::string& ifoPath) {
     const std::string name = ifo.filename().string();
     std::vector<std::string> files;
     if (name.size() < 6) return files;
-    const std::string base = Upper(name.substr(0, name.size() - 5));  // up to the "_" before "0.IFO"
+    const std::string base = AsciiUpper(name.substr(0, name.size() - 5));  // up to the "_" before "0.IFO"
     std::map<std::string, std::string> byUpperName;
     std::error_code code;
     const fs::path folder = ifo.has_parent_path() ? ifo.parent_path() : fs::path(".");
     for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code))
-        byUpperName.emplace(Upper(it->path().filename().string()), it->path().string());
+        byUpperName.emplace(AsciiUpper(it->path().filename().string()), it->path().string());
     for (int number = 1; number <= 255; ++number) {
         const auto found = byUpperName.find(base + std::to_string(number) + ".VOB");
         std::error_code typeCode;

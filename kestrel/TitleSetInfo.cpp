@@ -1,5 +1,7 @@
 #include "kestrel/TitleSetInfo.h"
 
+#include "base/AsciiCase.h"
+
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
@@ -27,8 +29,7 @@ struct IfoCloser {
 /// The title set number of "VTS_nn_0.IFO" (any case); 0 for any other name.
 int TitleSetNumber(const std::string& name) {
     if (name.size() != 12) return 0;
-    std::string upper;
-    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = AsciiUpper(name);
     if (upper.compare(0, 4, "VTS_") != 0 || upper.compare(6, 6, "_0.IFO") != 0) return 0;
     if (!std::isdigit(static_cast<unsigned char>(upper[4])) || !std::isdigit(static_cast<unsigned char>(upper[5])))
         return 0;

@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-class wxMenuBar;
-class wxMenu;
-
 /// One numbered text of a language file.
 class CLangElement {
 public:
@@ -38,7 +35,8 @@ public:
     static const char* const m_strLangFileExt;
 
     /// First and last command IDs of the Language menu's entries; their labels are the
-    /// language names themselves and are never relabelled.
+    /// language names themselves and are never relabelled (menus are relabelled by
+    /// ZemLanguageMenu, in the window library).
     static constexpr int LANG_MENU_FIRST_ID = 33007;
     static constexpr int LANG_MENU_LAST_ID = 33020;
 
@@ -70,10 +68,6 @@ public:
     size_t GetLanguageCount() const { return m_languages.size(); }
 
     static std::string MakeLangString(const ZemLanguage& table, const std::string& base);
-
-    /// Relabels every menu title and item from the menu texts (GUI library).
-    void SetMenuBar(wxMenuBar* menuBar) const;
-    void SetLangMenu(wxMenu* menu) const;
 
     int GetCodePage() const { return m_codePage; }
     int GetSubLanguage() const { return m_subLanguage; }

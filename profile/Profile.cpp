@@ -1,7 +1,7 @@
 #include "profile/Profile.h"
 
+#include "base/AsciiCase.h"
 #include "profile/ArgOption.h"
-#include "text/TextCase.h"
 #include "text/Utils.h"
 
 #include <algorithm>

@@ -1,9 +1,10 @@
 #include "profile/ProfileFromFile.h"
 
+#include "base/AsciiCase.h"
+#include "base/Trim.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ArgOption.h"
 #include "profile/QStringParser.h"
-#include "text/TextCase.h"
 #include "text/WxText.h"
 
 #include <wx/fileconf.h>
@@ -11,28 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string TrimEnd(std::string text) {
-    while (!text.empty() && IsBlank(text.back())) text.pop_back();
-    return text;
-}
-
-std::string Trim(std::string text) {
-    text = TrimEnd(std::move(text));
-    size_t first = 0;
-    while (first < text.size() && IsBlank(text[first])) ++first;
-    return text.substr(first);
-}
-
-}  // namespace
-
-bool CProfileFromFile::CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
-    return AsciiLower(a) < AsciiLower(b);
-}
 
 CProfileFromFile::CProfileFromFile(const std::string& path) { SetProfileFile(path); }
 
@@ -129,16 +108,16 @@ CProfileFromFile::Entries CProfileFromFile::GetParameterEntries() const {
 bool CProfileFromFile::ParseEntry(const std::string& entry, _ArgOptionVal& record) {
     const size_t brace = entry.rfind('{');
     const std::string head = brace == std::string::npos ? entry : entry.substr(0, brace);
-    if (Trim(head).empty()) return false;
+    if (Trimmed(head).empty()) return false;
 
     const CQStringParser fields(head, ',', '"');
     auto field = [&fields](size_t number) {
-        return number <= fields.GetCount() ? Trim(fields.GetFieldNoQuotes(number)) : std::string();
+        return number <= fields.GetCount() ? Trimmed(fields.GetFieldNoQuotes(number)) : std::string();
     };
     record.flags = 0;
     const CQStringParser flagWords(field(1), '|', '\0');
     for (size_t word = 1; word <= flagWords.GetCount(); ++word)
-        if (AsciiLower(TrimEnd(flagWords.GetField(word))) == "readonly") record.flags |= ARG_READONLY;
+        if (EqualsIgnoringAsciiCase(TrimmedEnd(flagWords.GetField(word)), "readonly")) record.flags |= ARG_READONLY;
     record.defVal = field(2);
     record.value = field(3);
 
@@ -149,7 +128,7 @@ bool CProfileFromFile::ParseEntry(const std::string& entry, _ArgOptionVal& recor
             entry.substr(brace + 1, close == std::string::npos ? std::string::npos : close - brace - 1);
         const CQStringParser values(listText, ',', '"');
         for (size_t number = 1; number <= values.GetCount() && number <= ARG_LIST_SLOTS; ++number)
-            record.listVals.push_back(Trim(values.GetFieldNoQuotes(number)));
+            record.listVals.push_back(Trimmed(values.GetFieldNoQuotes(number)));
     }
     return true;
 }

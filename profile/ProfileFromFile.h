@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/AsciiCase.h"
 #include "profile/Profile.h"
 
 #include <map>
@@ -46,15 +47,11 @@ public:
     bool SetProfileEntries(const std::string& path, const Entries& main, const Entries& parameters);
 
 private:
-    struct CaseInsensitiveLess {
-        bool operator()(const std::string& a, const std::string& b) const;
-    };
-
     /// A key of section "Main"; empty when missing.
     std::string MainValue(const std::string& key) const;
     void LoadVals(std::vector<_ArgOptionVal>& table);
 
     std::string m_path;
-    std::map<std::string, std::string, CaseInsensitiveLess> m_main;
-    std::map<std::string, std::string, CaseInsensitiveLess> m_parameters;
+    std::map<std::string, std::string, LessIgnoringAsciiCase> m_main;
+    std::map<std::string, std::string, LessIgnoringAsciiCase> m_parameters;
 };

@@ -1,5 +1,7 @@
 #include "text/Utils.h"
 
+#include "base/TimeUnits.h"
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -27,7 +29,6 @@ const FrameSizeAbbreviation frame_abvs[FRAME_ABV_COUNT] = {
 
 namespace {
 
-constexpr int64_t kMicrosecondsPerSecond = 1000000;
 // The largest whole-second count that, in microseconds and with a full six-digit fraction added,
 // still fits in a signed 64-bit value (and so may also be negated).
 constexpr int64_t kMaxWholeSeconds = INT64_MAX / kMicrosecondsPerSecond - 1;
@@ -63,7 +64,7 @@ int64_t ReadFraction(const char* text) {
     }
     ++text;
     int64_t value = 0;
-    for (int64_t weight = 100000; weight > 0 && IsDigit(*text); weight /= 10, ++text) {
+    for (int64_t weight = kMicrosecondsPerSecond / 10; weight > 0 && IsDigit(*text); weight /= 10, ++text) {
         value += weight * (*text - '0');
     }
     return value;
@@ -159,7 +160,7 @@ int64_t ParseDateAndTime(const char* text) {
 }  // namespace
 
 std::string ToTime(wxLongLong microseconds) {
-    return FormatHoursMinutesSeconds(static_cast<int64_t>(microseconds.GetValue()) / kMicrosecondsPerSecond);
+    return FormatHoursMinutesSeconds(WholeSecondsFromMicroseconds(static_cast<int64_t>(microseconds.GetValue())));
 }
 
 std::string ToTimeEx(int seconds) { return FormatHoursMinutesSeconds(seconds); }

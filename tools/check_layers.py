@@ -5,11 +5,18 @@ usage: check_layers.py <build-folder>
 
 1. Folders: an include from one folder of the application to another is an edge; the folders must
    form no cycle, and a folder may use only folders built before it (the order of the top-level
-   CMakeLists.txt, lowest layer first). A sub-folder such as profile/windows is a folder of its own.
+   CMakeLists.txt, lowest layer first). A sub-folder such as player/windows is a folder of its own.
 2. Window-free libraries (every target named <folder>_core): no source of theirs, nor any project
    header those sources reach, includes a toolkit header outside wxBase.
 3. The same libraries link no window library: no path of their link dependencies leads to a
    <folder>_ui target or a GUI toolkit library.
+4. The lowest layer (base_core) is plain C++17: its sources, and the project headers they reach,
+   include only headers of the C++ standard library (no toolkit, no FFmpeg, no system header), and
+   it links no library at all.
+5. No class spans two libraries: the members a source file defines out of line
+   (`Type Class::Member(...)` at the start of a line) all belong to classes no other library
+   defines members of. A class with windows in part keeps those parts as functions of the window
+   library instead.
 
 Prints every fault found and exits 1 when there is one.
 """
@@ -52,6 +59,18 @@ WX_BASE_HEADERS = {
     "wxcrt.h", "wxcrtbase.h", "wxcrtvararg.h", "xlocale.h", "zipstrm.h", "zstream.h",
     "xml/xml.h",
 }
+
+# Libraries held to the C++ standard library alone (built with qm_core_library's
+# STANDARD_LIBRARY_ONLY): every folder may use them, the DVD library and the converter included.
+STANDARD_LIBRARY_ONLY = {"base_core"}
+
+# A header of the C++ standard library is named without a folder or an extension (<string>,
+# <cstdint>); anything else (<wx/string.h>, <libavutil/avutil.h>, <unistd.h>) comes from elsewhere.
+STANDARD_HEADER = re.compile(r"^[a-z_]+$")
+
+# An out-of-line member definition: at the start of a line, a return type (if any), then
+# Class::Member( and no ";" on the rest of the line (that would be a call or a declaration).
+MEMBER_DEFINITION = re.compile(r"^(?!\s)(?!return\b)[\w:<>,*& ]*?\b([A-Za-z_]\w*)::~?\w+\(([^;\n]*)$", re.M)
 
 # Link dependencies that mean windows.
 GUI_LIBRARY = re.compile(r"^wx::core$|wx_gtk|gtk|gdk|X11|^wx::(?!base$|xml$)|_ui$")
@@ -156,11 +175,35 @@ def check_window_free_sources(build, faults):
             faults.append(f"{source} ({target.group(1)}) is not compiled without the window classes")
         reached = set()
         project_includes(source, reached)
+        standard_only = target.group(1) in STANDARD_LIBRARY_ONLY
         for header in sorted(reached):
             for include in ANGLE_INCLUDE.findall(read(os.path.join(ROOT, header))):
-                if include.startswith("wx/") and include[3:] not in WX_BASE_HEADERS:
-                    via = "" if header == source else f" through {header}"
+                via = "" if header == source else f" through {header}"
+                if standard_only and not STANDARD_HEADER.match(include):
+                    faults.append(f"{source} ({target.group(1)}) includes <{include}>{via}, "
+                                  "which is not of the C++ standard library")
+                elif include.startswith("wx/") and include[3:] not in WX_BASE_HEADERS:
                     faults.append(f"{source} ({target.group(1)}) includes the window header <{include}>{via}")
+
+
+def check_classes_in_one_library(build, faults):
+    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as commands_file:
+        commands = json.load(commands_file)
+    library_object = re.compile(r"CMakeFiles/(\w+)\.dir/")
+    libraries_of = {}  # class -> {library: one source that defines a member}
+    for entry in commands:
+        command = entry.get("command") or " ".join(entry.get("arguments", []))
+        library = library_object.search(entry.get("output", "") + " " + command)
+        source = os.path.relpath(os.path.join(entry["directory"], entry["file"]), ROOT)
+        if not library or source.split(os.sep)[0] in OUTSIDE or source.startswith(".."):
+            continue
+        for owner, _ in MEMBER_DEFINITION.findall(read(os.path.join(ROOT, source))):
+            if owner != "std":
+                libraries_of.setdefault(owner, {}).setdefault(library.group(1), source)
+    for owner, libraries in sorted(libraries_of.items()):
+        if len(libraries) > 1:
+            where = ", ".join(f"{library} ({source})" for library, source in sorted(libraries.items()))
+            faults.append(f"class {owner} spans libraries: members defined in {where}")
 
 
 def check_window_free_links(build, faults):
@@ -174,6 +217,10 @@ def check_window_free_links(build, faults):
         links = {}
         for source, target in re.findall(r"//\s*(\S+)\s*->\s*(\S+)\s*$", read(graph_file), re.M):
             links.setdefault(source, set()).add(target)
+
+    for library in sorted(STANDARD_LIBRARY_ONLY):
+        for linked in sorted(links.get(library, ())):
+            faults.append(f"{library} links {linked}, but uses nothing beyond the C++ standard library")
 
     for library in sorted(name for name in links if name.endswith("_core")):
         path_to = {library: [library]}
@@ -198,12 +245,14 @@ def main():
     faults = []
     check_folders(faults)
     check_window_free_sources(build, faults)
+    check_classes_in_one_library(build, faults)
     check_window_free_links(build, faults)
     for fault in faults:
         print(f"layers: {fault}")
     if faults:
         return 1
-    print("layers: no folder cycle, every folder uses only lower ones, window-free libraries stay window-free")
+    print("layers: no folder cycle, every folder uses only lower ones, window-free libraries stay window-free, "
+          "base uses the standard library only, no class spans two libraries")
     return 0
 
 

@@ -1,5 +1,6 @@
 #include "ui/InfoDlg.h"
 
+#include "base/Trim.h"
 #include "lang/LangText.h"
 #include "ui/DisplayText.h"
 
@@ -46,11 +47,8 @@ size_t DisplayColumns(const std::string& text) {
     return columns;
 }
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-}
+/// The description's lines are indented and aligned with spaces and tabs.
+constexpr std::string_view kIndent = " \t";
 
 /// One line of the description: a heading, or a label with its value.
 struct InfoLine {
@@ -110,7 +108,7 @@ std::string CInfoDlg::LayOutText(const std::string& description) {
     size_t start = 0;
     while (start <= description.size()) {
         const size_t end = std::min(description.find('\n', start), description.size());
-        const std::string line = Trimmed(description.substr(start, end - start));
+        const std::string line = Trimmed(description.substr(start, end - start), kIndent);
         start = end + 1;
         InfoLine entry;
         // A label ends at the first colon followed by a blank (or the end): the value (a folder,
@@ -128,7 +126,7 @@ std::string CInfoDlg::LayOutText(const std::string& description) {
         if (labelEnd != std::string::npos) {
             entry.item = true;
             entry.label = line.substr(0, labelEnd);
-            entry.value = Trimmed(line.substr(labelEnd));
+            entry.value = Trimmed(line.substr(labelEnd), kIndent);
             labelWidth = std::max(labelWidth, DisplayColumns(entry.label));
         } else {
             entry.label = line;

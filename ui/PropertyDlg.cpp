@@ -1,7 +1,7 @@
 #include "ui/PropertyDlg.h"
 
 #include "lang/LangText.h"
-#include "profile/windows/AdvancePanel.h"
+#include "profilepanel/AdvancePanel.h"
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"

@@ -1,5 +1,6 @@
 #include "vemto/InputFile.h"
 
+#include "base/TimeUnits.h"
 #include "dvd/IfoInput.h"
 #include "kestrel/Kestrel.h"
 #include "vemto/LocalInput.h"
@@ -14,6 +15,9 @@
 namespace vemto {
 
 namespace {
+
+// The media libraries' own time unit is the microsecond; the conversions of base/ hold for it.
+static_assert(AV_TIME_BASE == kMicrosecondsPerSecond);
 
 /// Seconds of a packet's presentation (or decoding) time on the absolute timeline; none when
 /// the packet carries neither.
@@ -126,11 +130,11 @@ double InputFile::StartTime() const {
         if (earliest == AV_NOPTS_VALUE || start < earliest) earliest = start;
     }
     if (earliest == AV_NOPTS_VALUE) earliest = m_context->start_time;
-    return earliest != AV_NOPTS_VALUE ? earliest / double(AV_TIME_BASE) : 0;
+    return earliest != AV_NOPTS_VALUE ? SecondsFromMicroseconds(earliest) : 0;
 }
 
 double InputFile::Duration() const {
-    return m_context && m_context->duration > 0 ? m_context->duration / double(AV_TIME_BASE) : 0;
+    return m_context && m_context->duration > 0 ? SecondsFromMicroseconds(m_context->duration) : 0;
 }
 
 AVRational InputFile::VideoFrameRate() const {
@@ -142,7 +146,7 @@ AVRational InputFile::VideoFrameRate() const {
 }
 
 bool InputFile::Jump(double seconds) {
-    const int64_t target = static_cast<int64_t>(seconds * AV_TIME_BASE);
+    const int64_t target = MicrosecondsFromSeconds(seconds);
     if (m_dvd) return ifo_read_seek(m_context.get(), -1, target) == 0;
     return avformat_seek_file(m_context.get(), -1, INT64_MIN, target, target, 0) >= 0;
 }
@@ -197,8 +201,8 @@ void InputFile::Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPt
     // the offset changes so that it lands there instead. The offset is shared, so the other
     // stream follows without a jump of its own.
     const bool mayJump = context->iformat && (context->iformat->flags & AVFMT_TS_DISCONT);
-    constexpr int64_t kJumpLimit = 10 * int64_t(AV_TIME_BASE);  // further than this is a jump
-    constexpr int64_t kBackLimit = AV_TIME_BASE / 10;           // running back further is a jump
+    constexpr int64_t kJumpLimit = 10 * kMicrosecondsPerSecond;  // further than this is a jump
+    constexpr int64_t kBackLimit = kMicrosecondsPerSecond / 10;  // running back further is a jump
     int64_t offset = 0;
     struct Clock {
         int64_t last = AV_NOPTS_VALUE;  ///< the last packet's decoding time (microseconds)

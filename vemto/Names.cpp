@@ -48,13 +48,13 @@ std::string FileExtension(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-    return Lower(path.substr(dot + 1));
+    return AsciiLower(path.substr(dot + 1));
 }
 
 const AVOutputFormat* ResolveOutputFormat(const std::string& formatName, const std::string& outputPath,
                                           std::string& error) {
     // "Auto" is "not set" here as for every value: the extension decides.
-    std::string name = IsAuto(formatName) ? std::string() : Lower(Trimmed(formatName));
+    std::string name = IsAuto(formatName) ? std::string() : AsciiLower(Trimmed(formatName));
     if (name.empty()) name = FileExtension(outputPath);
     if (name.empty()) {
         error = "cannot tell the output format: give a format or an output file name with an extension";
@@ -84,7 +84,7 @@ const AVOutputFormat* ResolveOutputFormat(const std::string& formatName, const s
 }
 
 const AVCodec* ResolveEncoder(const std::string& requested, AVMediaType type, std::string& error) {
-    std::string name = Lower(Trimmed(requested));
+    std::string name = AsciiLower(Trimmed(requested));
     const bool video = type == AVMEDIA_TYPE_VIDEO;
     const char* alias = video ? Lookup(kVideoEncoderAliases, std::size(kVideoEncoderAliases), name)
                               : Lookup(kAudioEncoderAliases, std::size(kAudioEncoderAliases), name);

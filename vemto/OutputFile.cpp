@@ -1,5 +1,6 @@
 #include "vemto/OutputFile.h"
 
+#include "base/TimeUnits.h"
 #include "vemto/LocalInput.h"
 #include "vemto/OutputPath.h"
 #include "vemto/Protocol.h"
@@ -191,8 +192,8 @@ bool OutputFile::WriteHeader() {
         Fail("nothing to convert: no picture or sound of the input could be decoded");
         return false;
     }
-    // Streams may lead each other by this much in the file (program streams need a bound).
-    m_context->max_delay = 700000;
+    // Streams may lead each other by this much in the file (program streams need a bound): 0.7 s.
+    m_context->max_delay = static_cast<int>(kMicrosecondsPerSecond * 7 / 10);
     AVDictionary* options = nullptr;
     for (const auto& [key, value] : m_settings->muxerOptions) av_dict_set(&options, key.c_str(), value.c_str(), 0);
     const std::string formatName = m_context->oformat->name;

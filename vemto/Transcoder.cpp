@@ -1,5 +1,6 @@
 #include "vemto/Transcoder.h"
 
+#include "base/TimeUnits.h"
 #include "vemto/CommandLine.h"
 #include "vemto/InputFile.h"
 #include "vemto/OptionRegistry.h"
@@ -76,7 +77,8 @@ std::string StatusLine(double done, double total, double speed, int64_t bytes) {
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    return usage.ru_utime.tv_sec + SecondsFromMicroseconds(usage.ru_utime.tv_usec) + usage.ru_stime.tv_sec +
+           SecondsFromMicroseconds(usage.ru_stime.tv_usec);
 }
 
 }  // namespace

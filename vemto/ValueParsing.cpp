@@ -1,5 +1,6 @@
 #include "vemto/ValueParsing.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -34,8 +35,6 @@ constexpr double kMostBitsPerSecond = 1e10;
 constexpr double kFlattestAspect = 0.01;
 constexpr double kTallestAspect = 100;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
 /// Reads digits with an optional fraction at `at`; false without a digit.
 bool ReadDecimal(const std::string& text, size_t& at, double& number) {
     const size_t start = at;
@@ -60,27 +59,13 @@ bool ReadDecimal(const std::string& text, size_t& at, double& number) {
 
 }  // namespace
 
-std::string Trimmed(const std::string& value) {
-    size_t first = 0;
-    size_t last = value.size();
-    while (first < last && IsSpace(value[first])) ++first;
-    while (last > first && IsSpace(value[last - 1])) --last;
-    return value.substr(first, last - first);
-}
-
-std::string Lower(std::string value) {
-    for (char& c : value)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return value;
-}
-
 bool IsAuto(const std::string& value) {
-    const std::string text = Lower(Trimmed(value));
+    const std::string text = AsciiLower(Trimmed(value));
     return text.empty() || text == "auto";
 }
 
 bool IsTrue(const std::string& value) {
-    const std::string text = Lower(Trimmed(value));
+    const std::string text = AsciiLower(Trimmed(value));
     return text == "1" || text == "true" || text == "yes" || text == "on";
 }
 
@@ -111,11 +96,11 @@ std::optional<int64_t> LeadingInteger(const std::string& value) {
 
 std::optional<int64_t> BitRate(const std::string& value) {
     if (IsAuto(value)) return std::nullopt;
-    const std::string text = Lower(Trimmed(value));
+    const std::string text = AsciiLower(Trimmed(value));
     size_t at = 0;
     double number = 0;
     if (!ReadDecimal(text, at, number)) return std::nullopt;
-    while (at < text.size() && IsSpace(text[at])) ++at;
+    at = std::min(text.find_first_not_of(kAsciiBlanks, at), text.size());
     const char suffix = at < text.size() ? text[at] : '\0';
     // Plain numbers are kbit/s; only a number too large for that is already in bit/s.
     const double bitsPerSecond = suffix == 'm'                      ? number * 1e6
@@ -127,7 +112,7 @@ std::optional<int64_t> BitRate(const std::string& value) {
 }
 
 bool ParseSize(const std::string& value, int& width, int& height) {
-    const std::string text = Lower(Trimmed(value));
+    const std::string text = AsciiLower(Trimmed(value));
     for (const NamedSize& named : kNamedSizes) {
         if (text == named.name) {
             width = named.width;
@@ -158,7 +143,7 @@ bool ParseSize(const std::string& value, int& width, int& height) {
 
 std::optional<AVRational> FrameRate(const std::string& value) {
     if (IsAuto(value)) return std::nullopt;
-    const std::string text = Lower(Trimmed(value));
+    const std::string text = AsciiLower(Trimmed(value));
     if (text == "ntsc") return AVRational{30000, 1001};
     if (text == "pal") return AVRational{25, 1};
     if (text == "film") return AVRational{24, 1};
@@ -228,7 +213,7 @@ std::optional<AVRational> AspectRatio(const std::string& value) {
 }
 
 std::optional<uint32_t> Colour(const std::string& value) {
-    std::string text = Lower(Trimmed(value));
+    std::string text = AsciiLower(Trimmed(value));
     if (!text.empty() && text[0] == '#') text.erase(0, 1);
     if (text.size() > 2 && text[0] == '0' && text[1] == 'x') text.erase(0, 2);
     if (text.size() != 6) return std::nullopt;

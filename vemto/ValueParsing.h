@@ -1,8 +1,12 @@
 #pragma once
 
+#include "base/AsciiCase.h"
+#include "base/Trim.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 extern "C" {
 #include <libavutil/rational.h>
@@ -15,9 +19,6 @@ namespace vemto {
 
 /// True for an empty value or "Auto" in any letter case (blanks around it ignored).
 bool IsAuto(const std::string& value);
-
-/// The value without blanks at either end.
-std::string Trimmed(const std::string& value);
 
 /// The decimal number at the start of the value ("2 (Stereo)" gives 2); none without one.
 std::optional<double> LeadingNumber(const std::string& value);
@@ -51,7 +52,8 @@ std::optional<uint32_t> Colour(const std::string& value);
 /// True for "1", "true", "yes", "on" (any case).
 bool IsTrue(const std::string& value);
 
-/// The value with letters a-z in lower case.
-std::string Lower(std::string value);
+// The converter's older names for the helpers of base/, for code not yet moved to those.
+using ::Trimmed;
+inline std::string Lower(std::string value) { return AsciiLower(std::move(value)); }
 
 }  // namespace vemto

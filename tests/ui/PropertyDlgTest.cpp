@@ -1,7 +1,7 @@
 // The preferences dialog and its pages, on screen.
 #include "lang/LangText.h"
 #include "lang/ZemLanguage.h"
-#include "profile/windows/AdvancePanel.h"
+#include "profilepanel/AdvancePanel.h"
 #include "settings/AppPref.h"
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"

@@ -1,4 +1,4 @@
-#include "profile/windows/DRMListCtrl.h"
+#include "profilepanel/DRMListCtrl.h"
 
 #include "columntree/ColumnTreeSkin.h"
 #include "joblist/TrimStateEvent.h"
@@ -6,7 +6,7 @@
 #include "lang/ZemLanguage.h"
 #include "profile/OptionGridRules.h"
 #include "profile/OptionValueCheck.h"
-#include "profile/windows/InputDialog.h"
+#include "profilepanel/InputDialog.h"
 #include "settings/AppPref.h"
 #include "skin/SkinColour.h"
 #include "skin/SkinInfo.h"

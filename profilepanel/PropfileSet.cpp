@@ -1,17 +1,17 @@
-#include "profile/windows/PropfileSet.h"
+#include "profilepanel/PropfileSet.h"
 
+#include "base/AsciiCase.h"
 #include "joblist/MediaListWnd.h"
 #include "lang/LangText.h"
-#include "profile/FlyWord.h"
 #include "profile/ProfileFromFile.h"
-#include "profile/windows/AdvPropCtrl.h"
-#include "profile/windows/DRMListCtrl.h"
+#include "profilepanel/AdvPropCtrl.h"
+#include "profilepanel/DRMListCtrl.h"
+#include "profilepanel/FlyWord.h"
 #include "settings/AppPref.h"
 #include "skin/AButton.h"
 #include "skin/SkinColour.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
-#include "text/TextCase.h"
 
 #include <wx/choice.h>
 #include <wx/textctrl.h>

@@ -1,4 +1,4 @@
-#include "profile/windows/InputDialog.h"
+#include "profilepanel/InputDialog.h"
 
 #include "lang/LangText.h"
 #include "settings/AppPref.h"

@@ -1,4 +1,4 @@
-#include "profile/windows/AdvancePanel.h"
+#include "profilepanel/AdvancePanel.h"
 
 #include "lang/LangText.h"
 #include "settings/AppPref.h"

@@ -1,4 +1,4 @@
-#include "profile/windows/CommentCtrl.h"
+#include "profilepanel/CommentCtrl.h"
 
 #include "lang/ZemLanguage.h"
 #include "profile/CommentWrap.h"
