@@ -1,5 +1,6 @@
 #include "joblist/JobQueue.h"
 
+#include "base/TimeUnits.h"
 #include "joblist/ConvertCommand.h"
 #include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
@@ -25,7 +26,7 @@ bool InStatus(const MediaItemData& job, std::initializer_list<int> statuses) {
 }
 
 double WholeDuration(const _ZemFileInfo& info) {
-    return info.hours * 3600.0 + info.minutes * 60.0 + info.seconds + info.microseconds / 1000000.0;
+    return info.hours * 3600.0 + info.minutes * 60.0 + info.seconds + SecondsFromMicroseconds(info.microseconds);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -349,8 +350,8 @@ void CJobQueue::StartNewConvertProcess(const JobList& jobs, MediaItemData& job) 
 double CJobQueue::JobLength(const MediaItemData& job) {
     const double probed = WholeDuration(job.fileInfo);
     const double whole = probed > 0 ? probed : job.duration;
-    const double start = job.profile ? std::max<double>(0, job.profile->GetStartTime() / 1000000.0) : 0;
-    const double trimmed = job.profile ? job.profile->GetDuration() / 1000000.0 : 0;
+    const double start = job.profile ? std::max<double>(0, SecondsFromMicroseconds(job.profile->GetStartTime())) : 0;
+    const double trimmed = job.profile ? SecondsFromMicroseconds(job.profile->GetDuration()) : 0;
     if (whole <= 0) return trimmed < 0.0001 ? 0 : trimmed;  // a length the probe did not find
     const double rest = std::max(0.0, whole - start);
     return trimmed < 0.0001 ? rest : std::min(trimmed, rest);

@@ -1,5 +1,7 @@
 #include "joblist/MediaListWnd.h"
 
+#include "base/AsciiCase.h"
+#include "base/TimeUnits.h"
 #include "columntree/ColumnTreeEvent.h"
 #include "joblist/FileNames.h"
 #include "joblist/JobListFile.h"
@@ -18,7 +20,6 @@
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
-#include "text/TextCase.h"
 #include "text/Utils.h"
 #include "text/WxText.h"
 
@@ -375,8 +376,8 @@ void CMediaListWnd::OnTrimStateChanged(wxCommandEvent&) {
         MediaItemData* job = m_list->GetRecord(row);
         if (!job || !job->profile) continue;
         // Read as the converter reads them: a duration may be written as HH:MM:SS too.
-        const double start = job->profile->GetStartTime() / 1000000.0;
-        const double duration = job->profile->GetDuration() / 1000000.0;
+        const double start = SecondsFromMicroseconds(job->profile->GetStartTime());
+        const double duration = SecondsFromMicroseconds(job->profile->GetDuration());
         const bool trimmed = start > 0 || (duration > 0 && duration < job->duration);
         job->imageFlag = trimmed ? 4 : -1;
         m_list->SetItemImageFlag(row, job->imageFlag);
@@ -402,8 +403,8 @@ void CMediaListWnd::OnBnClickedTrim(wxCommandEvent&) {
     }
     // The engine plays one file at a time: the preview makes way for the dialog's player.
     m_companions->StopPreview();
-    long start = static_cast<long>(job->profile->GetStartTime() / 1000000);
-    long duration = static_cast<long>(job->profile->GetDuration() / 1000000);
+    long start = static_cast<long>(WholeSecondsFromMicroseconds(job->profile->GetStartTime()));
+    long duration = static_cast<long>(WholeSecondsFromMicroseconds(job->profile->GetDuration()));
     // A waiting job does not start while its part is being chosen.
     m_trimmedJob = job;
     const bool chosen = m_companions->TrimJob(*job, start, duration);
@@ -875,7 +876,7 @@ double CMediaListWnd::GetSourceLength(const CProfile* profile) const {
     for (const MediaItemData* job : GetJobs()) {
         if (job->profile.get() != profile) continue;
         const _ZemFileInfo& info = job->fileInfo;
-        return info.hours * 3600.0 + info.minutes * 60.0 + info.seconds + info.microseconds / 1000000.0;
+        return info.hours * 3600.0 + info.minutes * 60.0 + info.seconds + SecondsFromMicroseconds(info.microseconds);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "player/Demuxer.h"
 
+#include "base/TimeUnits.h"
 #include "dvd/IfoInput.h"
 #include "player/PlaybackClock.h"
 #include "vemto/LocalInput.h"
@@ -54,8 +55,8 @@ bool Demuxer::Open(const IfoParameters& dvdParameters) {
         // libavformat to describe).
         av_dump_format(m_input, 0, m_path.c_str(), 0);
     }
-    m_duration = m_input->duration > 0 ? m_input->duration / double(AV_TIME_BASE) : 0.0;
-    if (!m_dvd && m_input->start_time != AV_NOPTS_VALUE) m_startSeconds = m_input->start_time / double(AV_TIME_BASE);
+    m_duration = m_input->duration > 0 ? SecondsFromMicroseconds(m_input->duration) : 0.0;
+    if (!m_dvd && m_input->start_time != AV_NOPTS_VALUE) m_startSeconds = SecondsFromMicroseconds(m_input->start_time);
     return true;
 }
 
@@ -101,12 +102,12 @@ void Demuxer::Abort() {
 int Demuxer::ReadPacket(AVPacket* packet) {
     if (!m_dvd) return av_read_frame(m_input, packet);
     const int result = ifo_read_packet(m_input, packet);
-    m_dvdPosition = ifo_get_cur_time() / 1000.0;
+    m_dvdPosition = SecondsFromMilliseconds(ifo_get_cur_time());
     return result >= 0 ? 0 : AVERROR_EOF;
 }
 
 bool Demuxer::SeekInput(double seconds) {
-    const int64_t target = static_cast<int64_t>(seconds * AV_TIME_BASE);
+    const int64_t target = MicrosecondsFromSeconds(seconds);
     if (m_dvd) return ifo_read_seek(m_input, -1, target) == 0;
     const int64_t start = m_input->start_time != AV_NOPTS_VALUE ? m_input->start_time : 0;
     return avformat_seek_file(m_input, -1, INT64_MIN, target + start, target + start, 0) >= 0;

@@ -1,12 +1,14 @@
 #include "player/PlaybackClock.h"
 
+#include "base/TimeUnits.h"
+
 extern "C" {
 #include <libavutil/time.h>
 }
 
 #include <algorithm>
 
-double WallSeconds() { return av_gettime_relative() / 1000000.0; }
+double WallSeconds() { return SecondsFromMicroseconds(av_gettime_relative()); }
 
 void MediaClock::Set(double value, double at) {
     m_value = value;

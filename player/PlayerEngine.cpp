@@ -6,6 +6,7 @@
 // Inside the engine every time is in seconds.
 #include "player/PlayerEngine.h"
 
+#include "base/TimeUnits.h"
 #include "player/Demuxer.h"
 #include "player/PictureOutput.h"
 #include "player/PlaybackClock.h"
@@ -282,7 +283,7 @@ private:
 
     void ScheduleRefresh(double seconds) {
         const uintptr_t packed = uintptr_t(m_refreshEvent) << 32 | static_cast<uint32_t>(m_generation.load());
-        SDL_AddTimer(static_cast<Uint32>(std::max(static_cast<int>(seconds * 1000 + 0.5), 1)), &Engine::TimerFired,
+        SDL_AddTimer(static_cast<Uint32>(std::max<int64_t>(MillisecondsFromSeconds(seconds + 0.0005), 1)), &Engine::TimerFired,
                      reinterpret_cast<void*>(packed));
     }
 

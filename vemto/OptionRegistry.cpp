@@ -188,7 +188,7 @@ const OptionInfo kOptions[] = {
     Row("aspect", ValueKind::Aspect, -ANY, ANY, "ratio", "display aspect ratio, from 1:100 to 100:1", STORED,
         [](Settings& s, const OptionValue& v) { s.video.aspect = v.ratio; }, kAspectHint),
     Row("pix_fmt", ValueKind::PixelFormat, -ANY, ANY, "name", "pixel format, if the encoder takes it", STORED,
-        [](Settings& s, const OptionValue& v) { s.video.pixelFormat = Lower(v.text); }, kPixelFormatHint),
+        [](Settings& s, const OptionValue& v) { s.video.pixelFormat = AsciiLower(v.text); }, kPixelFormatHint),
     Row("croptop", WHOLE, 0, 8192, "pixels", "remove a band at the top (before scaling)", STORED,
         [](Settings& s, const OptionValue& v) { s.video.cropTop = static_cast<int>(v.whole); }, kPixelsHint),
     Row("cropbottom", WHOLE, 0, 8192, "pixels", "remove a band at the bottom (before scaling)", STORED,
@@ -329,7 +329,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 }
 
 bool IsChoice(const OptionInfo& option, const std::string& value) {
-    const std::string text = Lower(Trimmed(value));
+    const std::string text = AsciiLower(Trimmed(value));
     const auto isValue = [&option](const std::string& candidate) {
         for (const char* const* choice = option.choices; choice && *choice; ++choice)
             if (candidate == *choice) return true;
@@ -371,7 +371,7 @@ bool IsUnset(const OptionInfo& option, const std::string& value) {
     switch (option.kind) {
     case ValueKind::Flag: return false;
     case ValueKind::Text: return Trimmed(value).empty();
-    case ValueKind::Time: return IsAuto(value) || Lower(Trimmed(value)) == "full";
+    case ValueKind::Time: return IsAuto(value) || AsciiLower(Trimmed(value)) == "full";
     default: return IsAuto(value);
     }
 }
@@ -428,7 +428,7 @@ bool ReadOptionValue(const OptionInfo& option, const std::string& value, OptionV
         out.colour = *colour;
         return true;
     }
-    case ValueKind::PixelFormat: return av_get_pix_fmt(Lower(out.text).c_str()) != AV_PIX_FMT_NONE;
+    case ValueKind::PixelFormat: return av_get_pix_fmt(AsciiLower(out.text).c_str()) != AV_PIX_FMT_NONE;
     case ValueKind::Choice: return IsChoice(option, value);
     }
     return false;

@@ -13,7 +13,7 @@ namespace {
 
 /// The classic settings of a disc or tape target; explicit options given with it win.
 bool ApplyTarget(const std::string& requested, AVRational inputRate, Settings& settings, std::string& error) {
-    std::string target = Lower(Trimmed(requested));
+    std::string target = AsciiLower(Trimmed(requested));
     std::string standard;
     for (const char* prefix : {"pal-", "ntsc-", "film-"}) {
         if (target.rfind(prefix, 0) == 0) {

@@ -52,8 +52,4 @@ std::optional<uint32_t> Colour(const std::string& value);
 /// True for "1", "true", "yes", "on" (any case).
 bool IsTrue(const std::string& value);
 
-// The converter's older names for the helpers of base/, for code not yet moved to those.
-using ::Trimmed;
-inline std::string Lower(std::string value) { return AsciiLower(std::move(value)); }
-
 }  // namespace vemto

@@ -49,7 +49,7 @@ TEST(ConverterValues, blanks_and_letter_case) {
     EXPECT_EQ(Trimmed("  a b\t\r\n"), "a b");
     EXPECT_EQ(Trimmed(" \t "), "");
     EXPECT_EQ(Trimmed("x"), "x");
-    EXPECT_EQ(Lower("MPEG4-Part_2 ÄÖ"), "mpeg4-part_2 ÄÖ") << "only ASCII letters change; UTF-8 bytes stay as they are";
+    EXPECT_EQ(AsciiLower("MPEG4-Part_2 ÄÖ"), "mpeg4-part_2 ÄÖ") << "only ASCII letters change; UTF-8 bytes stay as they are";
     for (const char* value : {"1", "true", "Yes", " ON ", "TRUE"}) EXPECT_TRUE(IsTrue(value)) << value;
     for (const char* value : {"0", "no", "off", "", "2", "yes please"}) EXPECT_FALSE(IsTrue(value)) << value;
 }
