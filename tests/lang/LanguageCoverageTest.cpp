@@ -1,6 +1,7 @@
 // Every text number the program asks for must have a text in every language file that ships.
 #include "lang/ZemLanguage.h"
 #include "profile/ArgOption.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ std::string ReadAll(const fs::path& path) {
 std::vector<fs::path> SourceFiles() {
     std::vector<fs::path> files;
     for (const char* folder : {"app", "lang", "profile", "player", "joblist", "process", "dvd", "skin", "ui"}) {
-        const fs::path root = fs::path(QM_SOURCE_DIR) / folder;
+        const fs::path root = fs::path(qmtest::SourceDir()) / folder;
         if (!fs::is_directory(root)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
             const std::string extension = entry.path().extension().string();
@@ -80,7 +81,7 @@ std::set<TextRef> TextsAskedForBySources() {
 /// Every text of the product, listed by kind and number with its place of use.
 std::set<TextRef> TextsOfTheProduct() {
     std::set<TextRef> refs;
-    std::istringstream list(ReadAll(fs::path(QM_SOURCE_DIR) / "tests/lang/english_ids.txt"));
+    std::istringstream list(ReadAll(fs::path(qmtest::SourceDir()) / "tests/lang/english_ids.txt"));
     std::string line;
     while (std::getline(list, line)) {
         std::istringstream fields(line);
@@ -123,7 +124,7 @@ TEST(LanguageCoverage, every_text_asked_for_exists_in_every_shipped_language) {
     for (const std::set<TextRef>& more : {TextsOfTheProduct(), CatalogueTexts()})
         wanted.insert(more.begin(), more.end());
 
-    const std::string resources = std::string(QM_SOURCE_DIR) + "/resources";
+    const std::string resources = qmtest::SourceDir() + "/resources";
     ZemLanguage table;
     table.Init(resources, "English");
     ASSERT_GT(table.GetLanguageCount(), 0u);
@@ -164,7 +165,7 @@ std::string Fixed(const std::string& text) {
 
 std::vector<std::string> ShippedLanguageFiles() {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::path(QM_SOURCE_DIR) / "resources/lang"))
+    for (const auto& entry : fs::directory_iterator(fs::path(qmtest::SourceDir()) / "resources/lang"))
         if (entry.path().extension() == ".lang") names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -173,11 +174,11 @@ std::vector<std::string> ShippedLanguageFiles() {
 }  // namespace
 
 TEST(LanguageCoverage, every_language_has_every_english_entry_with_its_placeholders_and_keys) {
-    const fs::path folder = fs::path(QM_SOURCE_DIR) / "resources/lang";
+    const fs::path folder = fs::path(qmtest::SourceDir()) / "resources/lang";
     const std::vector<std::string> english = EntryKeys(folder / "English.lang");
     ASSERT_GT(english.size(), 400u);
     ZemLanguage table;
-    table.Init(std::string(QM_SOURCE_DIR) + "/resources", "English");
+    table.Init(qmtest::SourceDir() + "/resources", "English");
     // Every entry of the English file, looked up as the program looks it up.
     std::vector<TextRef> entries;
     for (const std::string& key : english) {
@@ -204,7 +205,7 @@ TEST(LanguageCoverage, every_language_has_every_english_entry_with_its_placehold
 
 TEST(LanguageCoverage, every_profile_and_skin_is_named_in_every_language) {
     ZemLanguage table;
-    table.Init(std::string(QM_SOURCE_DIR) + "/resources", "English");
+    table.Init(qmtest::SourceDir() + "/resources", "English");
     std::vector<std::string> codes;
     for (const std::string& language : ShippedLanguageFiles()) {
         table.SetLanguage(language);
@@ -212,7 +213,7 @@ TEST(LanguageCoverage, every_profile_and_skin_is_named_in_every_language) {
     }
     ASSERT_EQ(codes.size(), 8u);
 
-    for (const auto& entry : fs::directory_iterator(fs::path(QM_SOURCE_DIR) / "resources/profile")) {
+    for (const auto& entry : fs::directory_iterator(fs::path(qmtest::SourceDir()) / "resources/profile")) {
         const std::string text = ReadAll(entry.path());
         for (const std::string& code : codes)
             EXPECT_TRUE(std::regex_search(text, std::regex("\nname_" + code + "=[^\r\n]+")))
@@ -220,8 +221,8 @@ TEST(LanguageCoverage, every_profile_and_skin_is_named_in_every_language) {
     }
 
     // The table the build writes each skin's descriptions from.
-    const std::string names = ReadAll(fs::path(QM_SOURCE_DIR) / "tools/skins/skin_names.json");
-    for (const auto& entry : fs::directory_iterator(fs::path(QM_SOURCE_DIR) / "resources/skin")) {
+    const std::string names = ReadAll(fs::path(qmtest::SourceDir()) / "tools/skins/skin_names.json");
+    for (const auto& entry : fs::directory_iterator(fs::path(qmtest::SourceDir()) / "resources/skin")) {
         const std::string skin = entry.path().filename().string();
         std::smatch block;
         ASSERT_TRUE(std::regex_search(names, block, std::regex("\"" + skin + "\"\\s*:\\s*\\{([^}]*)\\}")))
