@@ -7,6 +7,7 @@
 #include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 #include "text/WxText.h"
 #include "ui/About.h"
 #include "ui/ChooseDlg.h"
@@ -45,8 +46,8 @@ TEST(MainFrameWindow, menus_show_the_language_and_switch_with_the_language_menu)
     ScopedCwd cwd(dir.Path());
     const fs::path langFolder = dir.Path() + "/Quillmark.app/Contents/Resources/lang";
     fs::create_directories(langFolder);
-    fs::copy_file(QM_SOURCE_DIR "/resources/lang/English.lang", langFolder / "English.lang");
-    fs::copy_file(QM_SOURCE_DIR "/tests/fixtures/lang/Français.lang", langFolder / "Français.lang");
+    fs::copy_file(qmtest::SourceDir() + "/resources/lang/English.lang", langFolder / "English.lang");
+    fs::copy_file(qmtest::SourceDir() + "/tests/fixtures/lang/Français.lang", langFolder / "Français.lang");
 
     g_pref.SetAppName("Quillmark");
     g_pref.SetDisplayName("Quillmark");
@@ -101,9 +102,9 @@ TEST(MainFrameWindow, a_skin_chosen_from_the_menu_restyles_the_window_at_once) {
     const fs::path resources = dir.Path() + "/Quillmark.app/Contents/Resources";
     fs::create_directories(resources / "lang");
     fs::create_directories(resources / "skin");
-    fs::copy_file(QM_SOURCE_DIR "/resources/lang/English.lang", resources / "lang/English.lang");
+    fs::copy_file(qmtest::SourceDir() + "/resources/lang/English.lang", resources / "lang/English.lang");
     for (const char* skin : {"default", "graphite"})
-        fs::copy(fs::path(QM_SOURCE_DIR "/resources/skin") / skin, resources / "skin" / skin,
+        fs::copy(fs::path(qmtest::SourceDir() + "/resources/skin") / skin, resources / "skin" / skin,
                  fs::copy_options::recursive);
     g_pref.SetAppName("Quillmark");
     g_pref.SetDisplayName("Quillmark");
@@ -148,8 +149,8 @@ TEST(MainFrameWindow, about_opens_from_the_help_menu_with_the_makers_link) {
     ScopedCwd cwd(dir.Path());
     const fs::path resources = dir.Path() + "/Quillmark.app/Contents/Resources";
     fs::create_directories(resources / "lang");
-    fs::copy_file(QM_SOURCE_DIR "/resources/lang/English.lang", resources / "lang/English.lang");
-    fs::copy_file(QM_SOURCE_DIR "/resources/bg_about.png", resources / "bg_about.png");
+    fs::copy_file(qmtest::SourceDir() + "/resources/lang/English.lang", resources / "lang/English.lang");
+    fs::copy_file(qmtest::SourceDir() + "/resources/bg_about.png", resources / "bg_about.png");
     g_pref.SetAppName("Quillmark");
     g_pref.SetDisplayName("Quillmark");
     _AppInfo info;

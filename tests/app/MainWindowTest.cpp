@@ -13,6 +13,7 @@
 #include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TestBundle.h"
+#include "tests/support/TestPaths.h"
 #include "text/WxText.h"
 #include "ui/LogWnd.h"
 #include "ui/OutputPanel.h"
@@ -126,7 +127,7 @@ TEST_F(MainWindowTest, without_a_usable_profile_adding_files_says_so) {
 
 TEST_F(MainWindowTest, a_skin_with_broken_sizes_still_gives_a_window_on_the_screen) {
     const fs::path skin = fs::path(m_dir.Path()) / "broken-skin";
-    fs::copy(fs::path(QM_SOURCE_DIR) / "resources/skin/default", skin);
+    fs::copy(fs::path(qmtest::SourceDir()) / "resources/skin/default", skin);
     for (const auto& entry : fs::directory_iterator(skin)) {
         if (entry.path().extension() != ".ini") continue;
         std::ifstream in(entry.path());
@@ -236,8 +237,9 @@ TEST_F(MainWindowTest, a_conversion_is_recorded_in_the_run_log_which_the_next_st
 }
 
 TEST_F(MainWindowTest, a_dvd_title_set_converts_from_the_job_list) {
-    const std::string corpus = QM_DVD_CORPUS;
-    if (std::system(("'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()) != 0)
+    const std::string corpus = qmtest::DvdCorpus();
+    const std::string make = "'" + qmtest::SourceDir() + "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null";
+    if (std::system(make.c_str()) != 0)
         FAIL() << "cannot make the test media: ffmpeg and dvdauthor are needed to author the test title set";
     const fs::path folder = fs::path(m_dir.Path()) / "home/My \"Holiday\" DVD/VIDEO_TS";
     fs::create_directories(folder);

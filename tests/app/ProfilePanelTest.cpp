@@ -9,6 +9,7 @@
 #include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TestBundle.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -35,7 +36,7 @@ class ProfilePanelTest : public ::testing::Test {
 protected:
     static size_t ShippedProfiles() {
         size_t count = 0;
-        for (const auto& entry : fs::directory_iterator(fs::path(QM_SOURCE_DIR) / "resources/profile"))
+        for (const auto& entry : fs::directory_iterator(fs::path(qmtest::SourceDir()) / "resources/profile"))
             count += entry.path().extension() == ".pf";
         return count;
     }

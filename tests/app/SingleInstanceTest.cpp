@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "settings/AppPref.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -101,7 +102,7 @@ protected:
           m_noBridge("NO_AT_BRIDGE", "1"),
           m_settingsBackend("GSETTINGS_BACKEND", "memory") {
         const fs::path contents = fs::path(m_dir.Path()) / "Quillmark.app/Contents";
-        const fs::path build = fs::path(QM_BUNDLE_DIR) / "Contents";
+        const fs::path build = fs::path(qmtest::BundleDir()) / "Contents";
         fs::create_directories(contents / "MacOS");
         fs::create_directories(contents / "Resources");
         fs::copy_file(build / "MacOS/Quillmark", contents / "MacOS/Quillmark");

@@ -4,6 +4,7 @@
 #include "settings/BundleInfo.h"
 #include "settings/BundleLocation.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <wx/intl.h>
@@ -203,10 +204,10 @@ TEST(Startup, each_shipped_language_is_chosen_by_its_system_language_and_bundle_
     };
     ZemLanguage language;
     for (const auto& c : cases) {
-        language.Init(QM_SOURCE_DIR "/resources", c.requested);
+        language.Init(qmtest::SourceDir() + "/resources", c.requested);
         EXPECT_EQ(language.GetLanguage(), c.file) << c.requested;
         // A name chosen once is found again by itself at the next start.
-        language.Init(QM_SOURCE_DIR "/resources", language.GetLanguage());
+        language.Init(qmtest::SourceDir() + "/resources", language.GetLanguage());
         EXPECT_EQ(language.GetLanguage(), c.file);
     }
 }

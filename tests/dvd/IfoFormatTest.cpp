@@ -1,6 +1,7 @@
 // The "ifo" reader: which names it takes, the title set's files, the streams it declares, the
 // packets it gives, seeking, and the ways a title set can be broken.
 #include "dvd/IfoInput.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Ifo(const std::string& set) { return QM_DVD_CORPUS "/" + set + "/VIDEO_TS/VTS_01_0.IFO"; }
+std::string Ifo(const std::string& set) { return qmtest::DvdCorpus() + "/" + set + "/VIDEO_TS/VTS_01_0.IFO"; }
 
 struct Title {
     AVFormatContext* context = nullptr;
@@ -70,7 +71,8 @@ Packets ReadAll(AVFormatContext* context, int limit = -1) {
 class IfoReader : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string command = "'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" QM_DVD_CORPUS "' >/dev/null";
+        const std::string command =
+            "'" + qmtest::SourceDir() + "/tools/make_dvd_corpus.sh' '" + qmtest::DvdCorpus() + "' >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 };
@@ -89,7 +91,7 @@ TEST_F(IfoReader, names_with_the_ifo_extension_in_any_case_are_taken) {
 }
 
 TEST_F(IfoReader, the_title_sets_files_are_found_up_to_the_first_gap) {
-    const fs::path folder = fs::path(QM_DVD_CORPUS) / "names";
+    const fs::path folder = fs::path(qmtest::DvdCorpus()) / "names";
     fs::remove_all(folder);
     fs::create_directories(folder);
     for (const char* name : {"VTS_02_0.IFO", "VTS_02_1.VOB", "vts_02_2.vob", "VTS_02_3.VOB", "VTS_02_5.VOB"})
@@ -170,12 +172,12 @@ TEST_F(IfoReader, seeking_lands_near_the_time_and_beyond_the_end_moves_nothing) 
 TEST_F(IfoReader, broken_title_sets_fail_or_end_with_a_reason) {
     // A missing IFO file, a file that is no title set's, and a second title while one is open.
     Title missing;
-    EXPECT_FALSE(missing.Open(QM_DVD_CORPUS "/nowhere/VTS_01_0.IFO", IfoParameters()));
+    EXPECT_FALSE(missing.Open(qmtest::DvdCorpus() + "/nowhere/VTS_01_0.IFO", IfoParameters()));
     EXPECT_NE(missing.error.find("no IFO file"), std::string::npos) << missing.error;
     IfoParameters parameters;
     std::string error;
-    EXPECT_FALSE(AuthoredIfoParameters(QM_DVD_CORPUS "/nowhere/VTS_01_0.IFO", parameters, error));
-    EXPECT_FALSE(AuthoredIfoParameters(QM_SOURCE_DIR "/README.md", parameters, error));
+    EXPECT_FALSE(AuthoredIfoParameters(qmtest::DvdCorpus() + "/nowhere/VTS_01_0.IFO", parameters, error));
+    EXPECT_FALSE(AuthoredIfoParameters(qmtest::SourceDir() + "/README.md", parameters, error));
 
     Title first, second;
     ASSERT_TRUE(first.Open(Ifo("pal_43_ac3"), Authored(Ifo("pal_43_ac3")))) << first.error;

@@ -1,4 +1,5 @@
 #include "joblist/FileInfoDescription.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ const std::string B9 = "         ";
 
 class FileInfoDescription : public ::testing::Test {
 protected:
-    void SetUp() override { m_english.Init(std::string(QM_SOURCE_DIR) + "/resources", "English"); }
+    void SetUp() override { m_english.Init(qmtest::SourceDir() + "/resources", "English"); }
 
     Pieces Describe(const _ZemFileInfo& info) const {
         Pieces pieces;

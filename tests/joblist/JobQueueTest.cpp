@@ -8,6 +8,7 @@
 #include "profile/ProfileFromFile.h"
 #include "settings/AppPref.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -270,7 +271,7 @@ TEST_F(JobQueueTest, failure_keeps_the_users_file_and_a_stop_keeps_a_whole_short
 }
 
 TEST_F(JobQueueTest, a_converter_that_ignores_the_stop_is_killed_and_its_hidden_file_removed) {
-    g_language.Init(QM_SOURCE_DIR "/resources", "English");
+    g_language.Init(qmtest::SourceDir() + "/resources", "English");
     ASSERT_FALSE(g_language.GetString(kText_StoppedOutputLost).empty());
     m_queue.SetStopGrace(std::chrono::milliseconds(300));
     MediaItemData* job = AddJob("stubborn.mov", 5, "stubborn");

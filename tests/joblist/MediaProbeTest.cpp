@@ -2,6 +2,7 @@
 #include "joblist/MediaProbe.h"
 #include "tests/joblist/TestMedia.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -376,7 +377,7 @@ TEST_F(MediaProbe, description_of_a_probed_file_numbers_streams_of_a_kind) {
     ASSERT_EQ(GetAVFileInfo(mkv, info), 1);
 
     ZemLanguage english;
-    english.Init(std::string(QM_SOURCE_DIR) + "/resources", "English");
+    english.Init(qmtest::SourceDir() + "/resources", "English");
     std::vector<std::string> pieces;
     DescribeFileInfo(
         info, [&](const std::string& piece) { pieces.push_back(piece); }, english);
@@ -398,8 +399,9 @@ TEST_F(MediaProbe, description_of_a_probed_file_numbers_streams_of_a_kind) {
 }  // namespace
 
 TEST_F(MediaProbe, dvd_title_sets_are_described_as_the_disc_holds_them) {
-    const std::string corpus = QM_DVD_CORPUS;
-    ASSERT_EQ(std::system(("'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()), 0);
+    const std::string corpus = qmtest::DvdCorpus();
+    ASSERT_EQ(
+        std::system(("'" + qmtest::SourceDir() + "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()), 0);
     struct Case {
         std::string path;
         int width, height;

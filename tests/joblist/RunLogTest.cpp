@@ -4,6 +4,7 @@
 #include "joblist/RunRecord.h"
 #include "lang/ZemLanguage.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ class RunLogTest : public ::testing::Test {
 protected:
     RunLogTest() : m_zone("TZ", "UTC") {
         ::tzset();
-        g_language.Init(QM_SOURCE_DIR "/resources", "English");
+        g_language.Init(qmtest::SourceDir() + "/resources", "English");
     }
     ~RunLogTest() override { ::tzset(); }
 

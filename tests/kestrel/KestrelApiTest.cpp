@@ -1,6 +1,7 @@
 // The DVD library through its C interface, on title sets authored at test time: what the IFO
 // file gives, and pictures and sound on one even timeline whatever rate is asked for.
 #include "kestrel/Kestrel.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Folder(const std::string& set) { return QM_DVD_CORPUS "/" + set + "/VIDEO_TS"; }
+std::string Folder(const std::string& set) { return qmtest::DvdCorpus() + "/" + set + "/VIDEO_TS"; }
 
 std::vector<std::string> Vobs(const std::string& folder) {
     std::vector<std::string> files;
@@ -76,7 +77,8 @@ void Drain(Outcome& run, int limit = -1) {
 class KestrelApi : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string command = "'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" QM_DVD_CORPUS "' >/dev/null";
+        const std::string command =
+            "'" + qmtest::SourceDir() + "/tools/make_dvd_corpus.sh' '" + qmtest::DvdCorpus() + "' >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
         ASSERT_NE(LoadDVDLibs(""), 0);
     }
@@ -116,7 +118,7 @@ TEST_F(KestrelApi, the_ifo_file_gives_chains_cells_picture_and_sound) {
     ASSERT_TRUE(DVDDeCSSParseIFO((Folder("two_chains") + "/VTS_01_0.IFO").c_str(), 1));
     EXPECT_EQ(DVDifo_info.chain_count, 2);
 
-    EXPECT_FALSE(DVDDeCSSParseIFO(QM_DVD_CORPUS "/nowhere/VTS_01_0.IFO", 1));
+    EXPECT_FALSE(DVDDeCSSParseIFO((qmtest::DvdCorpus() + "/nowhere/VTS_01_0.IFO").c_str(), 1));
     EXPECT_EQ(DVDifo_info.chain_count, 0);
     EXPECT_NE(std::string(DVDMPEG2GetError()), "");
 }
@@ -212,7 +214,7 @@ TEST_F(KestrelApi, volume_pass_and_deinterlace_act) {
 
 TEST_F(KestrelApi, damaged_title_sets_end_with_a_reason) {
     // A copy of a title set, cut short or with scrambled sectors half way.
-    const fs::path root = fs::path(QM_DVD_CORPUS) / "damaged";
+    const fs::path root = fs::path(qmtest::DvdCorpus()) / "damaged";
     struct Case {
         const char* name;
         const char* reason;

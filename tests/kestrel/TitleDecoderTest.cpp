@@ -1,5 +1,6 @@
 // Decoding whole program chains of title sets authored at test time.
 #include "kestrel/TitleDecoder.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-std::string Ifo(const std::string& set) { return QM_DVD_CORPUS "/" + set + "/VIDEO_TS/VTS_01_0.IFO"; }
+std::string Ifo(const std::string& set) { return qmtest::DvdCorpus() + "/" + set + "/VIDEO_TS/VTS_01_0.IFO"; }
 
 struct Decoded {
     int pictures = 0;
@@ -47,7 +48,8 @@ Decoded DecodeAll(kestrel::TitleDecoder& decoder) {
 
 TEST(TitleDecoder, chains_decode_whole_with_picture_and_sound_in_step) {
     // The corpus is made by the other DVD tests' set-up; make it here too when run alone.
-    const std::string command = "'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" QM_DVD_CORPUS "' >/dev/null";
+    const std::string command =
+        "'" + qmtest::SourceDir() + "/tools/make_dvd_corpus.sh' '" + qmtest::DvdCorpus() + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     struct Case {
         const char* set;
@@ -91,7 +93,7 @@ TEST(TitleDecoder, a_missing_vob_file_ends_the_chain_with_an_error_and_bad_names
     fifth.chain = 5;
     EXPECT_FALSE(decoder.Open(Ifo("pal_43_ac3"), fifth, error));
     EXPECT_NE(error.find("no program chain 5"), std::string::npos) << error;
-    EXPECT_FALSE(decoder.Open(QM_DVD_CORPUS "/nowhere/VTS_01_0.IFO", {}, error));
+    EXPECT_FALSE(decoder.Open(qmtest::DvdCorpus() + "/nowhere/VTS_01_0.IFO", {}, error));
 }
 
 TEST(TitleDecoder, a_seek_to_a_sector_goes_on_from_there) {

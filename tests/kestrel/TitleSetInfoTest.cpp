@@ -2,6 +2,7 @@
 #include "kestrel/CellStream.h"
 #include "kestrel/SectorReader.h"
 #include "kestrel/TitleSetInfo.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,13 @@ namespace {
 class TitleSet : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string command = "'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" QM_DVD_CORPUS "' >/dev/null";
+        const std::string command =
+            "'" + qmtest::SourceDir() + "/tools/make_dvd_corpus.sh' '" + qmtest::DvdCorpus() + "' >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << "the DVD title sets could not be made";
     }
-    static std::string Ifo(const std::string& set) { return QM_DVD_CORPUS "/" + set + "/VIDEO_TS/VTS_01_0.IFO"; }
+    static std::string Ifo(const std::string& set) {
+        return qmtest::DvdCorpus() + "/" + set + "/VIDEO_TS/VTS_01_0.IFO";
+    }
 
     static TitleSetInfo Read(const std::string& set) {
         TitleSetInfo info;
@@ -82,10 +86,10 @@ TEST_F(TitleSet, picture_sound_and_chains_are_read_as_authored) {
 
 TEST_F(TitleSet, names_in_any_case_and_clear_refusals) {
     // The same folder reached by a name in lower case.
-    const fs::path lower = fs::path(QM_DVD_CORPUS) / "lower_case" / "VIDEO_TS";
+    const fs::path lower = fs::path(qmtest::DvdCorpus()) / "lower_case" / "VIDEO_TS";
     fs::create_directories(lower);
     for (const char* name : {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_01_1.VOB"})
-        fs::copy_file(fs::path(QM_DVD_CORPUS) / "pal_43_ac3/VIDEO_TS" / name, lower / name,
+        fs::copy_file(fs::path(qmtest::DvdCorpus()) / "pal_43_ac3/VIDEO_TS" / name, lower / name,
                       fs::copy_options::overwrite_existing);
     fs::rename(lower / "VTS_01_0.IFO", lower / "vts_01_0.ifo");
     TitleSetInfo info;
@@ -94,8 +98,8 @@ TEST_F(TitleSet, names_in_any_case_and_clear_refusals) {
     EXPECT_EQ(info.chains.size(), 1u);
 
     const std::pair<std::string, const char*> refused[] = {
-        {QM_DVD_CORPUS "/pal_43_ac3/VIDEO_TS/missing_0.IFO", "no title set file"},
-        {QM_DVD_CORPUS "/pal_43_ac3/VIDEO_TS/VIDEO_TS.IFO", "is not the IFO file of a title set"},
+        {qmtest::DvdCorpus() + "/pal_43_ac3/VIDEO_TS/missing_0.IFO", "no title set file"},
+        {qmtest::DvdCorpus() + "/pal_43_ac3/VIDEO_TS/VIDEO_TS.IFO", "is not the IFO file of a title set"},
     };
     for (const auto& [path, message] : refused) {
         error.clear();
@@ -103,7 +107,7 @@ TEST_F(TitleSet, names_in_any_case_and_clear_refusals) {
         EXPECT_NE(error.find(message), std::string::npos) << error;
     }
     // The same bytes under another name are not a title set.
-    const fs::path renamed = fs::path(QM_DVD_CORPUS) / "renamed.ifo";
+    const fs::path renamed = fs::path(qmtest::DvdCorpus()) / "renamed.ifo";
     fs::copy_file(Ifo("pal_43_ac3"), renamed, fs::copy_options::overwrite_existing);
     EXPECT_FALSE(kestrel::ReadTitleSet(renamed.string(), info, error));
 }
@@ -160,7 +164,7 @@ TEST_F(TitleSet, sectors_run_on_across_the_vob_files_and_stop_at_a_gap) {
     EXPECT_FALSE(reader.Read(cell.firstSector, cell.lastSector - cell.firstSector + 1, sectors.data()));
 
     // A file cut short counts its whole sectors only.
-    const fs::path odd = fs::path(QM_DVD_CORPUS) / "odd.vob";
+    const fs::path odd = fs::path(qmtest::DvdCorpus()) / "odd.vob";
     std::ofstream(odd, std::ios::binary) << std::string(kestrel::kSectorSize + 100, 'x');
     ASSERT_TRUE(reader.Open({odd.string()}, error)) << error;
     EXPECT_EQ(reader.GetSectorCount(), 1u);
@@ -168,9 +172,9 @@ TEST_F(TitleSet, sectors_run_on_across_the_vob_files_and_stop_at_a_gap) {
 }
 
 TEST_F(TitleSet, vob_files_are_found_whatever_their_letter_case) {
-    const fs::path folder = fs::path(QM_DVD_CORPUS) / "mixed_case" / "video_ts";
+    const fs::path folder = fs::path(qmtest::DvdCorpus()) / "mixed_case" / "video_ts";
     fs::create_directories(folder);
-    const fs::path from = fs::path(QM_DVD_CORPUS) / "two_vobs/VIDEO_TS";
+    const fs::path from = fs::path(qmtest::DvdCorpus()) / "two_vobs/VIDEO_TS";
     fs::copy_file(from / "VTS_01_0.IFO", folder / "vts_01_0.ifo", fs::copy_options::overwrite_existing);
     fs::copy_file(from / "VTS_01_1.VOB", folder / "vts_01_1.vob", fs::copy_options::overwrite_existing);
     fs::copy_file(from / "VTS_01_2.VOB", folder / "VTS_01_2.VOB", fs::copy_options::overwrite_existing);

@@ -2,6 +2,7 @@
 #include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ArgOption.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST(LanguageCoverage, every_text_asked_for_exists_in_every_shipped_language) {
     const std::set<TextRef> catalogue = CatalogueTexts();
     wanted.insert(catalogue.begin(), catalogue.end());
 
-    const std::string resources = std::string(QM_SOURCE_DIR) + "/resources";
+    const std::string resources = qmtest::SourceDir() + "/resources";
     ZemLanguage table;
     table.Init(resources, "English");
     ASSERT_GT(table.GetLanguageCount(), 0u);
@@ -107,7 +108,7 @@ std::string Fixed(const std::string& text) {
 
 std::vector<std::string> ShippedLanguageFiles() {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::path(QM_SOURCE_DIR) / "resources/lang"))
+    for (const auto& entry : fs::directory_iterator(fs::path(qmtest::SourceDir()) / "resources/lang"))
         if (entry.path().extension() == ".lang") names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -116,11 +117,11 @@ std::vector<std::string> ShippedLanguageFiles() {
 }  // namespace
 
 TEST(LanguageCoverage, every_language_has_every_english_entry_with_its_placeholders_and_keys) {
-    const fs::path folder = fs::path(QM_SOURCE_DIR) / "resources/lang";
+    const fs::path folder = fs::path(qmtest::SourceDir()) / "resources/lang";
     const std::vector<std::string> english = EntryKeys(folder / "English.lang");
     ASSERT_GT(english.size(), 400u);
     ZemLanguage table;
-    table.Init(std::string(QM_SOURCE_DIR) + "/resources", "English");
+    table.Init(qmtest::SourceDir() + "/resources", "English");
     // Every entry of the English file, looked up as the program looks it up.
     std::vector<TextRef> entries;
     for (const std::string& key : english) {
@@ -147,7 +148,7 @@ TEST(LanguageCoverage, every_language_has_every_english_entry_with_its_placehold
 
 TEST(LanguageCoverage, every_profile_and_skin_is_named_in_every_language) {
     ZemLanguage table;
-    table.Init(std::string(QM_SOURCE_DIR) + "/resources", "English");
+    table.Init(qmtest::SourceDir() + "/resources", "English");
     std::vector<std::string> codes;
     for (const std::string& language : ShippedLanguageFiles()) {
         table.SetLanguage(language);
@@ -155,7 +156,7 @@ TEST(LanguageCoverage, every_profile_and_skin_is_named_in_every_language) {
     }
     ASSERT_EQ(codes.size(), 8u);
 
-    for (const auto& entry : fs::directory_iterator(fs::path(QM_SOURCE_DIR) / "resources/profile")) {
+    for (const auto& entry : fs::directory_iterator(fs::path(qmtest::SourceDir()) / "resources/profile")) {
         const std::string text = ReadAll(entry.path());
         for (const std::string& code : codes)
             EXPECT_TRUE(std::regex_search(text, std::regex("\nname_" + code + "=[^\r\n]+")))
@@ -163,8 +164,8 @@ TEST(LanguageCoverage, every_profile_and_skin_is_named_in_every_language) {
     }
 
     // The table the build writes each skin's descriptions from.
-    const std::string names = ReadAll(fs::path(QM_SOURCE_DIR) / "tools/skins/skin_names.json");
-    for (const auto& entry : fs::directory_iterator(fs::path(QM_SOURCE_DIR) / "resources/skin")) {
+    const std::string names = ReadAll(fs::path(qmtest::SourceDir()) / "tools/skins/skin_names.json");
+    for (const auto& entry : fs::directory_iterator(fs::path(qmtest::SourceDir()) / "resources/skin")) {
         const std::string skin = entry.path().filename().string();
         std::smatch block;
         ASSERT_TRUE(std::regex_search(names, block, std::regex("\"" + skin + "\"\\s*:\\s*\\{([^}]*)\\}")))

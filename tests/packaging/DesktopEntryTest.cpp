@@ -1,4 +1,5 @@
 #include "joblist/MediaFilter.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 /// The types of the desktop entry's "MimeType=" line.
 std::set<std::string> DesktopEntryTypes() {
-    std::ifstream entry(QM_DESKTOP_FILE);
+    std::ifstream entry(qmtest::DesktopFile());
     std::set<std::string> types;
     for (std::string line; std::getline(entry, line);) {
         if (line.rfind("MimeType=", 0) != 0) continue;

@@ -2,6 +2,7 @@
 // open, sound-only files, no sound device, and snapshots.
 #include "player/PlayerEngine.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -364,8 +365,9 @@ TEST_F(PlayerEngine, snapshots_write_true_colours_with_padded_rows) {
 }
 
 TEST_F(PlayerEngine, dvd_titles_play_through_the_title_reader) {
-    const std::string corpus = QM_DVD_CORPUS;
-    ASSERT_EQ(std::system(("'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()), 0);
+    const std::string corpus = qmtest::DvdCorpus();
+    ASSERT_EQ(
+        std::system(("'" + qmtest::SourceDir() + "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()), 0);
     Playback playback(corpus + "/two_cells/VIDEO_TS/VTS_01_0.IFO");
     ASSERT_TRUE(playback.opened);
     ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 0.5; })) << avp_get_cur_pos();

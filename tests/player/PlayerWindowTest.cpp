@@ -10,6 +10,7 @@
 #include "player/windows/PlayerWnd.h"
 #include "player/windows/SDLPanel.h"
 #include "tests/support/TestBundle.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -203,8 +204,9 @@ TEST_F(PlayerWindow, snapshots_are_numbered_and_a_jobs_converter_stops_its_previ
 }
 
 TEST_F(PlayerWindow, a_dvd_title_added_while_another_plays_is_read_whole) {
-    const std::string corpus = QM_DVD_CORPUS;
-    ASSERT_EQ(std::system(("'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()), 0);
+    const std::string corpus = qmtest::DvdCorpus();
+    ASSERT_EQ(
+        std::system(("'" + qmtest::SourceDir() + "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()), 0);
     m_list->AddFiles({corpus + "/pal_43_ac3/VIDEO_TS/VTS_01_0.IFO"});
     m_list->GetListCtrl()->SelectItem(m_list->GetListCtrl()->GetJobRows().at(0));
     Click(CPlayerWnd::ID_PLAY);

@@ -16,6 +16,7 @@
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TestBundle.h"
+#include "tests/support/TestPaths.h"
 #include "text/Utils.h"
 #include "text/WxText.h"
 #include "ui/InfoDlg.h"
@@ -172,7 +173,7 @@ class TrimDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        g_skinMgr.SetSkinPath(QM_SOURCE_DIR "/resources/skin/default");
+        g_skinMgr.SetSkinPath(qmtest::SourceDir() + "/resources/skin/default");
         fs::create_directories(m_bundle.Home());
         m_job.sourcePath = MakeRampClip(m_bundle.Home() + "/ramp clip.mp4");
         if (m_job.sourcePath.empty()) FAIL() << "cannot make the test media: the ffmpeg program makes the clip";

@@ -2,6 +2,7 @@
 #include "process/ZemRedirect.h"
 #include "tests/process/Recorders.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ class ProcessChild : public ::testing::Test {
 protected:
     ProcessChild() : m_bin(m_temp.Path() + "/bin ä x") {
         fs::create_directories(m_bin);
-        fs::create_symlink(QM_TEST_CHILD, m_bin + "/vemto");
+        fs::create_symlink(qmtest::ProcessTestChild(), m_bin + "/vemto");
     }
 
     std::string CommandLine(const std::string& arguments) const { return m_bin + "/vemto " + arguments; }

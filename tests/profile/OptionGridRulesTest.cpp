@@ -6,6 +6,7 @@
 #include "profile/OptionGridRules.h"
 #include "profile/ProfileFromFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ const _OptionGridRow* FindRow(const std::vector<_OptionGridRow>& rows, const std
 
 class OptionGridRules : public ::testing::Test {
 protected:
-    OptionGridRules() { g_language.Init(QM_SOURCE_DIR "/resources", "English"); }
+    OptionGridRules() { g_language.Init(qmtest::SourceDir() + "/resources", "English"); }
     TempDir m_dir;
 };
 

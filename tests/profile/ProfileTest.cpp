@@ -3,6 +3,7 @@
 #include "profile/ProfileFromFile.h"
 #include "profile/QStringParser.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -234,7 +235,7 @@ TEST(ProfileList, operations_over_several_profiles) {
 }
 
 TEST(ShippedProfiles, every_profile_loads_and_yields_an_option_string) {
-    const std::filesystem::path folder = std::filesystem::path(QM_SOURCE_DIR) / "resources/profile";
+    const std::filesystem::path folder = std::filesystem::path(qmtest::SourceDir()) / "resources/profile";
     g_language.ParseLine("LANGCODE=enu");
     int count = 0;
     bool hasIpod = false;

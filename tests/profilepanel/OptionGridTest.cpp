@@ -13,6 +13,7 @@
 #include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 #include "text/WxText.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,8 @@ class OptionGrid : public ::testing::Test {
 protected:
     OptionGrid() : m_cwd(m_dir.Path()) {
         g_pref.SetAppName("Quillmark");
-        g_language.Init(QM_SOURCE_DIR "/resources", "English");
-        g_skinMgr.SetSkinPath(QM_SOURCE_DIR "/resources/skin/default");
+        g_language.Init(qmtest::SourceDir() + "/resources", "English");
+        g_skinMgr.SetSkinPath(qmtest::SourceDir() + "/resources/skin/default");
         m_frame = new wxFrame(nullptr, wxID_ANY, "grid", wxPoint(20, 20), wxSize(320, 600));
         m_panel = new CAdvPropCtrl(m_frame);
         m_grid = m_panel->GetGrid();
@@ -113,7 +114,7 @@ std::vector<std::string> CategoryTitles(const CDRMListCtrl& grid) {
 }  // namespace
 
 TEST_F(OptionGrid, lists_a_shipped_profile_under_its_categories) {
-    CProfileFromFile profile(QM_SOURCE_DIR "/resources/profile/avi_mpeg4.pf");
+    CProfileFromFile profile(qmtest::SourceDir() + "/resources/profile/avi_mpeg4.pf");
     ASSERT_FALSE(profile.GetProfileName(false).empty());
     m_panel->SetProfile(&profile);
     EXPECT_EQ((std::vector<std::string>{

@@ -1,6 +1,7 @@
 // Every shipped skin has every file the windows load, and each loads.
 #include "skin/SkinFiles.h"
 #include "skin/SkinInfo.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
@@ -24,7 +25,7 @@ const std::map<std::string, std::string> kShippedSkins = {
 }  // namespace
 
 TEST(ShippedSkins, the_library_holds_exactly_the_shipped_skins) {
-    const fs::path library = fs::path(QM_SOURCE_DIR) / "resources/skin";
+    const fs::path library = fs::path(qmtest::SourceDir()) / "resources/skin";
     std::map<std::string, std::string> found;
     for (const auto& entry : fs::directory_iterator(library))
         if (entry.is_directory()) found[entry.path().filename().string()] = CSkinInfo(entry.path().string()).GetName();
@@ -32,7 +33,7 @@ TEST(ShippedSkins, the_library_holds_exactly_the_shipped_skins) {
 }
 
 TEST(ShippedSkins, every_skin_has_every_file_the_windows_load) {
-    const fs::path library = fs::path(QM_SOURCE_DIR) / "resources/skin";
+    const fs::path library = fs::path(qmtest::SourceDir()) / "resources/skin";
     for (const auto& shipped : kShippedSkins) {
         const std::string folder = (library / shipped.first).string();
         SCOPED_TRACE(folder);

@@ -3,6 +3,7 @@
 #include "lang/ZemLanguage.h"
 #include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
+#include "tests/support/TestPaths.h"
 
 #include <filesystem>
 
@@ -14,9 +15,9 @@ TestBundle::TestBundle() : m_home("HOME", m_dir.Path() + "/home"), m_cwd(m_dir.P
     const fs::path contents = fs::path(m_dir.Path()) / "Quillmark.app/Contents";
     fs::create_directories(contents / "Resources");
     fs::create_directories(Home());
-    fs::create_directory_symlink(fs::path(QM_BUNDLE_DIR) / "Contents/MacOS", contents / "MacOS");
+    fs::create_directory_symlink(fs::path(qmtest::BundleDir()) / "Contents/MacOS", contents / "MacOS");
     for (const char* folder : {"lang", "skin", "profile"})
-        fs::create_directory_symlink(fs::path(QM_BUNDLE_DIR) / "Contents/Resources" / folder,
+        fs::create_directory_symlink(fs::path(qmtest::BundleDir()) / "Contents/Resources" / folder,
                                      contents / "Resources" / folder);
     g_pref.SetAppName("Quillmark");
     g_pref.SetDisplayName("Quillmark");

@@ -5,6 +5,7 @@
 #include "skin/SkinItem.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 #include "text/WxText.h"
 #include "ui/ChooseDlg.h"
 
@@ -39,13 +40,13 @@ protected:
     SkinChooser() : m_cwd(m_dir.Path()) {
         g_pref.SetAppName("Quillmark");
         fs::create_directories(g_pref.GetAppBuddleDir());  // where the choice is remembered
-        g_language.Init(QM_SOURCE_DIR "/resources", "English");
+        g_language.Init(qmtest::SourceDir() + "/resources", "English");
         m_library = m_dir.Path() + "/skins";
         for (const char* folder : {"a", "b", "c", "d", "e"}) {
             const fs::path skin = fs::path(m_library) / folder;
             fs::create_directories(skin);
             std::ofstream(skin / "skin_imac.ini") << "[Main]\nName=Skin " << static_cast<char>(folder[0] - 32) << "\n";
-            fs::copy_file(QM_SOURCE_DIR "/resources/skin/default/preview.gif", skin / "preview.gif");
+            fs::copy_file(qmtest::SourceDir() + "/resources/skin/default/preview.gif", skin / "preview.gif");
         }
         fs::create_directories(fs::path(m_library) / "notes");
         g_skinMgr.SetSkinLibPath(m_library);
@@ -135,7 +136,7 @@ void LeaveChooser(CChooseDlg& chooser, Leave way) {
 TEST_F(SkinChooser, cancel_escape_and_the_close_box_bring_back_the_starting_skin_and_the_remembered_one) {
     // Over the shipped skins, starting from each; the remembered skin is the one in use, or none
     // was stored yet (the first start).
-    const std::string shipped = QM_SOURCE_DIR "/resources/skin";
+    const std::string shipped = qmtest::SourceDir() + "/resources/skin";
     g_skinMgr.SetSkinLibPath(shipped);
     g_skinMgr.AddItem(&m_spy);  // a new library starts with no registered items
     for (const char* starting : {"default", "graphite", "highcontrast"}) {

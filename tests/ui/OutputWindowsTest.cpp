@@ -7,6 +7,7 @@
 #include "skin/SkinMgr.h"
 #include "tests/joblist/TestMedia.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 #include "text/WxText.h"
 #include "ui/InfoDlg.h"
 #include "ui/LogWnd.h"
@@ -34,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kDefaultSkin = QM_SOURCE_DIR "/resources/skin/default";
+const std::string kDefaultSkin = qmtest::SourceDir() + "/resources/skin/default";
 
 /// A shown frame in a working directory of its own (so preferences go to its own config.ini),
 /// with the home folder inside it, the English texts and the default skin.
@@ -43,7 +44,7 @@ protected:
     OutputWindows() : m_cwd(m_dir.Path()), m_home("HOME", m_dir.Path() + "/home") {
         g_pref.SetAppName("Quillmark");
         fs::create_directories(g_pref.GetAppBuddleDir());
-        g_language.Init(QM_SOURCE_DIR "/resources", "English");
+        g_language.Init(qmtest::SourceDir() + "/resources", "English");
         g_skinMgr.SetSkinPath(kDefaultSkin);
         m_frame = new wxFrame(nullptr, wxID_ANY, "test", wxPoint(20, 20), wxSize(700, 200));
         m_frame->Show();

@@ -6,6 +6,7 @@
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 #include "text/WxText.h"
 #include "ui/GeneralPanel.h"
 #include "ui/PropertyDlg.h"
@@ -40,8 +41,8 @@ protected:
         for (const char* name : {"one", "two"})
             m_dir.WriteFile(fs::relative(bundle, m_dir.Path()).string() + "/profile/" + name + ".pf",
                             std::string("[Main]\nName=Profile ") + name + "\nFormat=avi\nExtName=avi\n[Parameter]\n");
-        g_language.Init(QM_SOURCE_DIR "/resources", "English");
-        g_skinMgr.SetSkinPath(QM_SOURCE_DIR "/resources/skin/default");
+        g_language.Init(qmtest::SourceDir() + "/resources", "English");
+        g_skinMgr.SetSkinPath(qmtest::SourceDir() + "/resources/skin/default");
         CAdvancePanel::s_showMessage = [this](const wxString& text, const wxString& caption) {
             m_messages.push_back(FromWx(caption) + ": " + FromWx(text));
         };

@@ -19,6 +19,7 @@
 #include "lang/ZemLanguage.h"
 #include "profile/ProfileFromFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 #include "tests/vemto/ConversionRun.h"
 #include "tests/vemto/MediaTimeline.h"
 
@@ -595,7 +596,7 @@ protected:
         if (!s_ffmpeg) return;
         // The corpus is kept in the build folder between runs; the script makes what is missing
         // and lets parallel test processes wait for one another.
-        const std::string script = std::string(QM_SOURCE_DIR) + "/tools/make_conformance_corpus.sh";
+        const std::string script = qmtest::SourceDir() + "/tools/make_conformance_corpus.sh";
         s_corpusMade = Shell("bash " + Quoted(script) + " " + Quoted(CorpusDir()) + (LongCorpus() ? " long" : "")) == 0;
         s_recipe = ReadText(CorpusDir() + "/.recipe");
         s_ffmpegVersion = FirstLine("ffmpeg -version 2>/dev/null");
@@ -638,7 +639,7 @@ TEST_P(ConformanceRow, converts_at_least_as_well_as_ffmpeg) {
     const Expectation expect = Expect(target, report.sourceTimeline);
 
     // The converter, along the application's own road.
-    CProfileFromFile profile(std::string(QM_SOURCE_DIR) + "/resources/profile/" + target.profile);
+    CProfileFromFile profile(qmtest::SourceDir() + "/resources/profile/" + target.profile);
     ASSERT_FALSE(profile.GetProfileName(false).empty()) << target.profile;
     for (const auto& [option, value] : target.settings) ASSERT_TRUE(profile.SetVal(option, value)) << option;
     _ZemFileInfo info;

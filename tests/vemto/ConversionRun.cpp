@@ -1,5 +1,7 @@
 #include "tests/vemto/ConversionRun.h"
 
+#include "tests/support/TestPaths.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -10,7 +12,7 @@ extern "C" {
 
 namespace qmtest {
 
-std::string ConversionRun::ConverterPath() { return std::string(QM_BUNDLE_DIR) + "/Contents/MacOS/vemto"; }
+std::string ConversionRun::ConverterPath() { return qmtest::BundleDir() + "/Contents/MacOS/vemto"; }
 
 void ConversionRun::Start(const std::string& arguments) {
     {

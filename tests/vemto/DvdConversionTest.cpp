@@ -3,6 +3,7 @@
 // broken title sets ending with a reason.
 #include "joblist/ConvertCommand.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 #include "tests/vemto/ConversionRun.h"
 #include "tests/vemto/MediaTimeline.h"
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Ifo(const std::string& set) { return QM_DVD_CORPUS "/" + set + "/VIDEO_TS/VTS_01_0.IFO"; }
+std::string Ifo(const std::string& set) { return qmtest::DvdCorpus() + "/" + set + "/VIDEO_TS/VTS_01_0.IFO"; }
 
 /// Seconds of the first picture of a file that is nearly all white (the corpus's flash); -1 when
 /// none is.
@@ -67,7 +68,8 @@ class DvdConversion : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_dir = new TempDir;
-        const std::string command = "'" QM_SOURCE_DIR "/tools/make_dvd_corpus.sh' '" QM_DVD_CORPUS "' >/dev/null";
+        const std::string command =
+            "'" + qmtest::SourceDir() + "/tools/make_dvd_corpus.sh' '" + qmtest::DvdCorpus() + "' >/dev/null";
         s_made = std::system(command.c_str()) == 0;
     }
     static void TearDownTestSuite() {
@@ -183,7 +185,7 @@ TEST_F(DvdConversion, broken_title_sets_end_with_a_reason_and_never_hang) {
     };
     const Case cases[] = {
         {Ifo("vob_gap"), 0, "could not be read to its end", 2.5},
-        {QM_DVD_CORPUS "/nowhere/VTS_01_0.IFO", 1, "no such file", 0},
+        {qmtest::DvdCorpus() + "/nowhere/VTS_01_0.IFO", 1, "no such file", 0},
         {notTitle, 1, "not the IFO file of a DVD title set", 0},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "lang/ZemLanguage.h"
 #include "profile/ArgOption.h"
 #include "profile/OptionValueCheck.h"
+#include "tests/support/TestPaths.h"
 #include "vemto/OptionRegistry.h"
 #include "vemto/Settings.h"
 #include "vemto/Transcoder.h"
@@ -91,7 +92,7 @@ TEST(OptionRegistry, converter_and_grid_take_and_refuse_the_same_values) {
 
 TEST(OptionRegistry, grid_hints_name_the_range_and_choices_the_check_keeps_to) {
     ZemLanguage& table = g_language;
-    table.Init(std::string(QM_SOURCE_DIR) + "/resources", "English");
+    table.Init(qmtest::SourceDir() + "/resources", "English");
     for (const OptionInfo* option = AllOptions(); option->name; ++option) {
         if (!option->inProfiles) continue;
         SCOPED_TRACE(option->name);
@@ -111,7 +112,7 @@ TEST(OptionRegistry, grid_hints_name_the_range_and_choices_the_check_keeps_to) {
 }
 
 TEST(OptionRegistry, readme_option_table_names_what_the_registry_holds) {
-    const std::string readme = ReadAll(std::string(QM_SOURCE_DIR) + "/vemto/README.md");
+    const std::string readme = ReadAll(qmtest::SourceDir() + "/vemto/README.md");
     const size_t table = readme.find("| Option | Value | Meaning | Acts |");
     ASSERT_NE(table, std::string::npos);
     std::map<std::string, int> rowsNaming;

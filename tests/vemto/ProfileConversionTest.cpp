@@ -7,6 +7,7 @@
 #include "lang/ZemLanguage.h"
 #include "profile/ProfileFromFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 #include "tests/vemto/ConversionRun.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ TEST_F(ProfileConversion, every_shipped_profile_converts_a_clip) {
     _ZemFileInfo source;
     ASSERT_EQ(GetAVFileInfo(s_clip, source), 1);
     int converted = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(QM_SOURCE_DIR) / "resources/profile")) {
+    for (const auto& entry : fs::directory_iterator(fs::path(qmtest::SourceDir()) / "resources/profile")) {
         if (entry.path().extension() != ".pf") continue;
         const std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
