@@ -185,13 +185,16 @@ void PictureOutput::Refresh(const std::function<void(double)>& next) {
     }
     const double pts = m_slot.pts;
     const double now = WallSeconds();
-    m_clock.picture.Set(pts, now);
+    const bool firstOfSeek = m_slot.serial != m_clock.picture.Serial();
+    m_clock.picture.Set(pts, now, m_slot.serial);
     double delay = pts - m_lastPts;
     if (delay <= 0 || delay >= 1.0) delay = m_lastDelay;
     m_lastDelay = delay;
     m_lastPts = pts;
     m_frameTimer += delay;
-    // A timer far behind (the first picture after a seek, a stall) starts again from now.
+    // The first picture after a seek is due now, and those after it from there; so is a
+    // picture far behind its time (a stall).
+    if (firstOfSeek) m_frameTimer = now + delay;
     if (now - m_frameTimer > 1.0) m_frameTimer = now;
     next(std::max(m_frameTimer - now, 0.010));
     m_screen.Show(*m_slot.frame, m_stream->codecpar->sample_aspect_ratio);
@@ -210,7 +213,7 @@ void PictureOutput::ShowPausedPicture() {
         const double pts = m_slot.pts, place = m_demuxer.DropUntil();
         const bool covers = m_slot.serial == m_demuxer.DropSerial() && pts <= place + kTimeTolerance &&
                             place <= pts + m_slot.duration + kTimeTolerance;
-        m_clock.picture.Set(covers ? place : pts, m_clock.PausedAt());
+        m_clock.picture.Set(covers ? place : pts, m_clock.PausedAt(), m_slot.serial);
         m_lastPts = pts;
         m_screen.Show(*m_slot.frame, m_stream->codecpar->sample_aspect_ratio);
         m_showWhilePaused = false;

@@ -10,9 +10,10 @@ extern "C" {
 
 double WallSeconds() { return SecondsFromMicroseconds(av_gettime_relative()); }
 
-void MediaClock::Set(double value, double at) {
+void MediaClock::Set(double value, double at, int serial) {
     m_value = value;
     m_at = at;
+    m_serial = serial;  // last: whoever sees the serial sees the value that goes with it
 }
 
 double MediaClock::ReadAt(double wall) const {

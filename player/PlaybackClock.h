@@ -9,8 +9,11 @@ double WallSeconds();
 /// there. Set by one thread, read by any.
 class MediaClock {
 public:
-    void Set(double value, double at);
+    /// `serial`: of the packets the value comes from (a seek starts a new one).
+    void Set(double value, double at, int serial = 0);
     bool IsSet() const { return m_at.load() != 0; }
+    /// The serial of the packets the value last set came from.
+    int Serial() const { return m_serial.load(); }
     /// The value at the moment it was set (the time of the picture on screen, say).
     double Value() const { return m_value.load(); }
     /// The value at the wall-clock moment `wall`; the value itself while never set.
@@ -22,6 +25,7 @@ public:
 private:
     std::atomic<double> m_value{0};
     std::atomic<double> m_at{0};  ///< wall seconds when `m_value` was right; 0: never set
+    std::atomic<int> m_serial{0};
 };
 
 /// The clocks of one playback: the picture on screen and the sound heard, and the pause that

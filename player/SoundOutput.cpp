@@ -142,11 +142,17 @@ int SoundOutput::DecodeStretch() {
 }
 
 void SoundOutput::Synchronize(int decoded, int bytesBefore, double callbackTime) {
-    // The sound follows the picture's clock when there are pictures.
-    if (!m_clock.PictureLeads()) return;
+    // The sound follows the picture's clock when there are pictures, once the picture on
+    // screen is one of the same place (after a seek the old one may still show).
+    if (!m_clock.PictureLeads() || !m_clock.picture.IsSet() || m_clock.picture.Serial() != m_serial) return;
     const double start = m_decodedEnd - double(decoded) / (double(m_rate) * m_frameBytes);
-    const int wanted = m_sync->Adjust(decoded, start, bytesBefore, m_clock.picture.ReadAt(callbackTime));
-    if (wanted < decoded) {
+    const SoundSync::Fit fit = m_sync->Adjust(decoded, start, bytesBefore, m_clock.picture.ReadAt(callbackTime));
+    const int wanted = fit.bytes;
+    if (fit.placed && wanted < decoded) {
+        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + (decoded - wanted));
+    } else if (fit.placed && wanted > decoded) {
+        m_buffer.insert(m_buffer.begin(), size_t(wanted - decoded), 0);
+    } else if (wanted < decoded) {
         m_buffer.resize(size_t(wanted));
     } else if (wanted > decoded && decoded >= m_frameBytes) {
         const std::vector<uint8_t> last(m_buffer.end() - m_frameBytes, m_buffer.end());

@@ -5,6 +5,10 @@
 /// not count), and says how many bytes the stretch should take: a few sample frames dropped, or
 /// the last one repeated, at most a tenth of the stretch.
 ///
+/// Where the sound starts afresh (playing begins, a seek) there is nothing to keep smooth: the
+/// first stretch measured is put in place at once, its start cut where it is heard late, or
+/// silence before it where it is heard early.
+///
 /// The sound heard is not the sound decoded. At the callback's moment the device still plays
 /// its previous buffer, and ahead of a stretch in the callback's own buffer lie the bytes the
 /// callback has written before it; both are heard first. Aiming the decoded sound at the
@@ -22,10 +26,15 @@ public:
     /// `bytesBefore` bytes into the callback's buffer.
     double Heard(double mediaTime, int bytesBefore) const;
 
-    /// The bytes to play a decoded stretch of `size` bytes as, when the stretch begins at
-    /// `start` (media seconds), `bytesBefore` bytes into the callback's buffer, and the
-    /// picture's clock reads `picture` at the callback's moment.
-    int Adjust(int size, double start, int bytesBefore, double picture);
+    /// How to play a decoded stretch.
+    struct Fit {
+        int bytes;    ///< what it is played as
+        bool placed;  ///< put in place after a start: cut at its start, or silence first
+    };
+    /// How to play a decoded stretch of `size` bytes that begins at `start` (media seconds),
+    /// `bytesBefore` bytes into the callback's buffer, when the picture's clock reads
+    /// `picture` at the callback's moment.
+    Fit Adjust(int size, double start, int bytesBefore, double picture);
 
 private:
     int m_rate;
@@ -33,4 +42,5 @@ private:
     int m_deviceBytes;
     double m_cumulated = 0;  ///< the differences, older ones weighing less
     int m_measured = 0;      ///< differences measured since the last reset (up to the average's span)
+    bool m_placed = false;   ///< the sound has been put in place since the last reset
 };
