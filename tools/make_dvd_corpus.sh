@@ -14,6 +14,7 @@
 #                  VTS_01_2.VOB, as dvdauthor does past 1 GB
 #   vob_gap        two_vobs with VTS_01_2.VOB missing
 #   pal_silent     PAL 4:3, 4 s, no sound track at all
+#   fuzz_two_cells PAL 4:3, AC-3, two cells of 1 s each: the small set the damage tests mutate
 #
 # usage: make_dvd_corpus.sh <out-folder>     (a set already made is left as it is)
 set -euo pipefail
@@ -95,6 +96,12 @@ if ! made pal_silent; then
   ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=720x576:rate=25:duration=4" \
     -target pal-dvd -aspect 4:3 -an "$work/silent.mpg" </dev/null
   author pal_silent "$(titles "<pgc><vob file=\"$work/silent.mpg\"/></pgc>")"
+fi
+
+if ! made fuzz_two_cells; then
+  clip "$work/fuzz1.mpg" 1 pal 4:3 ac3
+  clip "$work/fuzz2.mpg" 1 pal 4:3 ac3
+  author fuzz_two_cells "$(titles "<pgc><vob file=\"$work/fuzz1.mpg\"/><vob file=\"$work/fuzz2.mpg\"/></pgc>")"
 fi
 
 echo "DVD title sets in $out"
