@@ -57,10 +57,11 @@ suppressions="$(pwd)/tools/sanitizers"
 # undefined behaviour in a conversion, in playback or in reading a disc fails the run. Configured on
 # every run (cheap when nothing changed) so that a folder made before a new target or a different
 # sanitizer list is brought up to date. A sanitizer build runs each test program whole, in parts,
-# and the conformance table as a slice (each source once, every target).
+# and the conformance table as a slice (each source once, every target); the damage tests try
+# damaged title sets and media files there too.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE="$build_type" -DQM_SANITIZE="address;undefined" >/dev/null
 cmake --build build-asan -j"$(nproc)" --target converter_tests player_engine_tests dvd_tests kestrel_tests \
-  kestrel_api_tests
+  kestrel_api_tests fuzz_tests
 ASAN_OPTIONS="detect_leaks=1:exitcode=$sanitizer_exit" \
 LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=$sanitizer_exit" \
