@@ -18,7 +18,9 @@ int CMediaProber::Probe(const std::string& path, _ZemFileInfo& info, const std::
     // The helper reads names ended by a zero byte; a name holding one is no file's name.
     if (info.path.find('\0') != std::string::npos) return 0;
 
-    if (!m_helper.Send(info.path + '\0')) {
+    // A helper that went away since its last answer is replaced by a new one (Send stops it).
+    const std::string request = info.path + '\0';
+    if (!m_helper.Send(request) && !m_helper.Send(request)) {
         wxLogDebug("Probe helper: cannot start (%s)", ToWx(std::strerror(m_helper.LaunchError())));
         return 0;
     }
