@@ -2,6 +2,7 @@
 
 #include "joblist/FileNames.h"
 #include "joblist/MediaProbe.h"
+#include "joblist/MediaProber.h"
 #include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ProfileFromFile.h"
@@ -189,7 +190,7 @@ std::vector<std::unique_ptr<MediaItemData>> CJobListFile::Parse(const std::strin
     return jobs;
 }
 
-void CJobListFile::Restore(MediaItemData& job) {
+void CJobListFile::Restore(MediaItemData& job, CMediaProber* prober) {
     switch (job.status) {
     case JOB_CONVERTING:
     case JOB_WAITING:
@@ -204,7 +205,8 @@ void CJobListFile::Restore(MediaItemData& job) {
     }
     std::error_code error;
     const bool present = fs::exists(job.sourcePath, error);
-    const bool probed = present && GetAVFileInfo(job.sourcePath, job.fileInfo) == 1;
+    const bool probed = present && (prober ? prober->Probe(job.sourcePath, job.fileInfo)
+                                           : GetAVFileInfo(job.sourcePath, job.fileInfo)) == 1;
     _ZemFileInfo& info = job.fileInfo;
     if (probed) {
         job.duration = info.hours * 3600 + info.minutes * 60 + info.seconds;
@@ -240,13 +242,13 @@ bool CJobListFile::Save(const JobList& jobs) {
     return true;
 }
 
-std::vector<std::unique_ptr<MediaItemData>> CJobListFile::Load(const CProfile* fallback) {
+std::vector<std::unique_ptr<MediaItemData>> CJobListFile::Load(const CProfile* fallback, CMediaProber* prober) {
     std::ifstream in(m_path, std::ios::binary);
     if (!in) return {};
     std::ostringstream text;
     text << in.rdbuf();
     m_written = text.str();
     std::vector<std::unique_ptr<MediaItemData>> jobs = Parse(m_written, fallback);
-    for (auto& job : jobs) Restore(*job);
+    for (auto& job : jobs) Restore(*job, prober);
     return jobs;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class CMediaProber;
 class CProfile;
 
 /// The job list kept in a file, so that it survives a restart: each job's source, its own
@@ -29,15 +30,17 @@ public:
     /// converting, paused or queued comes back ready to be queued; finished, stopped and failed
     /// jobs keep their state and output file. A job whose source is gone comes back as failed,
     /// with the reason in its log. `fallback` stands in for a job profile that cannot be read
-    /// when the job's profile file cannot be read either (null: such a job is left out).
-    std::vector<std::unique_ptr<MediaItemData>> Load(const CProfile* fallback);
+    /// when the job's profile file cannot be read either (null: such a job is left out). The
+    /// sources are probed through `prober`; without one, in this process (GetAVFileInfo).
+    std::vector<std::unique_ptr<MediaItemData>> Load(const CProfile* fallback, CMediaProber* prober = nullptr);
 
     /// The file's text for the jobs.
     static std::string Format(const JobList& jobs);
     /// The jobs in `text`, before their sources are examined again: states as stored.
     static std::vector<std::unique_ptr<MediaItemData>> Parse(const std::string& text, const CProfile* fallback);
-    /// Examines the job's source again and settles the state it comes back in.
-    static void Restore(MediaItemData& job);
+    /// Examines the job's source again (through `prober`, as Load does) and settles the state it
+    /// comes back in.
+    static void Restore(MediaItemData& job, CMediaProber* prober = nullptr);
 
 private:
     std::string m_path;

@@ -8,7 +8,7 @@
 #include "joblist/MediaFilter.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListCtrl.h"
-#include "joblist/MediaProbe.h"
+#include "joblist/MediaProber.h"
 #include "joblist/RunRecord.h"
 #include "joblist/TrimStateEvent.h"
 #include "lang/CommandIds.h"
@@ -62,6 +62,9 @@ std::string ReplaceFirst(std::string text, const std::string& placeholder, const
 constexpr uint32_t kColumnTitles[] = {kText_ColumnName, kText_ColumnDuration, kText_ColumnType, kText_ColumnOutput,
                                       kText_ColumnStatus};
 constexpr int kLabelAlignment = AButton::ALIGN_CENTRE_H | AButton::ALIGN_BOTTOM | AButton::ALIGN_CENTRE_V;
+
+/// The probe's helper program, beside the converter.
+std::string ProbeHelperPath() { return g_pref.GetAppRunDir() + "/mediaprobe"; }
 
 }  // namespace
 
@@ -221,19 +224,27 @@ void CMediaListWnd::AdjustWidth() {
 
 // --- Adding -------------------------------------------------------------------------------
 
-int CMediaListWnd::AddFile(const CColumnTreeItem& parent, const std::string& path) {
+int CMediaListWnd::AddFile(const CColumnTreeItem& parent, const std::string& path, CMediaProber* prober,
+                           const std::function<bool()>& keepWaiting) {
     if (!parent.IsOk() || !m_profile || path.find(".app") != std::string::npos) return -1;
-    auto* job = new MediaItemData;
+    std::optional<CMediaProber> ownProber;
+    if (!prober) prober = &ownProber.emplace(ProbeHelperPath());
+    auto job = std::make_unique<MediaItemData>();
     job->sourcePath = path;
     job->profile = m_profile->Clone();
     job->profile->SetOutputName(JobTitleOf(path));
-    const bool probed = GetAVFileInfo(path, job->fileInfo) == 1;
+    bool givenUp = false;
+    const bool probed = prober->Probe(path, job->fileInfo, [&] {
+        givenUp = keepWaiting && !keepWaiting();
+        return !givenUp;
+    }) == 1;
+    if (givenUp) return -1;
     const _ZemFileInfo& info = job->fileInfo;
     job->status = probed && (info.hours > 0 || info.minutes > 0 || info.seconds > 0) ? JOB_READY : JOB_UNUSABLE;
     // A file added while jobs convert or wait joins the run.
     if (job->status == JOB_READY && IsEncoding(true)) job->status = JOB_WAITING;
     job->duration = info.hours * 3600 + info.minutes * 60 + info.seconds;
-    InsertJobRow(parent, job);
+    InsertJobRow(parent, job.release());
     return 1;
 }
 
@@ -250,7 +261,8 @@ CColumnTreeItem CMediaListWnd::InsertJobRow(const CColumnTreeItem& parent, Media
 
 void CMediaListWnd::RestoreJobs(const std::string& path) {
     m_listFile = std::make_unique<CJobListFile>(path);
-    std::vector<std::unique_ptr<MediaItemData>> jobs = m_listFile->Load(m_profile);
+    CMediaProber prober(ProbeHelperPath());
+    std::vector<std::unique_ptr<MediaItemData>> jobs = m_listFile->Load(m_profile, &prober);
     if (jobs.empty()) return;
     wxBusyCursor busy;
     m_list->Freeze();
@@ -303,14 +315,27 @@ void CMediaListWnd::AddPaths(const std::vector<std::string>& paths) {
     if (title.empty()) title = "Open";
     wxBusyCursor busy;
     std::unique_ptr<wxProgressDialog> progress;
+    const auto showProgress = [&] {
+        progress = std::make_unique<wxProgressDialog>(title, wxString(), static_cast<int>(paths.size()), this,
+                                                      wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_CAN_ABORT);
+    };
     const auto start = std::chrono::steady_clock::now();
+    CMediaProber prober(ProbeHelperPath());
     m_list->Freeze();
     for (size_t index = 0; index < paths.size(); ++index) {
-        AddFile(m_list->GetRootItem(), paths[index]);
+        // A file whose probe takes long (up to the prober's time limit) shows the progress too,
+        // whose updates keep the windows painted; its Cancel gives the file up.
+        const auto probeStart = std::chrono::steady_clock::now();
+        bool cancelled = false;
+        AddFile(m_list->GetRootItem(), paths[index], &prober, [&] {
+            if (!progress && std::chrono::steady_clock::now() - probeStart > std::chrono::seconds(1)) showProgress();
+            cancelled = progress && !progress->Update(static_cast<int>(index), ToWx(GetFileName(paths[index])));
+            return !cancelled;
+        });
+        if (cancelled) break;
         // Many files take a while to examine: after a moment, show how far it has got.
         if (!progress && paths.size() > 5 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400))
-            progress = std::make_unique<wxProgressDialog>(title, wxString(), static_cast<int>(paths.size()), this,
-                                                          wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_CAN_ABORT);
+            showProgress();
         if (progress && !progress->Update(static_cast<int>(index + 1), ToWx(GetFileName(paths[index])))) break;
     }
     m_list->Thaw();

@@ -16,6 +16,7 @@ class AButton;
 class CColumnTreeEvent;
 class CJobListFile;
 class CMediaListCtrl;
+class CMediaProber;
 class CProfile;
 class MediaItemData;
 class ZemLogSink;
@@ -75,8 +76,11 @@ public:
     void DrawBackGround(wxDC* dc) override;
     std::string GetIniSection() const override { return "MediaList"; }
 
-    /// 1 when a job was added, -1 otherwise.
-    int AddFile(const CColumnTreeItem& parent, const std::string& path);
+    /// 1 when a job was added, -1 otherwise. The file is probed through `prober` (a prober of
+    /// its own when null); `keepWaiting` is asked while the probe takes long, and false from it
+    /// leaves the file out.
+    int AddFile(const CColumnTreeItem& parent, const std::string& path, CMediaProber* prober = nullptr,
+                const std::function<bool()>& keepWaiting = {});
     /// Adds the dropped files that look like media files, with a log line for each other one; true.
     bool AddFiles(const std::vector<std::string>& paths);
     /// Whether a dropped file's extension is one the open dialog offers.

@@ -14,5 +14,6 @@
 /// hand over, including folders, pipes and files that are empty, damaged or not media at all.
 /// It reads that one file and nothing else: a playlist or list of other files (HLS, ffconcat,
 /// DASH, ...) gives 0 whatever its name, and a picture named like "img%03d.png" is that file.
-/// Main thread; it shares nothing with the player, which opens its own contexts.
+/// Main thread; it shares nothing with the player, which opens its own contexts. The job list
+/// runs it in the probe's helper program instead (CMediaProber).
 int GetAVFileInfo(const std::string& path, _ZemFileInfo& info);

@@ -29,14 +29,10 @@ void CloseAll(std::initializer_list<int> fds) {
         if (fd >= 0) ::close(fd);
 }
 
-/// Starts `executable` with stdin, stdout and stderr on the child ends of the pipes. The child
-/// gets default signal handling and an empty signal mask, whatever the application's threads
-/// have set up. It stays in the application's process group: the converter is a single process,
-/// so SIGSTOP, SIGCONT and SIGKILL sent to its process id reach all of it, and an interrupt from
-/// the terminal still ends it together with the application. Returns 0 or an errno value; glibc
-/// reports a failed exec here too.
-int Spawn(const std::string& executable, const std::vector<std::string>& arguments, int stdinFd, int stdoutFd,
-          int stderrFd, pid_t& pid) {
+}  // namespace
+
+int SpawnChild(const std::string& executable, const std::vector<std::string>& arguments, int stdinFd, int stdoutFd,
+               int stderrFd, pid_t& pid) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(executable.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -63,8 +59,6 @@ int Spawn(const std::string& executable, const std::vector<std::string>& argumen
     posix_spawn_file_actions_destroy(&actions);
     return error;
 }
-
-}  // namespace
 
 bool SplitCommandLine(const std::string& commandLine, std::string& executable, std::vector<std::string>& arguments) {
     // The converter's own name ends at a blank or at the end of the line, so a folder whose
@@ -137,7 +131,7 @@ long wxZemExecute(const std::string& commandLine, int flags, ZemRedirectProcess*
     }
 
     pid_t pid = 0;
-    const int error = Spawn(executable, arguments, stdinPipe[0], stdoutPipe[1], stderrPipe[1], pid);
+    const int error = SpawnChild(executable, arguments, stdinPipe[0], stdoutPipe[1], stderrPipe[1], pid);
     CloseAll({stdinPipe[0], stdoutPipe[1], stderrPipe[1]});
     if (error != 0 || pid <= 0) {
         process->SetLaunchResult(executable, error != 0 ? error : ECHILD);

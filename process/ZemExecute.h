@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 class ZemRedirectProcess;
@@ -22,6 +23,15 @@ bool SplitCommandLine(const std::string& commandLine, std::string& executable, s
 /// - white space at the very end gives no further argument.
 /// Bytes of 0x80 and above are never white space, so UTF-8 text passes through unchanged.
 std::vector<std::string> SplitArgumentText(const std::string& text);
+
+/// Starts `executable` with `arguments` and its stdin, stdout and stderr on the given
+/// descriptors. The child gets default signal handling and an empty signal mask, whatever the
+/// application's threads have set up. It stays in the application's process group: the
+/// converter and the probe's helper are single processes, so SIGSTOP, SIGCONT and SIGKILL sent
+/// to the process id reach all of it, and an interrupt from the terminal still ends it together
+/// with the application. Returns 0 or an errno value; glibc reports a failed exec here too.
+int SpawnChild(const std::string& executable, const std::vector<std::string>& arguments, int stdinFd, int stdoutFd,
+               int stderrFd, pid_t& pid);
 
 /// Starts the program named by `commandLine` (see SplitCommandLine) with its standard input,
 /// output and error on pipes whose parent ends go to `process`, in the application's working

@@ -6,12 +6,14 @@
 #include "joblist/MediaListWnd.h"
 #include "joblist/MediaProbe.h"
 #include "joblist/RunRecord.h"
+#include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ProfileFromFile.h"
 #include "profilepanel/AdvPropCtrl.h"
 #include "profilepanel/PropfileSet.h"
 #include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
+#include "tests/support/BrokenTitleSet.h"
 #include "tests/support/TestBundle.h"
 #include "tests/support/TestPaths.h"
 #include "text/WxText.h"
@@ -24,8 +26,8 @@
 #include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/gauge.h>
-#include <wx/textctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -270,6 +272,31 @@ TEST_F(MainWindowTest, a_dvd_title_set_converts_from_the_job_list) {
     EXPECT_EQ(info.video_streams.GetCount(), 1u);
     EXPECT_EQ(info.audio_streams.GetCount(), 1u);
     delete frame;
+}
+
+TEST_F(MainWindowTest, a_title_set_that_crashes_the_dvd_library_is_added_as_unsupported_and_the_list_goes_on) {
+    const std::string broken =
+        qmtest::MakeTitleSetWithImpossibleChainCount(m_dir.Path() + "/home/Bad \"DVD\" ü/VIDEO_TS");
+    if (broken.empty()) FAIL() << "cannot make the test media: ffmpeg and dvdauthor are needed to author the title set";
+    const std::string clip = m_dir.Path() + "/home/after it.mp4";
+    if (!MakeClip(clip, 1, "160x120")) FAIL() << "cannot make the test media: the ffmpeg program is needed";
+
+    // Added, and brought back at the next start from the kept list: both times examined anew.
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "added" : "restored");
+        CMainFrame* frame = new CMainFrame("Quillmark");
+        CMediaListWnd* list = frame->GetMediaList();
+        if (start == 0) list->AddFiles({broken, clip});
+        ASSERT_EQ(list->GetItemCount(), 2u);
+        const JobList jobs = list->GetJobs();
+        EXPECT_EQ(jobs[0]->sourcePath, broken);
+        EXPECT_EQ(jobs[0]->status, JOB_UNUSABLE);
+        EXPECT_EQ(list->GetListCtrl()->GetItemText(list->GetListCtrl()->GetJobRows().at(0), 4),
+                  g_language.GetString(kText_StatusUnsupported));
+        EXPECT_EQ(jobs[1]->status, JOB_READY) << "the files after it are read";
+        EXPECT_EQ(jobs[1]->fileInfo.seconds, 1);
+        delete frame;
+    }
 }
 
 TEST_F(MainWindowTest, stop_keeps_a_playable_shorter_file_while_the_window_shows_time_left_and_progress) {

@@ -53,7 +53,7 @@ grep -q 'Description: Convert video and audio files' <<<"$info" || fail "summary
 # of the build wrote.
 listing=$(dpkg-deb -c "$deb" | awk '{ print $6 ($7 == "->" ? " -> " $8 : "") }')
 bundle=./opt/quillmark/Quillmark.app/Contents
-for path in "$bundle/MacOS/Quillmark" "$bundle/MacOS/vemto" "$bundle/MacOS/libkestrel.so" \
+for path in "$bundle/MacOS/Quillmark" "$bundle/MacOS/vemto" "$bundle/MacOS/mediaprobe" "$bundle/MacOS/libkestrel.so" \
   "$bundle/Info.plist" "$bundle/Resources/lang/English.lang" "$bundle/Resources/skin/default/" \
   "$bundle/Resources/skin/highcontrast/skin_imac_deu.ini" "$bundle/Resources/bg_about.png" \
   "$bundle/Resources/readme.htm" "./usr/bin/quillmark -> ../../opt/quillmark/Quillmark.app/Contents/MacOS/Quillmark" \
@@ -71,14 +71,14 @@ grep -E '/(config|preferences|queue)\.ini$' <<<"$listing" && fail "the package h
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 macos="$root/opt/quillmark/Quillmark.app/Contents/MacOS"
-for program in Quillmark vemto libkestrel.so; do
+for program in Quillmark vemto mediaprobe libkestrel.so; do
   file -L "$macos/$program" | grep -q ', stripped' || fail "$program is not stripped"
   readelf -d "$macos/$program" | grep -q "$build" && fail "$program still names the build folder"
 done
 # The makers' link opens the installed help page, not the build folder's.
 grep -qF '<string>file:///opt/quillmark/Quillmark.app/Contents/Resources/readme.htm</string>' \
   "$root/opt/quillmark/Quillmark.app/Contents/Info.plist" || fail "the property list's CompanyUrl is not the installed help page"
-LD_LIBRARY_PATH='' ldd "$macos/Quillmark" "$macos/vemto" | grep 'not found' && fail "a library is not found"
+LD_LIBRARY_PATH='' ldd "$macos/Quillmark" "$macos/vemto" "$macos/mediaprobe" | grep 'not found' && fail "a library is not found"
 
 # The unpacked program, run as an installed one: read-only bundle, a home of its own.
 chmod -R a-w "$root/opt"
