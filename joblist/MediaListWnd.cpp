@@ -774,7 +774,9 @@ bool CMediaListWnd::CanEncode() const { return GetItemCount() > 0; }
 bool CMediaListWnd::CanStop() const { return GetItemCount() > 0 && IsEncoding(false); }
 bool CMediaListWnd::CanTrim() const {
     const JobList selected = GetSelectedJobs();
-    return GetSelectedCount() == 1 && selected.size() == 1 && !CJobQueue::IsBusy(*selected[0]);
+    // The trim dialog plays the file: not one the probe could not read.
+    return GetSelectedCount() == 1 && selected.size() == 1 && !CJobQueue::IsBusy(*selected[0]) &&
+           selected[0]->status != JOB_UNUSABLE;
 }
 bool CMediaListWnd::CanEncodeSelected() const { return GetSelectedCount() > 0 && !IsSelectedEncoding(true); }
 bool CMediaListWnd::CanPauseOrStopSelected() const { return IsSelectedEncoding(true); }

@@ -130,7 +130,10 @@ PlayerSituation CPlayerWnd::GetSituation() const {
     situation.encoding = !selected.empty() && selected[0] && CJobQueue::IsBusy(*selected[0]);
     situation.playing = m_player.IsPlaying();
     situation.paused = m_player.IsPaused();
-    situation.jobSelected = m_jobList && m_jobList->GetSelectedCount() > 0;
+    // A file the probe could not read is not opened here either: what broke the probe's own
+    // process would take the window with it.
+    situation.jobSelected = m_jobList && m_jobList->GetSelectedCount() > 0 &&
+                            !(!selected.empty() && selected[0] && selected[0]->status == JOB_UNUSABLE);
     situation.atEnd = m_player.IsPlaying() && avp_at_end();
     return situation;
 }
@@ -150,9 +153,9 @@ void CPlayerWnd::OnBnClickedPlay(wxCommandEvent&) {
         return;
     }
     if (!m_jobList) return;
-    // Any job may be previewed but one whose converter runs or is paused.
+    // Any job may be previewed but one whose converter runs or is paused, or that cannot be read.
     const JobList jobs = m_jobList->GetSelectedJobs();
-    if (jobs.empty() || !jobs[0] || CJobQueue::IsBusy(*jobs[0])) return;
+    if (jobs.empty() || !jobs[0] || CJobQueue::IsBusy(*jobs[0]) || jobs[0]->status == JOB_UNUSABLE) return;
     const MediaItemData& job = *jobs[0];
     auto current = std::make_unique<CurrentJob>();
     current->sourcePath = job.sourcePath;

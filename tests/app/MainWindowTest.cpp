@@ -81,6 +81,13 @@ protected:
     const TempDir& m_dir = m_bundle.Dir();
 };
 
+void Select(CMediaListWnd* list, std::initializer_list<size_t> rows) {
+    CMediaListCtrl* control = list->GetListCtrl();
+    control->UnselectAll();
+    for (const size_t row : rows) control->SelectItem(control->GetJobRows().at(row));
+    list->MediaListItemChangedHandler(control->GetSelection());
+}
+
 }  // namespace
 
 TEST_F(MainWindowTest, default_skin_lays_the_panels_out) {
@@ -295,6 +302,11 @@ TEST_F(MainWindowTest, a_title_set_that_crashes_the_dvd_library_is_added_as_unsu
                   g_language.GetString(kText_StatusUnsupported));
         EXPECT_EQ(jobs[1]->status, JOB_READY) << "the files after it are read";
         EXPECT_EQ(jobs[1]->fileInfo.seconds, 1);
+        // Nor is it opened here to be trimmed or previewed.
+        Select(list, {0});
+        EXPECT_FALSE(list->CanTrim());
+        Select(list, {1});
+        EXPECT_TRUE(list->CanTrim());
         delete frame;
     }
 }
@@ -401,13 +413,6 @@ struct Answers {
     std::vector<std::string> asked;
     std::vector<long> styles;
 };
-
-void Select(CMediaListWnd* list, std::initializer_list<size_t> rows) {
-    CMediaListCtrl* control = list->GetListCtrl();
-    control->UnselectAll();
-    for (const size_t row : rows) control->SelectItem(control->GetJobRows().at(row));
-    list->MediaListItemChangedHandler(control->GetSelection());
-}
 
 }  // namespace
 
