@@ -40,7 +40,9 @@ int SpawnChild(const std::string& executable, const std::vector<std::string>& ar
 /// line, no "/vemto", a synchronous start asked for, or the system refused); `process` then
 /// holds the path and the reason.
 ///
-/// The pipes are made close-on-exec, so no other child ever inherits them.
+/// The pipes are made close-on-exec, so no other child ever inherits them. The child's
+/// environment names this process as its parent (vemto::kParentEnvironment): the converter
+/// ends when this process does, even when it is killed.
 long wxZemExecute(const std::string& commandLine, int flags, ZemRedirectProcess* process);
 
 /// Whether the running system needs the waiter thread. Decided from the system version file;
