@@ -26,8 +26,8 @@ std::string Formatted(const char* pattern, double value) {
 }  // namespace
 
 std::string BuildConvertArguments(CProfile& profile, const _ZemFileInfo& info, const std::string& sourcePath,
-                                  const std::string& targetPath, double* startUsed) {
-    std::string arguments = " -@ -y " + profile.GetOptionString();
+                                  const std::string& targetPath, double* startUsed, bool overwrite) {
+    std::string arguments = std::string(overwrite ? " -@ -y " : " -@ -n ") + profile.GetOptionString();
     const auto [width, height] = profile.GetSizeDirect();
     if ((width < 1 || height < 1) && info.video_streams.GetCount() > 0) {
         const _VideoStreamInfo& video = info.video_streams.Item(0);
@@ -56,8 +56,9 @@ std::string ThumbnailPath(const std::string& targetPath) {
     return (dot == std::string::npos ? targetPath : targetPath.substr(0, dot)) + ".THM";
 }
 
-std::string BuildThumbnailArguments(double start, const std::string& sourcePath, const std::string& targetPath) {
+std::string BuildThumbnailArguments(double start, const std::string& sourcePath, const std::string& targetPath,
+                                    bool overwrite) {
     const double seek = start > 0 ? start + 1 : 3;
-    return " -@ -y -ifo" + Formatted(" -ss %.2f", seek) + " -i " + QuotedPath(sourcePath) +
-           " -f singlejpeg -vframes 1 -s 160x120 -an " + QuotedPath(ThumbnailPath(targetPath));
+    return std::string(overwrite ? " -@ -y -ifo" : " -@ -n -ifo") + Formatted(" -ss %.2f", seek) + " -i " +
+           QuotedPath(sourcePath) + " -f singlejpeg -vframes 1 -s 160x120 -an " + QuotedPath(ThumbnailPath(targetPath));
 }

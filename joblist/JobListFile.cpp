@@ -249,6 +249,13 @@ std::vector<std::unique_ptr<MediaItemData>> CJobListFile::Load(const CProfile* f
     text << in.rdbuf();
     m_written = text.str();
     std::vector<std::unique_ptr<MediaItemData>> jobs = Parse(m_written, fallback);
+    m_outputFolders.clear();
+    for (const auto& job : jobs) {
+        const std::string folder = fs::path(job->targetPath).parent_path().string();
+        if (!job->targetPath.empty() &&
+            std::find(m_outputFolders.begin(), m_outputFolders.end(), folder) == m_outputFolders.end())
+            m_outputFolders.push_back(folder);
+    }
     for (auto& job : jobs) Restore(*job, prober);
     return jobs;
 }

@@ -33,6 +33,9 @@ public:
     /// when the job's profile file cannot be read either (null: such a job is left out). The
     /// sources are probed through `prober`; without one, in this process (GetAVFileInfo).
     std::vector<std::unique_ptr<MediaItemData>> Load(const CProfile* fallback, CMediaProber* prober = nullptr);
+    /// The folders the outputs of the jobs Load read went to, as the file named them (a job
+    /// cut short comes back without its output file, but its converter wrote there).
+    const std::vector<std::string>& GetOutputFolders() const { return m_outputFolders; }
 
     /// The file's text for the jobs.
     static std::string Format(const JobList& jobs);
@@ -45,4 +48,5 @@ public:
 private:
     std::string m_path;
     std::string m_written;  ///< the text the file holds as far as this object knows
+    std::vector<std::string> m_outputFolders;
 };

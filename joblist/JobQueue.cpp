@@ -327,14 +327,14 @@ void CJobQueue::StartNewConvertProcess(const JobList& jobs, MediaItemData& job) 
     const std::string& converter = m_converterPath;
     double start = 0;
     const std::string arguments =
-        BuildConvertArguments(*job.profile, job.fileInfo, job.sourcePath, job.targetPath, &start);
+        BuildConvertArguments(*job.profile, job.fileInfo, job.sourcePath, job.targetPath, &start, m_overwrite);
     const std::string& architecture = m_architecture;
 
     if (job.profile->GetFormatString() == "psp") {
         // The player shows this picture for the clip; a thumbnail that takes too long is given up.
         ZemRedir thumbnail;
-        thumbnail.StartChildProcess(converter + BuildThumbnailArguments(start, job.sourcePath, job.targetPath),
-                                    architecture);
+        thumbnail.StartChildProcess(
+            converter + BuildThumbnailArguments(start, job.sourcePath, job.targetPath, m_overwrite), architecture);
         for (int wait = 0; thumbnail.IsChildRunning(); ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             if (wait >= 11) thumbnail.TerminateChildProcess();

@@ -3,6 +3,7 @@
 #include "base/AsciiCase.h"
 #include "base/TimeUnits.h"
 #include "columntree/ColumnTreeEvent.h"
+#include "joblist/ConverterLeftovers.h"
 #include "joblist/FileNames.h"
 #include "joblist/JobListFile.h"
 #include "joblist/MediaFilter.h"
@@ -263,6 +264,10 @@ void CMediaListWnd::RestoreJobs(const std::string& path) {
     m_listFile = std::make_unique<CJobListFile>(path);
     CMediaProber prober(ProbeHelperPath());
     std::vector<std::unique_ptr<MediaItemData>> jobs = m_listFile->Load(m_profile, &prober);
+    // Converters of an earlier run that did not end well may have left their hidden outputs.
+    std::vector<std::string> folders = m_listFile->GetOutputFolders();
+    folders.push_back(LoadOutputDir());
+    RemoveStaleConverterOutputs(folders);
     if (jobs.empty()) return;
     wxBusyCursor busy;
     m_list->Freeze();

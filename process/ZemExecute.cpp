@@ -3,12 +3,14 @@
 #include "process/ZemRedirectProcess.h"
 #include "settings/BundleInfo.h"
 #include "text/WxText.h"
+#include "vemto/ParentWatch.h"
 
 #include <wx/log.h>
 #include <wx/utils.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <spawn.h>
@@ -21,6 +23,17 @@ namespace {
 
 const char kConverterName[] = "/vemto";
 const char kSystemVersionFile[] = "/System/Library/CoreServices/SystemVersion.plist";
+
+/// This process's environment, with this process named as the converter's parent, so that a
+/// converter ends with the application that started it (see vemto/ParentWatch.h).
+std::vector<std::string> ConverterEnvironment() {
+    const std::string prefix = std::string(vemto::kParentEnvironment) + "=";
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) environment.emplace_back(*entry);
+    environment.push_back(prefix + std::to_string(::getpid()));
+    return environment;
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -37,6 +50,10 @@ int SpawnChild(const std::string& executable, const std::vector<std::string>& ar
     argv.push_back(const_cast<char*>(executable.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> environment = ConverterEnvironment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     if (int error = posix_spawn_file_actions_init(&actions)) return error;
@@ -54,7 +71,7 @@ int SpawnChild(const std::string& executable, const std::vector<std::string>& ar
     if (!error) error = posix_spawnattr_setsigmask(&attributes, &noSignals);
     if (!error) error = posix_spawnattr_setsigdefault(&attributes, &allSignals);
     if (!error) error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    if (!error) error = posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
+    if (!error) error = posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error;

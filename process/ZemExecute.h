@@ -29,7 +29,9 @@ std::vector<std::string> SplitArgumentText(const std::string& text);
 /// application's threads have set up. It stays in the application's process group: the
 /// converter and the probe's helper are single processes, so SIGSTOP, SIGCONT and SIGKILL sent
 /// to the process id reach all of it, and an interrupt from the terminal still ends it together
-/// with the application. Returns 0 or an errno value; glibc reports a failed exec here too.
+/// with the application. Its environment names this process as its parent
+/// (vemto::kParentEnvironment), so that a converter ends when this process does, even when it is
+/// killed. Returns 0 or an errno value; glibc reports a failed exec here too.
 int SpawnChild(const std::string& executable, const std::vector<std::string>& arguments, int stdinFd, int stdoutFd,
                int stderrFd, pid_t& pid);
 

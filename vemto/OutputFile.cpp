@@ -403,12 +403,21 @@ void OutputFile::Run() {
         }
     }
     // Only a complete output takes the final name; without -y a file that appeared there
-    // during the conversion is left alone.
+    // during the conversion is left alone. The conversion still fails, as its output is not
+    // where it was asked for, but the work is kept under a free name beside it: a hidden file
+    // would be cleared away as a leftover.
     if (m_opened) {
         const int moved = MoveIntoPlace(m_temporaryPath, m_settings->output, m_settings->overwrite);
         if (moved == EEXIST && !m_settings->overwrite) {
-            Fail("output file \"" + m_settings->output +
-                 "\" was created by something else during the conversion; it is kept as it is (give -y to replace it)");
+            const std::string clash = "output file \"" + m_settings->output +
+                                      "\" was created by something else during the conversion; it is kept as it is";
+            std::string kept;
+            if (MoveBeside(m_temporaryPath, m_settings->output, kept) == 0) {
+                m_opened = false;  // the hidden file has become the kept one: never removed
+                Fail(clash + ", and the converted file was saved as \"" + kept + "\"");
+            } else {
+                Fail(clash + " (give -y to replace it)");
+            }
             return;
         }
         if (moved != 0) {

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +45,29 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     struct stat status {};
     if (lstat(to.c_str(), &status) == 0) return EEXIST;
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+/// The final names the converters write in `folder` now: "<name>" of every hidden
+/// ".<name>.vemto-<digits>.part" file (a name cut short to fit the folder stays cut short).
+std::set<std::string> NamesBeingWritten(const std::string& folder) {
+    std::set<std::string> names;
+    DIR* listing = opendir(folder.c_str());
+    if (!listing) return names;
+    static const std::string kMiddle = ".vemto-", kEnd = ".part";
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() < 1 + kMiddle.size() + kEnd.size() + 2 || name[0] != '.' ||
+            name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0)
+            continue;
+        const size_t middle = name.rfind(kMiddle, name.size() - kEnd.size());
+        if (middle == std::string::npos || middle < 2) continue;
+        const size_t digits = middle + kMiddle.size();
+        const size_t digitCount = name.size() - kEnd.size() - digits;
+        if (digitCount == 0 || name.find_first_not_of("0123456789", digits) != name.size() - kEnd.size()) continue;
+        names.insert(name.substr(1, middle - 1));
+    }
+    closedir(listing);
+    return names;
 }
 
 }  // namespace
@@ -101,6 +126,28 @@ int MoveIntoPlace(const std::string& from, const std::string& to, bool replace) 
     // The rename itself reaches the disk with the folder.
     if (result == 0) Sync(FolderOf(to), true);
     return result;
+}
+
+int MoveBeside(const std::string& from, const std::string& taken, std::string& kept) {
+    const std::string prefix = taken.substr(0, taken.size() - OutputFileName(taken).size());
+    const std::string name = OutputFileName(taken);
+    const size_t dot = name.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    const std::string stem = hasExtension ? name.substr(0, dot) : name;
+    const std::string extension = hasExtension ? name.substr(dot) : std::string();
+    const std::set<std::string> beingWritten = NamesBeingWritten(FolderOf(taken));
+    // Bounded so that a folder full of such names ends with a failure, never a hang.
+    for (int number = 1; number <= 10000; ++number) {
+        const std::string candidate = stem + "-" + std::to_string(number) + extension;
+        if (beingWritten.count(candidate)) continue;
+        const int result = RenameNoReplace(from, prefix + candidate);
+        if (result == EEXIST) continue;
+        if (result != 0) return result;
+        Sync(FolderOf(taken), true);
+        kept = prefix + candidate;
+        return 0;
+    }
+    return EEXIST;
 }
 
 }  // namespace vemto

@@ -43,4 +43,12 @@ int CreateTemporaryFile(const std::string& path);
 /// `from` is left as it is on failure.
 int MoveIntoPlace(const std::string& from, const std::string& to, bool replace);
 
+/// Where a finished output goes when a file appeared under its name during the conversion:
+/// beside it as "<name>-<n>.<extension>" (n = 1, 2, 3, ...; "<name>-<n>" without an
+/// extension), the first such name that no file holds and that no other converter is writing
+/// (no hidden file of that name), as the application numbers its outputs. `from` takes that name
+/// without ever replacing a file; `kept` gets the path. 0 or an errno value (`from` is then left
+/// as it is).
+int MoveBeside(const std::string& from, const std::string& taken, std::string& kept);
+
 }  // namespace vemto

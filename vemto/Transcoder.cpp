@@ -5,6 +5,7 @@
 #include "vemto/InputFile.h"
 #include "vemto/OptionRegistry.h"
 #include "vemto/OutputFile.h"
+#include "vemto/ParentWatch.h"
 #include "vemto/Pipeline.h"
 #include "vemto/Protocol.h"
 #include "vemto/Settings.h"
@@ -93,6 +94,10 @@ int RunConversion(const std::vector<std::string>& arguments) {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+    if (!WatchParent()) {
+        Protocol::Error("the application that started the converter has ended");
+        return kExitInterrupted;
+    }
     av_log_set_callback(LibraryLog);
 
     CommandLine command;
@@ -217,6 +222,9 @@ int RunConversion(const std::vector<std::string>& arguments) {
         }
         if (stopping && (signals > 1 || std::chrono::steady_clock::now() - stopAsked > kStopFinishLimit))
             pipeline.Fail("the conversion was interrupted");
+        // Nobody waits for the output any more, and a restarted application converts the job
+        // again: nothing is kept, not even a shorter file under the final name.
+        if (ParentGone()) pipeline.Fail("the application that started the conversion has ended");
         // The input's duration is only an estimate (files joined end to end say less).
         double done = output.Progress();
         if (settings.duration > 0 && done > total)
@@ -244,12 +252,13 @@ int RunConversion(const std::vector<std::string>& arguments) {
     for (auto& stage : stages) stage->Join();
     demuxer.join();
     Protocol::FlushSuppressed();
-    const bool stopped = stopping || g_stopSignals > 0;
+    const bool stopped = stopping || g_stopSignals > 0 || ParentGone();
 
     if (pipeline.Failed()) {
         output.Discard();
-        Protocol::Error(stopped && !output.Failed() ? "the conversion was stopped before anything could be kept"
-                                                    : pipeline.ErrorMessage());
+        Protocol::Error(stopped && !output.Failed() && !ParentGone()
+                            ? "the conversion was stopped before anything could be kept"
+                            : pipeline.ErrorMessage());
         return stopped ? kExitInterrupted : kExitFailed;
     }
     if (stopped) {

@@ -73,6 +73,15 @@ TEST(ConvertCommand, any_file_name_reaches_the_converter_unchanged) {
     }
 }
 
+TEST(ConvertCommand, without_overwrite_the_converter_is_told_never_to_replace) {
+    TempDir dir;
+    CProfileFromFile profile(dir.WriteFile("p.pf", "[Main]\nName=P\nFormat=mp4\nExtName=mp4\n[Parameter]\ns=,,cif\n"));
+    EXPECT_EQ(BuildConvertArguments(profile, _ZemFileInfo(), "/a", "/b", nullptr, false),
+              " -@ -n -s \"cif\"   -t 0.00 -i \"/a\" \"/b\"");
+    EXPECT_EQ(BuildThumbnailArguments(0, "/a", "/out/clip.mp4", false),
+              " -@ -n -ifo -ss 3.00 -i \"/a\" -f singlejpeg -vframes 1 -s 160x120 -an \"/out/clip.THM\"");
+}
+
 TEST(ConvertCommand, thumbnail_is_taken_a_little_after_the_start) {
     EXPECT_EQ(BuildThumbnailArguments(0, "/in/a.mov", "/out/clip.mp4"),
               " -@ -y -ifo -ss 3.00 -i \"/in/a.mov\" -f singlejpeg -vframes 1 -s 160x120 -an \"/out/clip.THM\"");

@@ -1,4 +1,5 @@
 // The job list file: what a restart gives back, from whole, damaged and missing files.
+#include "joblist/ConverterLeftovers.h"
 #include "joblist/JobListFile.h"
 #include "profile/ArgOption.h"
 #include "profile/ProfileFromFile.h"
@@ -7,8 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 using qmtest::TempDir;
 using qmtest::TestMedia;
@@ -167,4 +176,66 @@ TEST_F(JobListFileTest, damaged_or_missing_file_gives_the_jobs_that_can_be_read)
         for (const auto& job : restored) bitRates.push_back(job->profile->GetVal("b"));
         EXPECT_EQ(bitRates, c.bitRates);
     }
+}
+
+namespace {
+
+/// A process id that no process has: a child's, once it has ended and been reaped.
+long GonePid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+}  // namespace
+
+TEST_F(JobListFileTest, a_restart_removes_hidden_outputs_of_gone_converters_and_nothing_else) {
+    // The run was cut short while converting into a folder that is not the output folder now.
+    AddJob(m_source, JOB_CONVERTING)->targetPath = m_dir.Path() + "/earlier out/clip.mp4";
+    ASSERT_TRUE(CJobListFile(QueuePath()).Save(m_list));
+    CJobListFile reader(QueuePath());
+    ASSERT_EQ(reader.Load(nullptr).size(), 1u);
+    EXPECT_EQ(reader.GetOutputFolders(), (std::vector<std::string>{m_dir.Path() + "/earlier out"}));
+
+    // A converter that runs (a program started under the converter's name) keeps its file.
+    const std::string standIn = m_dir.WriteFile("bin/vemto", "#!/bin/sh\nwhile :; do sleep 0.1; done\n");
+    fs::permissions(standIn, fs::perms::owner_all);
+    char* const arguments[] = {const_cast<char*>(standIn.c_str()), nullptr};
+    pid_t running = 0;
+    ASSERT_EQ(posix_spawn(&running, standIn.c_str(), nullptr, nullptr, arguments, environ), 0);
+    for (int step = 0; step < 500 && !IsConverterRunning(running); ++step)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(IsConverterRunning(running));
+
+    const std::string gone = std::to_string(GonePid());
+    const std::string stale = ".clip.mp4.vemto-" + gone + ".part";
+    // Removed: the converter is gone, or the process of that id is no converter (this test).
+    const std::vector<std::string> removed = {stale, ".Vidéo \"été\" \\ x.mov.vemto-" + gone + ".part",
+                                              ".a.vemto-" + std::to_string(::getpid()) + ".part"};
+    // Kept: the user's files, named alike but not exactly so, and the running converter's.
+    const std::vector<std::string> kept = {"clip.mp4",
+                                           "clip.mp4.vemto-" + gone + ".part",
+                                           stale + ".txt",
+                                           ".clip.mp4.vemto-" + gone + "x.part",
+                                           ".clip.mp4.vemto-.part",
+                                           ".clip.mp4.vemto-0" + gone + ".part",
+                                           ".vemto-" + gone + ".part",
+                                           ".clip.mp4.vemto-" + gone + ".PART",
+                                           ".live.mp4.vemto-" + std::to_string(running) + ".part"};
+    const std::string folder = m_dir.Path() + "/earlier out";
+    for (const std::string& name : removed) m_dir.WriteFile("earlier out/" + name, "x");
+    for (const std::string& name : kept) m_dir.WriteFile("earlier out/" + name, name);
+    fs::create_directory(folder + "/.folder.mp4.vemto-" + gone + ".part");
+    fs::create_symlink(folder + "/clip.mp4", folder + "/.link.mp4.vemto-" + gone + ".part");
+
+    EXPECT_EQ(RemoveStaleConverterOutputs(reader.GetOutputFolders()), static_cast<int>(removed.size()));
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+
+    for (const std::string& name : removed) EXPECT_FALSE(fs::exists(folder + "/" + name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ(m_dir.ReadFile("earlier out/" + name), name) << name;
+    EXPECT_TRUE(fs::is_directory(folder + "/.folder.mp4.vemto-" + gone + ".part"));
+    EXPECT_TRUE(fs::is_symlink(folder + "/.link.mp4.vemto-" + gone + ".part"));
 }

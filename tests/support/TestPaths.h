@@ -16,6 +16,8 @@ std::string BundleDir();
 std::string DvdCorpus();
 /// The stand-in converter the launcher tests start.
 std::string ProcessTestChild();
+/// The stand-in application that starts a converter through the launcher and waits to be killed.
+std::string ProcessTestParent();
 /// The desktop entry the package installs.
 std::string DesktopFile();
 

@@ -1,16 +1,18 @@
 // What the converter may read and write: the output takes its name only when complete, never
 // replaces a file it should not, goes nowhere but a local file, and an input reads only itself.
 #include "joblist/ConvertCommand.h"
+#include "joblist/JobQueue.h"
 #include "joblist/MediaProbe.h"
 #include "joblist/ZemFileInfo.h"
+#include "profile/ProfileFromFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/vemto/ConversionRun.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -195,20 +197,101 @@ TEST_F(OutputSafety, a_killed_run_leaves_only_its_hidden_file) {
     EXPECT_GT(fs::file_size(folder.Path() + "/" + hidden), 0u) << "the conversion was written there";
 }
 
-TEST_F(OutputSafety, without_y_a_file_that_appears_during_the_run_is_kept) {
-    TempDir folder;
-    const std::string output = folder.Path() + "/appears.mp4";
-    ConversionRun run;
-    run.Start(" -@ -re -t 3 -i " + QuotedPath(s_clip) + " " + QuotedPath(output));
-    WaitForProgress(run);
-    ASSERT_TRUE(run.IsChildRunning()) << run.ErrorText();
-    folder.WriteFile("appears.mp4", "written by someone else\n");
-    ASSERT_TRUE(run.WaitForEnd(60));
-    EXPECT_EQ(run.GetExitCode(), 1);
-    EXPECT_NE(run.ErrorText().find("was created by something else during the conversion"), std::string::npos)
-        << run.ErrorText();
-    EXPECT_TRUE(folder.ReadFile("appears.mp4") == "written by someone else\n") << "the other file is kept";
-    EXPECT_EQ(Listing(folder.Path()), (std::set<std::string>{"appears.mp4"}));
+TEST_F(OutputSafety, without_y_a_file_that_appears_during_the_run_is_kept_and_so_is_the_result) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> already;  // files there before the run
+        const char* keptAs;
+    };
+    // The hidden file stands for another converter that writes appears-2.mp4 at the same time.
+    const Case cases[] = {
+        {"first free name", {}, "appears-1.mp4"},
+        {"past files and other converters' outputs",
+         {"appears-1.mp4", ".appears-2.mp4.vemto-99999.part"},
+         "appears-3.mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        for (const std::string& name : c.already) folder.WriteFile(name, name);
+        const std::string output = folder.Path() + "/appears.mp4";
+        ConversionRun run;
+        run.Start(" -@ -n -re -t 3 -i " + QuotedPath(s_clip) + " " + QuotedPath(output));
+        WaitForProgress(run);
+        ASSERT_TRUE(run.IsChildRunning()) << run.ErrorText();
+        folder.WriteFile("appears.mp4", "written by someone else\n");
+        ASSERT_TRUE(run.WaitForEnd(60));
+        EXPECT_EQ(run.GetExitCode(), 1);
+        const std::string kept = folder.Path() + "/" + c.keptAs;
+        EXPECT_NE(run.ErrorText().find("was created by something else during the conversion"), std::string::npos)
+            << run.ErrorText();
+        EXPECT_NE(run.ErrorText().find("saved as \"" + kept + "\""), std::string::npos) << run.ErrorText();
+        EXPECT_TRUE(folder.ReadFile("appears.mp4") == "written by someone else\n") << "the other file is kept";
+        for (const std::string& name : c.already) EXPECT_EQ(folder.ReadFile(name), name) << name;
+        EXPECT_NEAR(ReadOutput(kept).duration, 3.0, 0.2) << "the converted file is whole";
+        std::set<std::string> expected(c.already.begin(), c.already.end());
+        expected.insert({"appears.mp4", c.keptAs});
+        EXPECT_EQ(Listing(folder.Path()), expected);
+    }
+}
+
+namespace {
+
+/// The job list's side of a run: questions answered, the output folder given.
+class QuietHost : public CJobQueueHost {
+public:
+    explicit QuietHost(std::string folder) : m_folder(std::move(folder)) {}
+    RedoAnswer AskConvertFinishedAgain() override { return RedoAnswer::Yes; }
+    bool AskStopAll() override { return true; }
+    void ShowPauseFailed() override {}
+    void EncodingStateChanged(bool) override {}
+    std::string GetOutputFolder() override { return m_folder; }
+
+private:
+    std::string m_folder;
+};
+
+}  // namespace
+
+TEST_F(OutputSafety, the_job_list_without_overwrite_fails_a_job_whose_name_was_taken_and_keeps_both_files) {
+    TempDir dir;
+    const std::string folder = dir.Path() + "/out";
+    QuietHost host(folder);
+    CJobQueue queue(host);
+    queue.SetConverterPath(ConversionRun::ConverterPath());
+    queue.SetStartPause(std::chrono::milliseconds(0));
+    queue.SetOverwrite(false);
+    MediaItemData job;
+    job.sourcePath = s_clip;
+    ASSERT_EQ(GetAVFileInfo(s_clip, job.fileInfo), 1);
+    // Read at its own speed, so that the conversion lasts while the other file appears.
+    job.profile = std::make_unique<CProfileFromFile>(dir.WriteFile(
+        "slow.pf", "[Main]\nName=Slow\nFormat=mp4\nExtName=mp4\n[Parameter]\nt=,Full,00:00:03\nre=,,True\n"));
+    job.profile->SetOutputName("clip");
+    const JobList jobs{&job};
+
+    queue.Encode(jobs);
+    queue.Tick(jobs);
+    ASSERT_EQ(job.status, JOB_CONVERTING);
+    ASSERT_EQ(job.targetPath, folder + "/clip.mp4");
+    for (int step = 0; step < 1000 && job.converter->GetConvertedTime() <= 0.5 && job.converter->IsChildRunning();
+         ++step)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(job.converter->IsChildRunning()) << CJobQueue::FailureReason(job);
+    const std::string users = "the user's own clip.mp4\n";
+    dir.WriteFile("out/clip.mp4", users);
+    for (int step = 0; step < 3000 && job.status == JOB_CONVERTING; ++step) {
+        queue.Tick(jobs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    EXPECT_EQ(job.status, JOB_FAILED);
+    EXPECT_TRUE(ReadBytes(folder + "/clip.mp4") == users) << "the user's file is untouched";
+    const std::string reason = CJobQueue::FailureReason(job);
+    EXPECT_NE(reason.find("was created by something else during the conversion"), std::string::npos) << reason;
+    EXPECT_NE(reason.find(folder + "/clip-1.mp4"), std::string::npos) << reason;
+    EXPECT_NEAR(ReadOutput(folder + "/clip-1.mp4").duration, 3.0, 0.2) << "the converted file is kept";
+    EXPECT_EQ(Listing(folder), (std::set<std::string>{"clip.mp4", "clip-1.mp4"}));
 }
 
 TEST_F(OutputSafety, outputs_go_to_one_local_file_only) {
