@@ -45,6 +45,6 @@ public:
 
 private:
     std::string m_path;
-    std::string m_written;  ///< the text the file holds as far as this object knows
+    std::string m_written;   ///< the text the file holds as far as this object knows
     bool m_refused = false;  ///< the file was skipped unread: moved aside before it is rewritten
 };

@@ -118,7 +118,8 @@ FileCheck ReadWholeFile(const std::string& path, std::uint64_t limit, std::strin
     }
     ::close(fd);
     if (readError != 0 || text.size() > limit) {
-        ReportRefused(path, readError != 0 ? std::string(std::strerror(readError)) : "it is larger than " + LimitText(limit));
+        ReportRefused(path,
+                      readError != 0 ? std::string(std::strerror(readError)) : "it is larger than " + LimitText(limit));
         text.clear();
         return FileCheck::refused;
     }
