@@ -127,6 +127,9 @@ FileCheck ReadWholeFile(const std::string& path, std::uint64_t limit, std::strin
 }
 
 bool KeepAsDamaged(const std::string& path) {
+    // A folder is left where it is: it is no damaged file but something else by that name.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
     const std::string kept = path + ".damaged";
     if (std::rename(path.c_str(), kept.c_str()) != 0) return false;
     std::cerr << "kept \"" << path << "\" as \"" << kept << "\"" << std::endl;

@@ -36,7 +36,8 @@ FileCheck CheckFileToRead(const std::string& path, std::uint64_t limit);
 FileCheck ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& text);
 
 /// Moves a file that could not be read whole out of the way of a rewrite, as `<path>.damaged`
-/// (replacing an earlier such copy), so that what the user had is kept; true when moved.
+/// (replacing an earlier such copy), so that what the user had is kept; true when moved. A
+/// folder by that name is not moved (false): nothing is written in its place then.
 bool KeepAsDamaged(const std::string& path);
 
 /// Writes `text` as `<path>.damaged`: the content of a file that could be read only in part,

@@ -331,6 +331,7 @@ TEST_F(SingleInstance, settings_files_that_are_no_regular_files_or_too_large_nev
         {"preferences of 30 MB", "config.ini",
          [&](const fs::path& path) { large(path, "[Preferences]\nlanguage=", 30u << 20); }, true},
         {"preferences FIFO", "config.ini", fifo, true},
+        {"run log FIFO", "run.log", fifo, true},
         {"skin bitmap FIFO", "skin/default/background.bmp",
          [&](const fs::path& path) {
              ownFolder("skin");
@@ -348,7 +349,7 @@ TEST_F(SingleInstance, settings_files_that_are_no_regular_files_or_too_large_nev
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* name : {"queue.ini", "preferences.ini", "config.ini"})
+        for (const char* name : {"queue.ini", "preferences.ini", "config.ini", "run.log"})
             for (const std::string& file : {std::string(name), std::string(name) + ".damaged"})
                 fs::remove(resources / file);
         for (const char* name : {"skin", "profile"}) {

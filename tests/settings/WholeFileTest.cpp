@@ -68,4 +68,7 @@ TEST(WholeFile, a_file_kept_as_damaged_keeps_what_it_held) {
     EXPECT_FALSE(fs::exists(dir.Path() + "/config.ini"));
     EXPECT_EQ(dir.ReadFile("config.ini.damaged"), "older text");
     EXPECT_FALSE(KeepAsDamaged(dir.Path() + "/config.ini")) << "nothing left to move";
+    fs::create_directory(dir.Path() + "/config.ini");
+    EXPECT_FALSE(KeepAsDamaged(dir.Path() + "/config.ini")) << "a folder stays where it is";
+    EXPECT_TRUE(fs::is_directory(dir.Path() + "/config.ini"));
 }
