@@ -12,5 +12,5 @@
 /// a way to do without the picture.
 wxImage LoadPictureFile(const std::string& path, wxBitmapType type);
 
-/// The same as a bitmap; an invalid one where the picture is.
+/// The same picture as a bitmap; an invalid bitmap where there is no picture.
 wxBitmap LoadBitmapFile(const std::string& path, wxBitmapType type);
