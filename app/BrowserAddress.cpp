@@ -2,9 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+std::mutex g_pagesLock;
+std::vector<std::string> g_pages;  ///< the forwarding pages written and not yet removed; guarded by g_pagesLock
 
 /// `text` as it may stand inside a quoted HTML attribute or as element text.
 std::string HtmlEscaped(const std::string& text) {
@@ -42,5 +47,18 @@ std::string BrowserAddress(const std::string& url, const std::string& scratchFol
         std::remove(name.c_str());
         return url;
     }
+    {
+        std::lock_guard<std::mutex> lock(g_pagesLock);
+        g_pages.push_back(name);
+    }
     return "file://" + name;
+}
+
+void RemoveForwardingPages() {
+    std::vector<std::string> pages;
+    {
+        std::lock_guard<std::mutex> lock(g_pagesLock);
+        pages.swap(g_pages);
+    }
+    for (const std::string& page : pages) std::remove(page.c_str());
 }

@@ -1,6 +1,7 @@
 #include "app/MainApp.h"
 
 #include "app/AppStartup.h"
+#include "app/BrowserAddress.h"
 #include "app/InstanceAddress.h"
 #include "app/MainFrame.h"
 #include "app/SingleInstance.h"
@@ -20,6 +21,8 @@
 #include <filesystem>
 #include <iostream>
 #include <unistd.h>
+
+std::vector<std::string> CMainApp::s_commandLine;
 
 CMainApp::CMainApp() = default;
 CMainApp::~CMainApp() = default;
@@ -47,6 +50,11 @@ bool CMainApp::OnInit() {
     std::vector<std::string> files;
     for (int index = 1; index < argc; ++index)
         files.push_back(ResolveCommandLinePath(FromWx(argv[index]), callerFolder));
+    // Names that are not UTF-8 go on as they are, so that the job list tells the user in its log
+    // why it does not take them.
+    for (size_t index = 1; index < s_commandLine.size(); ++index)
+        if (!CMediaListWnd::IsUtf8Name(s_commandLine[index]))
+            files.push_back(ResolveCommandLinePath(s_commandLine[index], callerFolder));
 
     // One window per settings folder: a later launch gives its files to the running one before
     // it reads or writes any setting, and ends.
@@ -86,6 +94,7 @@ int CMainApp::OnRun() { return m_handedOver ? m_handOverExitCode : wxApp::OnRun(
 int CMainApp::OnExit() {
     // The socket and the lock go with the window, before the toolkit's own clean-up.
     m_instance.reset();
+    RemoveForwardingPages();
     return wxApp::OnExit();
 }
 

@@ -19,6 +19,11 @@ public:
     int OnRun() override;
     int OnExit() override;
 
+    /// The command line's arguments as the system gave them, before the toolkit made text of
+    /// them (it leaves out, with only a line on standard error, any that are not text in the
+    /// system's encoding); set by main().
+    static std::vector<std::string> s_commandLine;
+
 private:
     /// Makes the folder that holds the bundle the working directory and names the application
     /// after the bundle, whatever the executable was started as.

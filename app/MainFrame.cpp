@@ -13,12 +13,14 @@
 #include "profilepanel/PropfileSet.h"
 #include "settings/AppPref.h"
 #include "skin/AButton.h"
+#include "skin/PictureFile.h"
 #include "skin/SkinItem.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"
 #include "ui/About.h"
 #include "ui/ChooseDlg.h"
 #include "ui/InfoDlg.h"
+#include "ui/LinkAddress.h"
 #include "ui/LogWnd.h"
 #include "ui/OutputPanel.h"
 #include "ui/PropertyDlg.h"
@@ -42,6 +44,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <iostream>
 
 namespace {
 
@@ -180,20 +183,23 @@ void CMainFrame::CreateChildren() {
 void CMainFrame::LoadIcons() {
     wxIconBundle icons;
     // A missing or broken bitmap only means one size fewer: no message about it.
-    wxLogNull quiet;
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        const wxString path = ToWx(g_pref.GetAppBuddleDir() + "/icons/quillmark-" + std::to_string(size) + ".png");
-        if (wxFileName::FileExists(path)) icons.AddIcon(path, wxBITMAP_TYPE_PNG);
+        const wxBitmap bitmap = LoadBitmapFile(
+            g_pref.GetAppBuddleDir() + "/icons/quillmark-" + std::to_string(size) + ".png", wxBITMAP_TYPE_PNG);
+        if (bitmap.IsOk()) {
+            wxIcon icon;
+            icon.CopyFromBitmap(bitmap);
+            icons.AddIcon(icon);
+        }
     }
     if (!icons.IsEmpty()) SetIcons(icons);
 }
 
 void CMainFrame::LoadBackdrop() {
-    wxLogNull quiet;  // a skin without a backdrop leaves the toolkit's colour
-    wxBitmap backdrop;
-    if (backdrop.LoadFile(ToWx(g_skinMgr.GetSkinPath() + "/background.bmp"), wxBITMAP_TYPE_BMP) && backdrop.IsOk()) {
+    // A skin without a backdrop leaves the toolkit's colour.
+    const wxImage image = LoadPictureFile(g_skinMgr.GetSkinPath() + "/background.bmp", wxBITMAP_TYPE_BMP);
+    if (image.IsOk()) {
         // The space between the panels shows the backdrop's colour.
-        const wxImage image = backdrop.ConvertToImage();
         SetBackgroundColour(wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0)));
     }
     Refresh();
@@ -411,6 +417,10 @@ std::string CMainFrame::ResolveAddress(const std::string& address, const std::st
 }
 
 bool CMainFrame::LaunchBrowser(const std::string& url) {
+    if (!IsOpenableAddress(url)) {
+        std::cerr << "not opened: \"" << url << "\" is not a web, mail or file address" << std::endl;
+        return false;
+    }
     if (!wxLaunchDefaultBrowser(ToWx(BrowserAddress(url, FromWx(wxFileName::GetTempDir()))))) {
         wxLogDebug("ICLaunchURL error %d", -1);
         return false;

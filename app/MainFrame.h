@@ -75,7 +75,8 @@ public:
     /// Shows the dialogs of the menus (skin chooser, about); tests replace the modal loop.
     static std::function<int(wxDialog&)> s_showModal;
 
-    /// Opens an address in the user's preferred program; false when no program could be asked.
+    /// Opens an address in the user's preferred program; false when no program could be asked
+    /// or the address is not one to open (only web, mail and file addresses are).
     static bool LaunchBrowser(const std::string& url);
     /// "file://" address of the help page in the Resources folder.
     static std::string HelpUrl(const std::string& resourcesFolder);

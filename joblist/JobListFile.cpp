@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -68,7 +67,8 @@ std::string ReadableLines(const std::string& text, int& dropped) {
 
 /// The job's profile copy from its entries; when they are damaged, a fresh load of the job's
 /// profile file, else a copy of `fallback`.
-std::unique_ptr<CProfile> ReadProfile(wxFileConfig& file, const std::string& group, const CProfile* fallback) {
+std::unique_ptr<CProfile> ReadProfile(wxFileConfig& file, const std::string& group, const CProfile* fallback,
+                                      bool& whole) {
     file.SetPath(ToWx(group));
     const std::string path = Read(file, "ProfileFile");
     const long mainCount = ReadNumber(file, "MainCount", -1);
@@ -83,6 +83,7 @@ std::unique_ptr<CProfile> ReadProfile(wxFileConfig& file, const std::string& gro
         }
     }
     wxLogDebug("Job list file: the profile of %s is damaged; its profile file is read again", ToWx(group));
+    whole = false;
     if (!path.empty()) {
         auto profile = std::make_unique<CProfileFromFile>(path);
         if (!profile->GetProfileName(false).empty()) return profile;
@@ -145,11 +146,13 @@ std::string CJobListFile::Format(const JobList& jobs) {
     return text;
 }
 
-std::vector<std::unique_ptr<MediaItemData>> CJobListFile::Parse(const std::string& text, const CProfile* fallback) {
+std::vector<std::unique_ptr<MediaItemData>> CJobListFile::Parse(const std::string& text, const CProfile* fallback,
+                                                                bool* whole) {
     std::vector<std::unique_ptr<MediaItemData>> jobs;
     int dropped = 0;
     const std::string readable = ReadableLines(text, dropped);
     if (dropped) wxLogDebug("Job list file: %d unreadable lines skipped", dropped);
+    bool complete = dropped == 0;
 
     wxLogNull quiet;  // the reader reports lines it cannot parse; they only cost their own values
     wxMemoryInputStream in(readable.data(), readable.size());
@@ -163,6 +166,8 @@ std::vector<std::unique_ptr<MediaItemData>> CJobListFile::Parse(const std::strin
         if (name.StartsWith(kJobGroupPrefix) && name.Mid(3).ToLong(&number) && number > 0)
             groups.emplace(number, "/" + FromWx(name));
     }
+    // A file cut off after some jobs names more than it holds.
+    if (file.ReadLong("/Queue/Count", 0) != static_cast<long>(groups.size())) complete = false;
     for (const auto& [number, group] : groups) {
         file.SetPath(ToWx(group));
         auto job = std::make_unique<MediaItemData>();
@@ -177,16 +182,19 @@ std::vector<std::unique_ptr<MediaItemData>> CJobListFile::Parse(const std::strin
         job->progress = std::clamp(job->progress, 0, 100);
         if (job->sourcePath.empty()) {
             wxLogDebug("Job list file: %s names no source and is left out", ToWx(group));
+            complete = false;
             continue;
         }
-        job->profile = ReadProfile(file, group, fallback);
+        job->profile = ReadProfile(file, group, fallback, complete);
         if (!job->profile) {
             wxLogDebug("Job list file: %s has no profile and is left out", ToWx(group));
+            complete = false;
             continue;
         }
         job->profile->SetOutputName(outputName.empty() ? JobTitleOf(job->sourcePath) : outputName);
         jobs.push_back(std::move(job));
     }
+    if (whole) *whole = complete;
     return jobs;
 }
 
@@ -234,6 +242,9 @@ void CJobListFile::Restore(MediaItemData& job, CMediaProber* prober) {
 bool CJobListFile::Save(const JobList& jobs) {
     const std::string text = Format(jobs);
     if (text == m_written) return true;
+    // A file that was skipped is moved aside, not written over: it may hold the user's jobs.
+    if (m_refused && !KeepAsDamaged(m_path)) return false;
+    m_refused = false;
     if (!WriteWhole(m_path, text)) {
         wxLogDebug("Job list file: %s could not be written", ToWx(m_path));
         return false;
@@ -243,12 +254,13 @@ bool CJobListFile::Save(const JobList& jobs) {
 }
 
 std::vector<std::unique_ptr<MediaItemData>> CJobListFile::Load(const CProfile* fallback, CMediaProber* prober) {
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    m_written = text.str();
-    std::vector<std::unique_ptr<MediaItemData>> jobs = Parse(m_written, fallback);
+    std::string text;
+    m_refused = ReadWholeFile(m_path, kTextFileLimit, text) == FileCheck::refused;
+    m_written = text;
+    bool whole = true;
+    std::vector<std::unique_ptr<MediaItemData>> jobs = Parse(text, fallback, &whole);
+    // What could not be read is kept for the user before the file is rewritten without it.
+    if (!whole) KeepCopyAsDamaged(m_path, text);
     m_outputFolders.clear();
     for (const auto& job : jobs) {
         const std::string folder = fs::path(job->targetPath).parent_path().string();

@@ -15,7 +15,9 @@ class CProfile;
 ///
 /// The file is replaced whole (a temporary file renamed over it), so a crash leaves either the
 /// old list or the new one. Reading never fails: a missing file is an empty list, and a damaged
-/// or cut-off one gives the jobs that can still be read. Main thread only.
+/// or cut-off one gives the jobs that can still be read, its text kept as `<file>.damaged`. A
+/// file that is not a regular one or is too large is skipped (an empty list) and moved aside to
+/// that name when the list is next written. Main thread only.
 class CJobListFile {
 public:
     explicit CJobListFile(std::string path) : m_path(std::move(path)) {}
@@ -39,14 +41,17 @@ public:
 
     /// The file's text for the jobs.
     static std::string Format(const JobList& jobs);
-    /// The jobs in `text`, before their sources are examined again: states as stored.
-    static std::vector<std::unique_ptr<MediaItemData>> Parse(const std::string& text, const CProfile* fallback);
+    /// The jobs in `text`, before their sources are examined again: states as stored. `whole`
+    /// (when given) tells whether every job and every line could be read as written.
+    static std::vector<std::unique_ptr<MediaItemData>> Parse(const std::string& text, const CProfile* fallback,
+                                                             bool* whole = nullptr);
     /// Examines the job's source again (through `prober`, as Load does) and settles the state it
     /// comes back in.
     static void Restore(MediaItemData& job, CMediaProber* prober = nullptr);
 
 private:
     std::string m_path;
-    std::string m_written;  ///< the text the file holds as far as this object knows
+    std::string m_written;   ///< the text the file holds as far as this object knows
+    bool m_refused = false;  ///< the file was skipped unread: moved aside before it is rewritten
     std::vector<std::string> m_outputFolders;
 };

@@ -3,6 +3,7 @@
 #include "columntree/ColumnTreeSkin.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListWnd.h"
+#include "skin/PictureFile.h"
 #include "skin/SkinColour.h"
 #include "skin/SkinInfo.h"
 #include "skin/SkinMgr.h"
@@ -25,13 +26,9 @@ CMediaListCtrl::CMediaListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& p
 }
 
 void CMediaListCtrl::LoadImages() {
-    wxLogNull quiet;  // a skin without these pictures shows rows without them
-    const wxString folder = ToWx(g_skinMgr.GetSkinPath());
-    auto load = [&folder](const char* name) {
-        wxBitmap bitmap;
-        bitmap.LoadFile(folder + name, wxBITMAP_TYPE_PNG);
-        return bitmap;
-    };
+    // A skin without these pictures shows rows without them.
+    const std::string folder = g_skinMgr.GetSkinPath();
+    auto load = [&folder](const char* name) { return LoadBitmapFile(folder + name, wxBITMAP_TYPE_PNG); };
     const char* rowImages[] = {"/unchecked.png",   "/checked.png", "/unchecked_dis.png",
                                "/checked_dis.png", "/trimed.png",  "/trimed.png"};
     wxBitmap first = load(rowImages[4]);

@@ -283,14 +283,27 @@ void CMediaListWnd::SaveJobs() {
 std::function<void(const wxString&)> CMediaListWnd::s_showMessage;
 
 std::string CMediaListWnd::RefusedFileLine(const std::string& path) {
+    if (!IsUtf8Name(path)) {
+        // The whole path, each stray byte written as an octal escape: the name alone would not
+        // tell the user which file it was.
+        static const wxMBConvUTF8 lenient(wxMBConvUTF8::MAP_INVALID_UTF8_TO_OCTAL);
+        return ReplaceFirst(g_language.GetString(kText_NameNotUtf8), "{file}",
+                            FromWx(wxString(path.data(), lenient, path.size())));
+    }
     return ReplaceFirst(g_language.GetString(kText_FileTypeNotTaken), "{file}", GetFileName(path));
+}
+
+bool CMediaListWnd::IsUtf8Name(const std::string& path) {
+    return path.empty() || !wxString::FromUTF8(path.data(), path.size()).empty();
 }
 
 bool CMediaListWnd::IsSupportedDrop(const std::string& path) { return IsSupportedMediaName(path); }
 
 bool CMediaListWnd::AddFiles(const std::vector<std::string>& paths) {
     std::vector<std::string> accepted, refused;
-    for (const std::string& path : paths) (IsSupportedDrop(path) ? accepted : refused).push_back(path);
+    // A name that is not UTF-8 cannot be shown, stored in the job list or handed to the converter.
+    for (const std::string& path : paths)
+        (IsUtf8Name(path) && IsSupportedDrop(path) ? accepted : refused).push_back(path);
     AddPaths(accepted);
     // After the new rows took the selection (which clears the log), so that the lines stay.
     ZemLogSink* log = m_companions && !refused.empty() ? m_companions->GetLogSink() : nullptr;

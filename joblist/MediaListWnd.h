@@ -81,7 +81,8 @@ public:
     /// leaves the file out.
     int AddFile(const CColumnTreeItem& parent, const std::string& path, CMediaProber* prober = nullptr,
                 const std::function<bool()>& keepWaiting = {});
-    /// Adds the dropped files that look like media files, with a log line for each other one; true.
+    /// Adds the dropped files that look like media files and whose names are UTF-8, with a log
+    /// line for each other one; true.
     bool AddFiles(const std::vector<std::string>& paths);
     /// Whether a dropped file's extension is one the open dialog offers.
     static bool IsSupportedDrop(const std::string& path);
@@ -90,8 +91,10 @@ public:
     /// Asks a question instead of a message box (tests set it): the box's text, caption and
     /// style; returns wxYES, wxNO or wxCANCEL.
     static std::function<int(const wxString& text, const wxString& caption, long style)> s_askQuestion;
-    /// The log line for a file that was not added for its type.
+    /// The log line for a file that was not added for its type or for a name that is not UTF-8.
     static std::string RefusedFileLine(const std::string& path);
+    /// Whether `path` is UTF-8 text, which every name the job list holds must be.
+    static bool IsUtf8Name(const std::string& path);
     /// Brings back the jobs kept in `path` and from then on keeps the list there whenever it
     /// changes. Call once the current profile is set (it stands in for a damaged job profile).
     void RestoreJobs(const std::string& path);

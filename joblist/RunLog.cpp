@@ -5,6 +5,7 @@
 
 #include <wx/log.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,7 +19,8 @@ namespace {
 /// The last `most` bytes of the file at `path`, starting at a line's beginning when the file
 /// is longer; empty when it cannot be read.
 std::string ReadTail(const std::string& path, size_t most) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO in the file's place must not hold the caller up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::string();
     struct stat info {};
     std::string text;
@@ -59,9 +61,14 @@ std::string CRunLog::Newest(const std::string& text, size_t bound) {
 }
 
 bool CRunLog::AppendToFile(const std::string& path, const std::string& lines, size_t bound) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     struct stat info {};
+    // Only a regular file takes the log: a FIFO would wait for a reader, a device swallow it.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     const bool written = WriteAllTo(fd, lines) && ::fstat(fd, &info) == 0;
     if (::close(fd) != 0 || !written) return false;
     if (static_cast<size_t>(info.st_size) <= bound) return true;
@@ -76,6 +83,10 @@ void CRunLog::Keep(const std::string& path) {
     std::error_code error;
     const fs::path file(path);
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), error);
+    // A FIFO, a device or a folder in the log's place is skipped and moved aside, so that the
+    // log goes on in a file of its own. Only the newest part of a long log is read, so any
+    // size will do.
+    if (CheckFileToRead(path, UINT64_MAX) == FileCheck::refused) KeepAsDamaged(path);
     std::string earlier = ReadTail(path, MAX_BYTES);
     // A file cut off in the middle of a line (a crash while writing) goes on with a new line.
     if (!earlier.empty() && earlier.back() != '\n') {

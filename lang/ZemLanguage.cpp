@@ -1,9 +1,10 @@
 #include "lang/ZemLanguage.h"
 
+#include "settings/WholeFile.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 ZemLanguage g_language;
@@ -114,9 +115,10 @@ bool ZemLanguage::SetLanguage(const std::string& name) {
 }
 
 void ZemLanguage::ParseLanguageFile(const std::string& name) {
-    std::ifstream file(m_folder + "/lang/" + name + m_strLangFileExt, std::ios::binary);
-    if (!file) return;
-    ParseContent(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
+    std::string content;
+    if (ReadWholeFile(m_folder + "/lang/" + name + m_strLangFileExt, kTextFileLimit, content) != FileCheck::usable)
+        return;
+    ParseContent(content);
 }
 
 void ZemLanguage::ParseContent(const std::string& content) {

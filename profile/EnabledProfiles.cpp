@@ -1,8 +1,9 @@
 #include "profile/EnabledProfiles.h"
 
+#include "settings/WholeFile.h"
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -64,22 +65,17 @@ bool CEnabledProfiles::Save() {
         text << GetFileName(index) << '\n';
         ++lines;
     }
-    std::ofstream out(m_listPath, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text.str();
-    out.close();
-    if (!out) return false;
+    if (!WriteWholeFile(m_listPath, text.str())) return false;
     m_enabledCount = lines;
     return true;
 }
 
 bool CEnabledProfiles::ReadList(const std::string& listPath, std::vector<std::string>& names) {
     names.clear();
-    std::error_code error;
-    if (!fs::is_regular_file(listPath, error)) return false;
-    std::ifstream in(listPath, std::ios::binary);
-    if (!in) return false;
+    std::string text;
+    if (ReadWholeFile(listPath, kTextFileLimit, text) != FileCheck::usable) return false;
     // Every line counts, blank ones too; a last line without its line feed is still a line.
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) names.push_back(line);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "lang/ZemLanguage.h"
 #include "profile/ArgOption.h"
 #include "profile/QStringParser.h"
+#include "settings/WholeFile.h"
 #include "text/WxText.h"
 
 #include <wx/fileconf.h>
@@ -31,6 +32,8 @@ bool CProfileFromFile::SetProfileFile(const std::string& path) {
     m_path = path;
     Cleanup();
     ClearValues();
+    // A FIFO or a huge file in the profile folder is no profile.
+    if (CheckFileToRead(path, kTextFileLimit) != FileCheck::usable) return false;
     {
         // Entries are taken as written: a profile author's backslashes and quotes are the
         // author's, so the reader's escape processing stays off.

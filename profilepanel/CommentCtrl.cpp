@@ -2,6 +2,7 @@
 
 #include "lang/ZemLanguage.h"
 #include "profile/CommentWrap.h"
+#include "skin/PictureFile.h"
 #include "skin/SkinColour.h"
 #include "skin/SkinInfo.h"
 #include "skin/SkinMgr.h"
@@ -30,9 +31,8 @@ void wxCommentCtrl::LoadSkin(const std::string& folder) {
     m_noteBackground = wxBitmap();
     if (!folder.empty()) {
         // A skin without these bitmaps is drawn with plain rectangles; no message for that.
-        wxLogNull quiet;
-        m_dragBar.LoadFile(ToWx(folder + "/dragbar.bmp"), wxBITMAP_TYPE_BMP);
-        m_noteBackground.LoadFile(ToWx(folder + "/notebg.bmp"), wxBITMAP_TYPE_BMP);
+        m_dragBar = LoadBitmapFile(folder + "/dragbar.bmp", wxBITMAP_TYPE_BMP);
+        m_noteBackground = LoadBitmapFile(folder + "/notebg.bmp", wxBITMAP_TYPE_BMP);
     }
     if (m_dragBar.IsOk()) m_headerHeight = m_dragBar.GetHeight();
     m_textWeight = SkinTextWeight(CSkinInfo(folder));

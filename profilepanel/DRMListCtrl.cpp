@@ -8,6 +8,7 @@
 #include "profile/OptionValueCheck.h"
 #include "profilepanel/InputDialog.h"
 #include "settings/AppPref.h"
+#include "skin/PictureFile.h"
 #include "skin/SkinColour.h"
 #include "skin/SkinInfo.h"
 #include "skin/SkinMgr.h"
@@ -50,9 +51,8 @@ void CDRMListCtrl::ReloadSkin() {
 
 void CDRMListCtrl::LoadButtonImages() {
     const std::string folder = g_skinMgr.GetSkinPath();
-    wxLogNull quiet;
-    wxImage plus(ToWx(folder + "/plus.png"), wxBITMAP_TYPE_PNG);
-    wxImage minus(ToWx(folder + "/minus.png"), wxBITMAP_TYPE_PNG);
+    wxImage plus = LoadPictureFile(folder + "/plus.png", wxBITMAP_TYPE_PNG);
+    wxImage minus = LoadPictureFile(folder + "/minus.png", wxBITMAP_TYPE_PNG);
     if (!plus.IsOk() || !minus.IsOk()) return;
     if (plus.GetWidth() != 9 || plus.GetHeight() != 9) plus.Rescale(9, 9);
     if (minus.GetWidth() != 9 || minus.GetHeight() != 9) minus.Rescale(9, 9);

@@ -3,6 +3,7 @@
 #include "base/AsciiCase.h"
 #include "joblist/MediaListWnd.h"
 #include "lang/LangText.h"
+#include "profile/EnabledProfiles.h"
 #include "profile/ProfileFromFile.h"
 #include "profilepanel/AdvPropCtrl.h"
 #include "profilepanel/DRMListCtrl.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -151,8 +151,9 @@ void CPropfileSet::InitProfile() {
     m_filling = true;
     m_profileList->Clear();
     m_enabledNames.clear();
-    std::ifstream enabled(g_pref.GetSettingsDir() + "/preferences.ini");
-    for (std::string line; std::getline(enabled, line);) {
+    std::vector<std::string> listed;
+    CEnabledProfiles::ReadList(g_pref.GetSettingsDir() + "/preferences.ini", listed);
+    for (std::string& line : listed) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) m_enabledNames.push_back(line);
     }

@@ -1,10 +1,12 @@
 #include "settings/AppPref.h"
 
 #include "settings/SettingsFolder.h"
+#include "settings/WholeFile.h"
 #include "text/WxText.h"
 
 #include <wx/fileconf.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/utils.h>
 
 #include <cctype>
@@ -48,6 +50,8 @@ struct FileStamp {
 
 /// The parsed `config.ini`, kept while the file on disk is the one it was parsed from (same
 /// path, inode, size and modification time), so that a run of reads parses a large file once.
+/// The file is read and written whole through the one reader and writer of settings files, so
+/// that a FIFO, a device or a huge file in its place gives the defaults instead of a wait.
 /// wx reports I/O trouble through its log, which in a GUI pops up a message box: a missing or
 /// read-only preferences file is not the user's problem, so logging stays off around every use.
 class CAppPref::ConfigCache {
@@ -60,8 +64,10 @@ public:
         if (!m_config || path != m_path || !(stamp == m_stamp)) {
             Drop();
             wxLogNull quiet;
-            m_config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, ToWx(path), wxEmptyString,
-                                                      wxCONFIG_USE_LOCAL_FILE, wxConvUTF8);
+            std::string text;
+            m_refused = ReadWholeFile(path, kTextFileLimit, text) == FileCheck::refused;
+            wxMemoryInputStream in(text.data(), text.size());
+            m_config = std::make_unique<wxFileConfig>(in, wxConvUTF8);
             // Expansion is ours to do, so that defaults are expanded as well.
             m_config->SetExpandEnvVars(false);
             m_path = path;
@@ -75,7 +81,14 @@ public:
     /// Writes the configuration out; the file written is the one now known.
     bool Flush() {
         wxLogNull quiet;
-        const bool flushed = m_config->Flush();
+        wxMemoryOutputStream out;
+        bool flushed = m_config->Save(out, wxConvUTF8);
+        std::string text(out.GetLength(), '\0');
+        out.CopyTo(text.data(), text.size());
+        // A file that was skipped is moved aside, not written over: it may hold what the user had.
+        if (flushed && m_refused) flushed = KeepAsDamaged(m_path);
+        flushed = flushed && WriteWholeFile(m_path, text);
+        if (flushed) m_refused = false;
         if (flushed)
             m_stamp = FileStamp::Of(m_path);
         else
@@ -97,6 +110,7 @@ private:
     std::unique_ptr<wxFileConfig> m_config;
     std::string m_path;
     FileStamp m_stamp;
+    bool m_refused = false;  ///< the file at `m_path` was skipped: its defaults are in use
     int m_loads = 0;
 };
 

@@ -1,10 +1,11 @@
 #include "settings/BundleInfo.h"
 
+#include "settings/WholeFile.h"
 #include "text/WxText.h"
 
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/sstream.h>
-#include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
 namespace {
@@ -35,8 +36,9 @@ bool CBundleInfo::Load(const std::string& path) {
     m_strings.clear();
     m_arrays.clear();
     wxLogNull quiet;  // a missing or broken file is an expected case, not a message for the user
-    wxFileInputStream stream(ToWx(path));
-    if (!stream.IsOk()) return false;
+    std::string text;
+    if (ReadWholeFile(path, kTextFileLimit, text) != FileCheck::usable) return false;
+    wxMemoryInputStream stream(text.data(), text.size());
     wxXmlDocument document;
     if (!document.Load(stream)) return false;
     const wxXmlNode* root = document.GetRoot();

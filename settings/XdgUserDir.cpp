@@ -1,9 +1,10 @@
 #include "settings/XdgUserDir.h"
 
 #include "settings/SettingsFolder.h"
+#include "settings/WholeFile.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -44,7 +45,9 @@ std::string XdgUserDir(const std::string& type) {
     const std::string home = WithoutTrailingSlash(HomeFolder());
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     const std::string base = configHome && configHome[0] == '/' ? configHome : home + "/.config";
-    std::ifstream file(base + "/user-dirs.dirs");
+    std::string text;
+    ReadWholeFile(base + "/user-dirs.dirs", kTextFileLimit, text);
+    std::istringstream file(text);
     std::string folder;
     std::string line;
     while (std::getline(file, line)) {

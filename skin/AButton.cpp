@@ -1,5 +1,6 @@
 #include "skin/AButton.h"
 
+#include "skin/PictureFile.h"
 #include "skin/SkinColour.h"
 #include "skin/SkinInfo.h"
 #include "skin/SkinMgr.h"
@@ -66,12 +67,9 @@ void AButton::Load2Button(const wxString& name, bool selected) {
 
 void AButton::SetImages(const wxString& up, const wxString& hover, const wxString& down, const wxString& disabled,
                         const wxSize& extra) {
-    wxLogNull quiet;  // a skin without one of these files shows nothing there, without a message
+    // A skin without one of these files shows nothing there, without a message.
     const wxString files[4] = {up, hover, down, disabled};
-    for (int state = 0; state < 4; ++state) {
-        m_images[state] = wxBitmap();
-        m_images[state].LoadFile(files[state], wxBITMAP_TYPE_BMP);
-    }
+    for (int state = 0; state < 4; ++state) m_images[state] = LoadBitmapFile(FromWx(files[state]), wxBITMAP_TYPE_BMP);
     m_extra = extra;
     m_labelColour = LabelColourFor(m_images[STATE_UP]);
     const CSkinInfo skin(g_skinMgr.GetSkinPath());

@@ -1,6 +1,7 @@
 #include "skin/SkinInfo.h"
 
 #include "lang/ZemLanguage.h"
+#include "settings/WholeFile.h"
 #include "text/WxText.h"
 
 #include <wx/fileconf.h>
@@ -12,8 +13,7 @@ namespace {
 
 /// Reads one value of a description, or nothing when the file, section or key is absent.
 bool ReadValue(const std::string& file, const std::string& section, const std::string& key, wxString& value) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return false;
+    if (CheckFileToRead(file, kTextFileLimit) != FileCheck::usable) return false;
     wxLogNull quiet;
     wxFileConfig config(wxEmptyString, wxEmptyString, ToWx(file), wxEmptyString,
                         wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_NO_ESCAPE_CHARACTERS, wxConvUTF8);

@@ -1,5 +1,6 @@
 #include "skin/SkinItem.h"
 
+#include "skin/PictureFile.h"
 #include "text/WxText.h"
 
 #include <wx/bitmap.h>
@@ -20,11 +21,10 @@ CSkinItem::CSkinItem() = default;
 CSkinItem::~CSkinItem() = default;
 
 bool CSkinItem::LoadSkin(const std::string& skinFolder) {
-    wxLogNull quiet;  // a skin without this file is not an error worth a message
+    // A skin without this file is not an error worth a message.
     auto bitmap = std::make_unique<wxBitmap>();
-    if (m_backgroundFile.empty() || !bitmap->LoadFile(ToWx(skinFolder + "/" + m_backgroundFile), wxBITMAP_TYPE_BMP) ||
-        !bitmap->IsOk())
-        bitmap = BlankBitmap();
+    if (!m_backgroundFile.empty()) *bitmap = LoadBitmapFile(skinFolder + "/" + m_backgroundFile, wxBITMAP_TYPE_BMP);
+    if (!bitmap->IsOk()) bitmap = BlankBitmap();
     m_background = std::move(bitmap);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "ui/About.h"
 
 #include "settings/AppPref.h"
+#include "skin/PictureFile.h"
 #include "text/WxText.h"
 #include "ui/CloseOnEscape.h"
 #include "ui/StaticLink.h"
@@ -30,10 +31,8 @@ CAbout::CAbout(wxWindow* parent)
     // The picture is drawn behind the texts by the erase handler, so the toolkit must not paint
     // a background of its own over it.
     SetBackgroundStyle(wxBG_STYLE_ERASE);
-    {
-        wxLogNull quiet;  // without the picture the dialog simply has no background
-        m_background.LoadFile(ToWx(g_pref.GetAppBuddleDir() + "/bg_about.png"), wxBITMAP_TYPE_PNG);
-    }
+    // Without the picture the dialog simply has no background.
+    m_background = LoadBitmapFile(g_pref.GetAppBuddleDir() + "/bg_about.png", wxBITMAP_TYPE_PNG);
     CreateChildren();
     CentreOnScreen();
     CloseOnEscape(this);

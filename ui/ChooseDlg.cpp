@@ -3,6 +3,7 @@
 #include "lang/LangText.h"
 #include "lang/ZemLanguage.h"
 #include "settings/AppPref.h"
+#include "skin/PictureFile.h"
 #include "skin/SkinInfo.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"
@@ -101,9 +102,8 @@ std::string CChooseDlg::GetRowFolder(long row) const {
 
 void CChooseDlg::LoadPreview(const std::string& folder) {
     // A skin without a preview shows none; that is not worth a message.
-    wxLogNull quiet;
     wxBitmap picture;
-    if (!folder.empty()) picture.LoadFile(ToWx(folder + "/preview.gif"), wxBITMAP_TYPE_GIF);
+    if (!folder.empty()) picture = LoadBitmapFile(folder + "/preview.gif", wxBITMAP_TYPE_GIF);
     m_preview->SetBitmap(picture.IsOk() ? picture : wxBitmap());
 }
 

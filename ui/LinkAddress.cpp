@@ -1,5 +1,7 @@
 #include "ui/LinkAddress.h"
 
+#include "base/AsciiCase.h"
+
 #include <cctype>
 
 namespace {
@@ -25,3 +27,10 @@ std::string LinkTarget(const std::string& label, const std::string& target, bool
 }
 
 std::string LinkAddress(const std::string& target, bool mail) { return mail ? "mailto:" + target : target; }
+
+bool IsOpenableAddress(const std::string& address) {
+    const size_t colon = address.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string scheme = AsciiLower(address.substr(0, colon));
+    return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "file";
+}

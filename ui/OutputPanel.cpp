@@ -47,6 +47,8 @@ COutputPanel::COutputPanel(wxWindow* parent) : CSkinPanel(parent, wxID_ANY) {
     g_skinMgr.AddItem(this);
 }
 
+std::function<void(const wxString&)> COutputPanel::s_showMessage;
+
 COutputPanel::~COutputPanel() { SaveOutputDir(); }
 
 void COutputPanel::ReadMargins() {
@@ -71,7 +73,14 @@ void COutputPanel::CreateChildren() {
     const std::string folder = LoadOutputDir();
     if (!CreateOutputDir(folder)) {
         // Shown once the main window is up, not in the middle of building it.
-        CallAfter([this, folder] { wxMessageBox(ToWx(folder) + "create failed.", "Message", wxOK | wxCENTRE, this); });
+        CallAfter([this, folder] {
+            wxString text = LangString(kText_OutputFolderNotCreated);
+            text.Replace("{folder}", ToWx(folder), false);
+            if (s_showMessage)
+                s_showMessage(text);
+            else
+                wxMessageBox(text, LangString(kText_MessageTitle), wxOK | wxCENTRE, this);
+        });
     }
     m_pathBox->ChangeValue(ToWx(folder));
 }

@@ -41,6 +41,9 @@ public:
     /// they do, another folder cannot be chosen. Without one, nothing runs.
     void SetEncodingQuery(std::function<bool()> isEncoding) { m_isEncoding = std::move(isEncoding); }
 
+    /// Shows a message in place of the message box when set (tests watch what it would say).
+    static std::function<void(const wxString&)> s_showMessage;
+
     wxTextCtrl* GetPathBox() const { return m_pathBox; }
     wxButton* GetBrowseButton() const { return m_browseButton; }
     wxButton* GetOpenButton() const { return m_openButton; }

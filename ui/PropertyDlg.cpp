@@ -3,6 +3,7 @@
 #include "lang/LangText.h"
 #include "profilepanel/AdvancePanel.h"
 #include "skin/AButton.h"
+#include "skin/PictureFile.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"
 #include "ui/CloseOnEscape.h"
@@ -72,10 +73,8 @@ CPropertyDlg::CPropertyDlg(wxWindow* parent, int startPage, std::function<bool()
 void CPropertyDlg::CreateChildren() {
     SetTitle(LangString(kText_GeneralPage));
 
-    const wxString picture = ToWx(g_skinMgr.GetSkinPath()) + "/preferences-bg.bmp";
-    wxBitmap header;
     // A skin without the picture leaves the header plain.
-    if (wxFileName::FileExists(picture)) header.LoadFile(picture, wxBITMAP_TYPE_BMP);
+    const wxBitmap header = LoadBitmapFile(g_skinMgr.GetSkinPath() + "/preferences-bg.bmp", wxBITMAP_TYPE_BMP);
     m_header = new wxStaticBitmap(this, wxID_ANY, header);
 
     m_generalPanel = new CGeneralPanel(this, m_isEncoding);

@@ -7,6 +7,8 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include <iostream>
+
 CStaticLink::Opener CStaticLink::s_open;
 
 // clang-format off
@@ -35,6 +37,10 @@ std::string CStaticLink::GetAddress() const { return LinkAddress(m_target, m_mai
 void CStaticLink::OnLeftDown(wxMouseEvent&) {
     // A failure to open is not reported: the desktop says nothing either when no browser is set.
     const std::string address = GetAddress();
+    if (!IsOpenableAddress(address)) {
+        std::cerr << "not opened: \"" << address << "\" is not a web, mail or file address" << std::endl;
+        return;
+    }
     if (s_open)
         s_open(address);
     else

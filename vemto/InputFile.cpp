@@ -51,8 +51,11 @@ bool InputFile::OpenDvdTitle(const std::string& path, bool wantVideo, bool wantA
     m_context.reset(context);
     m_dvd = true;
     m_videoStream = wantVideo ? 0 : -1;
-    // A title without a sound track has no sound to convert.
+    // A title without a sound track has no sound to convert: the output is picture only, and
+    // the log says why.
     m_audioStream = wantAudio && DVDifo_info.audio_count > 0 ? 1 : -1;
+    if (wantAudio && m_audioStream < 0)
+        Protocol::Warning("the DVD title set has no sound track: the output has pictures only");
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "player/PlayerEngine.h"
 #include "player/windows/SDLPanel.h"
 #include "skin/AButton.h"
+#include "skin/PictureFile.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
 #include "text/Utils.h"
@@ -31,12 +32,7 @@ constexpr int kMarkerRise = 5;  ///< the markers start this far above the slider
 constexpr double kSecondTolerance = 0.001;
 
 /// A marker image of the skin, or an empty bitmap when the skin has none that loads.
-wxBitmap LoadMarker(const std::string& path) {
-    wxLogNull quiet;
-    wxImage image;
-    if (!image.LoadFile(ToWx(path), wxBITMAP_TYPE_PNG)) return wxBitmap();
-    return wxBitmap(image);
-}
+wxBitmap LoadMarker(const std::string& path) { return LoadBitmapFile(path, wxBITMAP_TYPE_PNG); }
 
 /// Black or white, whichever reads better on the middle of the panel's background.
 wxColour TextColourOn(const wxBitmap* background) {

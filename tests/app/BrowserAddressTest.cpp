@@ -31,3 +31,19 @@ TEST(BrowserAddress, a_local_page_with_a_fragment_opens_through_a_forwarding_pag
     EXPECT_NE(opened, BrowserAddress(target, dir.Path()));
     EXPECT_EQ(target, BrowserAddress(target, dir.Path() + "/missing"));
 }
+
+TEST(BrowserAddress, forwarding_pages_are_removed_and_nothing_else) {
+    qmtest::TempDir dir;
+    const std::string other = dir.WriteFile("quillmark-open-mine.htm", "not a page this run wrote");
+    std::vector<std::string> pages;
+    for (int count = 0; count < 2; ++count) {
+        const std::string opened = BrowserAddress("file:///x/readme.htm#feedback", dir.Path());
+        ASSERT_EQ(0u, opened.rfind("file://", 0)) << opened;
+        pages.push_back(opened.substr(std::string("file://").size()));
+        ASSERT_TRUE(fs::exists(pages.back()));
+    }
+    RemoveForwardingPages();
+    for (const std::string& page : pages) EXPECT_FALSE(fs::exists(page)) << page;
+    EXPECT_TRUE(fs::exists(other)) << "a file the application did not write stays";
+    RemoveForwardingPages();  // nothing left to do
+}

@@ -185,13 +185,23 @@ TEST(MainFrameWindow, about_opens_from_the_help_menu_with_the_makers_link) {
     };
     wxCommandEvent about(wxEVT_MENU, ID_ABOUT);
     frame->ProcessWindowEvent(about);
-    CMainFrame::s_showModal = nullptr;
-    CStaticLink::s_open = previous;
 
     EXPECT_EQ(name, "Quillmark 1.2.3");
     EXPECT_EQ(size, wxSize(440, 285));
     EXPECT_TRUE(background);
     EXPECT_EQ(opened, "https://example.org/quillmark") << "an address with its own scheme is opened as it is";
+
+    // Only web, mail and file addresses reach the opener, from the link as from the help menu.
+    info.company_url = "javascript://example.org/%0Aalert(1)";
+    g_pref.SetAppInfo(info);
+    opened = "none";
+    frame->ProcessWindowEvent(about);
+    EXPECT_EQ(opened, "none");
+    EXPECT_FALSE(CMainFrame::LaunchBrowser("javascript:alert(1)"));
+    EXPECT_FALSE(CMainFrame::LaunchBrowser("data:text/html,<script>alert(1)</script>"));
+
+    CMainFrame::s_showModal = nullptr;
+    CStaticLink::s_open = previous;
     g_pref.SetAppInfo(_AppInfo());
     delete frame;
 }

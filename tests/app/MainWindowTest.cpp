@@ -117,6 +117,22 @@ TEST_F(MainWindowTest, drop_filter_takes_media_files_only) {
     for (const auto& [path, accepted] : cases) EXPECT_EQ(CMediaListWnd::IsSupportedDrop(path), accepted) << path;
 }
 
+TEST_F(MainWindowTest, a_file_not_added_is_named_in_the_log_with_the_reason) {
+    // A name that is not UTF-8 (as a command line or an older file system can give) cannot be
+    // held by the job list: it is refused with a line that shows it, its stray bytes escaped.
+    const std::string unnamable = m_dir.WriteFile(std::string("caf\xe9 \xff.mp4"), "");
+    const std::string text = m_dir.WriteFile("notes.txt", "");
+    auto* frame = new CMainFrame("Quillmark");
+    frame->GetMediaList()->AddFiles({unnamable, text});
+    EXPECT_EQ(frame->GetMediaList()->GetItemCount(), 0u);
+    const std::string log = frame->GetLogWnd()->GetBuffer().GetText();
+    EXPECT_NE(log.find(m_dir.Path() + "/caf\\351 \\377.mp4 was not added: its name is not valid UTF-8"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("notes.txt was not added: files of this type cannot be converted."), std::string::npos) << log;
+    delete frame;
+}
+
 TEST_F(MainWindowTest, without_a_usable_profile_adding_files_says_so) {
     const fs::path profiles = fs::path(m_dir.Path()) / "Quillmark.app/Contents/Resources/profile";
     fs::remove(profiles);

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -139,6 +140,9 @@ protected:
 
     /// The source of every job in the job list file, in list order.
     std::vector<std::string> QueuedFiles() const {
+        // Never waits on a FIFO or reads a device put in the file's place.
+        std::error_code error;
+        if (!fs::is_regular_file(m_queue, error)) return {};
         std::ifstream in(m_queue, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         wxMemoryInputStream stream(text.data(), text.size());
@@ -286,4 +290,90 @@ TEST_F(SingleInstance, files_handed_over_while_a_modal_dialog_runs_are_delivered
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     EXPECT_EQ(delivered, (std::vector<std::vector<std::string>>{{elsewhere + "/clip.mp4"}}));
+}
+
+TEST_F(SingleInstance, settings_files_that_are_no_regular_files_or_too_large_never_keep_the_window_from_opening) {
+    // Each case starts the application on a fresh settings folder with one hostile file; the
+    // window opens (it takes the clip named on the command line into its job list), the file is
+    // named on standard error, and one that is written again is first moved aside.
+    const std::string clip = m_dir.Path() + "/clip.mp4";
+    if (!MakeClip(clip)) FAIL() << "cannot make the test media: the ffmpeg program is needed";
+    const fs::path resources = fs::path(m_queue).parent_path();
+    const fs::path build = fs::path(qmtest::BundleDir()) / "Contents/Resources";
+    auto fifo = [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; };
+    auto zero = [](const fs::path& path) { fs::create_symlink("/dev/zero", path); };
+    auto large = [](const fs::path& path, const std::string& head, size_t size) {
+        std::ofstream out(path, std::ios::binary);
+        out << head << std::string(size, 'v') << "\n";
+    };
+    // A folder of its own in place of the link to the build's, its files linked one by one.
+    auto ownFolder = [&](const std::string& name) {
+        const fs::path folder = resources / name;
+        fs::remove(folder);
+        fs::create_directory(folder);
+        for (const fs::directory_entry& entry : fs::directory_iterator(build / name))
+            fs::create_symlink(entry.path(), folder / entry.path().filename());
+        return folder;
+    };
+    struct Case {
+        const char* name;
+        std::string file;  // relative to the Resources folder
+        std::function<void(const fs::path&)> make;
+        bool movedAside;  // written again at the start: the hostile file is kept beside it
+    };
+    const Case cases[] = {
+        {"job list FIFO", "queue.ini", fifo, true},
+        {"job list link to /dev/zero", "queue.ini", zero, true},
+        {"job list with a 60 MB value", "queue.ini",
+         [&](const fs::path& path) { large(path, "[Queue]\nCount=1\n[Job1]\nSource=", 60u << 20); }, true},
+        {"enabled profiles FIFO", "preferences.ini", fifo, false},
+        {"enabled profiles link to /dev/zero", "preferences.ini", zero, false},
+        {"preferences of 30 MB", "config.ini",
+         [&](const fs::path& path) { large(path, "[Preferences]\nlanguage=", 30u << 20); }, true},
+        {"preferences FIFO", "config.ini", fifo, true},
+        {"run log FIFO", "run.log", fifo, true},
+        {"skin bitmap FIFO", "skin/default/background.bmp",
+         [&](const fs::path& path) {
+             ownFolder("skin");
+             const fs::path skin = ownFolder("skin/default");
+             fs::remove(skin / "background.bmp");
+             fifo(path);
+         },
+         false},
+        {"profile with a 10 MB name", "profile/big.pf",
+         [&](const fs::path& path) {
+             ownFolder("profile");
+             large(path, "[Main]\nName=", 10u << 20);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"queue.ini", "preferences.ini", "config.ini", "run.log"})
+            for (const std::string& file : {std::string(name), std::string(name) + ".damaged"})
+                fs::remove(resources / file);
+        for (const char* name : {"skin", "profile"}) {
+            fs::remove_all(resources / name);
+            fs::create_directory_symlink(build / name, resources / name);
+        }
+        const fs::path hostile = resources / c.file;
+        c.make(hostile);
+        const fs::file_type type = fs::symlink_status(hostile).type();
+        fs::remove(m_dir.Path() + "/launches.log");
+
+        auto running = Start(m_dir.Path(), {clip});
+        ASSERT_TRUE(WaitForJob(clip)) << "no window";
+        EXPECT_TRUE(running->Running());
+        EXPECT_EQ(QueuedFiles(), std::vector<std::string>{clip}) << "the defaults: an empty list, then the clip";
+        running->Kill(SIGTERM);
+        EXPECT_FALSE(running->Running());
+        std::ifstream log(m_dir.Path() + "/launches.log");
+        const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(said.find("skipped \"" + hostile.string() + "\""), std::string::npos) << said;
+        if (c.movedAside) {
+            fs::path kept = hostile;
+            kept += ".damaged";
+            EXPECT_EQ(fs::symlink_status(kept).type(), type) << "the file as it was, moved aside";
+        }
+    }
 }

@@ -11,8 +11,10 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -150,31 +152,73 @@ TEST_F(JobListFileTest, damaged_or_missing_file_gives_the_jobs_that_can_be_read)
         const char* name;
         std::string text;  // nullopt-like: "<none>" writes no file
         std::vector<std::string> bitRates;
+        bool kept;  // read only in part: the whole text is kept beside it before it is rewritten
     };
     // clang-format off
     const Case cases[] = {
-        {"missing file", "<none>", {}},
-        {"empty file", "", {}},
-        {"binary garbage", std::string("\0\xff\xfe[Job1\n=\x80\x81\n", 12), {}},
+        {"missing file", "<none>", {}, false},
+        {"empty file", "", {}, false},
+        {"whole file", whole, {"384", "1024"}, false},
+        {"binary garbage", std::string("\0\xff\xfe[Job1\n=\x80\x81\n", 12), {}, true},
         // Cut inside the second job's options: its edits cannot be trusted, so it comes back
         // with its profile file's values; the first job keeps its own.
-        {"cut off", whole.substr(0, secondBitRate + 1), {"384", "768"}},
+        {"cut off", whole.substr(0, secondBitRate + 1), {"384", "768"}, true},
+        {"cut off after the first job", whole.substr(0, secondJob), {"384"}, true},
         {"damaged line in the first job",
-         whole.substr(0, secondJob) + "\xff\xfe broken\n" + whole.substr(secondJob), {"384", "1024"}},
+         whole.substr(0, secondJob) + "\xff\xfe broken\n" + whole.substr(secondJob), {"384", "1024"}, true},
         // The second job's lines run into the first job's options, which no longer add up: the
         // first job comes back with its profile file's values.
-        {"second job's header lost", whole.substr(0, secondJob) + whole.substr(secondJob + 6), {"768"}},
+        {"second job's header lost", whole.substr(0, secondJob) + whole.substr(secondJob + 6), {"768"}, true},
     };
     // clang-format on
+    const std::string damaged = QueuePath() + ".damaged";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(QueuePath());
+        fs::remove(damaged);
         if (c.text != "<none>") m_dir.WriteFile("config/queue.ini", c.text);
         CJobListFile file(QueuePath());
         const auto restored = file.Load(&fallback);
         std::vector<std::string> bitRates;
         for (const auto& job : restored) bitRates.push_back(job->profile->GetVal("b"));
         EXPECT_EQ(bitRates, c.bitRates);
+        ASSERT_EQ(fs::exists(damaged), c.kept);
+        JobList list;
+        for (const auto& job : restored) list.push_back(job.get());
+        EXPECT_TRUE(file.Save(list));
+        if (c.kept)
+            EXPECT_EQ(m_dir.ReadFile("config/queue.ini.damaged"), c.text) << "what the file held, byte for byte";
+    }
+}
+
+TEST_F(JobListFileTest, a_file_too_large_or_not_a_file_is_skipped_and_moved_aside_when_the_list_is_written) {
+    AddJob(m_source, JOB_READY);
+    const std::string damaged = QueuePath() + ".damaged";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        // A value of 60 MB: far past what a job list holds.
+        {"huge value",
+         [&] { m_dir.WriteFile("config/queue.ini", "[Job1]\nSource=" + std::string(60u << 20, 'a') + "\n"); }},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(QueuePath().c_str(), 0600), 0); }},
+        {"link to a device", [&] { fs::create_symlink("/dev/zero", QueuePath()); }},
+    };
+    CProfileFromFile fallback(m_profilePath);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(QueuePath());
+        fs::remove(damaged);
+        fs::create_directories(fs::path(QueuePath()).parent_path());
+        c.make();
+        const fs::file_type type = fs::symlink_status(QueuePath()).type();
+        CJobListFile file(QueuePath());
+        EXPECT_TRUE(file.Load(&fallback).empty());
+        ASSERT_TRUE(file.Save(m_list));
+        EXPECT_EQ(fs::symlink_status(damaged).type(), type) << "the file as it was, moved aside";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(QueuePath())));
+        ASSERT_EQ(file.Load(&fallback).size(), 1u) << "the new list reads back";
     }
 }
 

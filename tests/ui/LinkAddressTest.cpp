@@ -30,3 +30,23 @@ TEST(LinkAddress, targets_and_the_addresses_a_click_opens) {
         EXPECT_EQ(LinkAddress(kept, c.mail), c.opened) << c.target;
     }
 }
+
+TEST(LinkAddress, only_web_mail_and_file_addresses_are_handed_to_the_opener) {
+    const std::pair<const char*, bool> cases[] = {
+        {"http://example.org", true},
+        {"HTTPS://example.org/help#top", true},
+        {"mailto:team@example.org", true},
+        {"file:///opt/quillmark/readme.htm", true},
+        {"javascript:alert(1)", false},
+        {"JavaScript://%0Aalert(1)", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"vbscript:msgbox", false},
+        {"smb://server/share", false},
+        {"/etc/passwd", false},
+        {"", false},
+        // A link label's own target passes through LinkTarget first: a bare "javascript:" target
+        // becomes a web address, which is harmless.
+        {"http://javascript:alert(1)", true},
+    };
+    for (const auto& [address, openable] : cases) EXPECT_EQ(IsOpenableAddress(address), openable) << address;
+}

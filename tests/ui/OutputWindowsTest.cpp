@@ -105,6 +105,34 @@ TEST_F(OutputWindows, output_panel_creates_and_shows_the_folder_and_remembers_th
     EXPECT_TRUE(fs::is_directory(deep)) << "a stored folder under missing parents is made with them";
 }
 
+TEST_F(OutputWindows, an_output_folder_that_cannot_be_made_is_named_in_the_language_of_the_window) {
+    const std::string blocker = m_dir.WriteFile("a file", "");
+    std::vector<std::string> messages;
+    COutputPanel::s_showMessage = [&](const wxString& text) { messages.push_back(FromWx(text)); };
+    const struct {
+        const char* language;
+        std::string folder;
+        std::string message;
+    } cases[] = {
+        {"English", "/dev/zero", "The output folder could not be created:\n/dev/zero"},
+        {"English", blocker + "/out", "The output folder could not be created:\n" + blocker + "/out"},
+        {"Deutsch (Germany)", "/dev/zero", "Der Ausgabeordner konnte nicht angelegt werden:\n/dev/zero"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language + std::string(" ") + c.folder);
+        g_language.Init(qmtest::SourceDir() + "/resources", c.language);
+        g_pref.PutString("OutputDir", c.folder, "Preferences");
+        messages.clear();
+        COutputPanel* panel = new COutputPanel(m_frame);
+        Deliver();
+        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+        panel->Destroy();
+        Deliver();
+    }
+    COutputPanel::s_showMessage = nullptr;
+    g_language.Init(qmtest::SourceDir() + "/resources", "English");
+}
+
 TEST_F(OutputWindows, output_panel_row_fits_between_the_skin_margins_and_browse_waits_for_the_converters) {
     g_skinMgr.LoadSkin(kDefaultSkin);
     COutputPanel* panel = new COutputPanel(m_frame);

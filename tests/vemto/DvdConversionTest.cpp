@@ -144,12 +144,13 @@ TEST_F(DvdConversion, titles_convert_whole_as_authored_with_picture_and_sound_in
 }
 
 TEST_F(DvdConversion, silent_titles_and_thumbnails_of_titles_and_files_convert) {
-    // A title without a sound track converts to a picture-only file.
+    // A title without a sound track converts to a picture-only file, with a line saying so.
     const std::string silent = Out("silent.mp4");
     ConversionRun run;
     ASSERT_TRUE(run.Run(
         " -@ -y -ifo -vcodec libx264 -acodec aac -i " + QuotedPath(Ifo("pal_silent")) + " " + QuotedPath(silent), 120));
     ASSERT_EQ(run.GetExitCode(), 0) << run.ErrorText();
+    EXPECT_NE(run.ErrorText().find("no sound track"), std::string::npos) << "the log says why there is no sound";
     const MediaTimeline timeline = MeasureTimeline(silent);
     EXPECT_FALSE(timeline.audio.present);
     EXPECT_NEAR(timeline.video.length, 4.0, 0.041);
