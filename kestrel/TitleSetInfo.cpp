@@ -2,6 +2,7 @@
 
 #include "base/AsciiCase.h"
 #include "kestrel/IfoTables.h"
+#include "kestrel/SectorReader.h"
 
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
@@ -56,30 +57,44 @@ constexpr double kMostSecondsPerSector = 1;
 /// The rate a title set with no believable cell time is taken to play at: 5 Mbit/s.
 constexpr double kUsualSecondsPerSector = 2048 * 8 / 5e6;
 
-uint32_t SectorCount(const Cell& cell) {
-    return cell.lastSector >= cell.firstSector ? cell.lastSector - cell.firstSector + 1 : 0;
+/// The sectors of `cell` that lie in the title's VOB files (`available` of them; 0: not known).
+uint32_t SectorCount(const Cell& cell, uint32_t available) {
+    const uint32_t last = available > 0 ? std::min(cell.lastSector, available - 1) : cell.lastSector;
+    return last >= cell.firstSector ? last - cell.firstSector + 1 : 0;
 }
 
-bool TimeFitsSectors(const Cell& cell) {
-    const double sectors = SectorCount(cell);
+bool TimeFitsSectors(const Cell& cell, uint32_t available) {
+    const double sectors = SectorCount(cell, available);
     return cell.seconds >= sectors * kLeastSecondsPerSector && cell.seconds <= sectors * kMostSecondsPerSector;
 }
 
 /// A cell time that its sectors cannot play (a damaged IFO file: a day for a few megabytes)
 /// would make the title's length, its seeking and the times of the cells after it nonsense:
 /// such a time is taken from the cell's sectors at the rate of the title set's other cells.
-void CheckCellTimes(TitleSetInfo& info) {
+/// Only the sectors the VOB files hold count: a damaged cell may claim terabytes.
+void CheckCellTimes(TitleSetInfo& info, uint32_t available) {
     double seconds = 0, sectors = 0;
     for (const ProgramChain& chain : info.chains)
         for (const Cell& cell : chain.cells)
-            if (TimeFitsSectors(cell) && SectorCount(cell) > 0) {
+            if (TimeFitsSectors(cell, available) && SectorCount(cell, available) > 0) {
                 seconds += cell.seconds;
-                sectors += SectorCount(cell);
+                sectors += SectorCount(cell, available);
             }
     const double perSector = sectors > 0 ? seconds / sectors : kUsualSecondsPerSector;
     for (ProgramChain& chain : info.chains)
         for (Cell& cell : chain.cells)
-            if (!TimeFitsSectors(cell)) cell.seconds = SectorCount(cell) * perSector;
+            if (!TimeFitsSectors(cell, available)) cell.seconds = SectorCount(cell, available) * perSector;
+}
+
+/// The sectors the title set's VOB files hold together; 0 when there are none.
+uint32_t AvailableSectors(const std::string& ifoPath) {
+    uint64_t sectors = 0;
+    for (const std::string& file : TitleVobFiles(ifoPath)) {
+        std::error_code code;
+        const uintmax_t size = std::filesystem::file_size(file, code);
+        if (!code) sectors += size / kSectorSize;
+    }
+    return uint32_t(std::min<uint64_t>(sectors, UINT32_MAX));
 }
 
 AudioFormat FormatOf(unsigned code) {
@@ -201,7 +216,7 @@ bool ReadTitleSet(const std::string& ifoPath, TitleSetInfo& info, std::string& e
         }
         info.chains.push_back(std::move(chain));
     }
-    CheckCellTimes(info);
+    CheckCellTimes(info, AvailableSectors(ifoPath));
     return true;
 }
 

@@ -97,6 +97,27 @@ bool OverwriteVobBytes(const std::string& folder, uint32_t seed, int count, bool
     return true;
 }
 
+bool SetVobuTime(const std::string& folder, int vobu, int hours, int minutes, int seconds) {
+    // A VOBU begins with a navigation pack: a pack header, a system header, the PCI packet and
+    // at 0x400 the DSI packet, whose data holds the time into the cell at 0x1C.
+    std::vector<uint8_t> bytes = ReadAll(Vob(folder));
+    int found = 0;
+    for (size_t at = 0; at + kSector <= bytes.size(); at += kSector) {
+        const uint8_t* sector = bytes.data() + at;
+        const bool navigation = Get(bytes, at, 4) == 0x1BA && Get(bytes, at + 14, 4) == 0x1BB &&
+                                Get(bytes, at + 0x400, 4) == 0x1BF && sector[0x406] == 0x01;
+        if (!navigation || found++ != vobu) continue;
+        const size_t time = at + 0x400 + 7 + 0x1C;
+        bytes[time] = Bcd(hours);
+        bytes[time + 1] = Bcd(minutes);
+        bytes[time + 2] = Bcd(seconds);
+        bytes[time + 3] = 0x40;
+        WriteAll(Vob(folder), bytes);
+        return true;
+    }
+    return false;
+}
+
 bool SetCellCount(const std::string& folder, int chain, int count) {
     return ChangeIfo(folder, [&](std::vector<uint8_t>& bytes) {
         const size_t pgc = ChainAt(bytes, chain);
@@ -147,7 +168,7 @@ std::string MutateTitleSet(const std::string& folder, uint32_t seed) {
     // Counts a damaged table could claim: none, a few, many, the most its field holds.
     const uint32_t counts[] = {0, 1, 2, 3, 100, 255, 256, 0x7FFF, 0xFFFF, 0xFFFFFFFF};
     const uint32_t anyCount = counts[random() % std::size(counts)];
-    switch (random() % 8) {
+    switch (random() % 9) {
     case 0: {
         const int count = 1000 + int(random() % 4001);
         const bool scattered = random() % 2 == 1;
@@ -184,6 +205,12 @@ std::string MutateTitleSet(const std::string& folder, uint32_t seed) {
         const IfoTable table = IfoTable(random() % 6);
         SetTableCount(folder, table, anyCount);
         return name + "table " + std::to_string(int(table)) + " claims " + std::to_string(anyCount);
+    }
+    case 6: {
+        const int vobu = int(random() % 8), hours = int(random() % 24), minutes = int(random() % 60);
+        SetVobuTime(folder, vobu, hours, minutes, 0);
+        return name + "VOBU " + std::to_string(vobu) + " starts " + std::to_string(hours) + ":" +
+               std::to_string(minutes) + ":00 into its cell";
     }
     default: {
         // Bytes of the IFO file's header and tables overwritten.

@@ -15,7 +15,7 @@ namespace qmtest {
 void CopyTitleSet(const std::string& from, const std::string& to);
 
 /// One change chosen by `seed` and applied to the title set in `folder`: random bytes over a
-/// stretch of a VOB file, bits flipped across it, a chain's cell count, a cell's playing time or
+/// stretch of a VOB file, bits flipped across it, a VOBU's time, a chain's cell count, a cell's playing time or
 /// sectors, a table's entry count, or bytes of the IFO file overwritten. The same seed makes the
 /// same change to the same title set. Returns what was done, for a failing test's message.
 std::string MutateTitleSet(const std::string& folder, uint32_t seed);
@@ -24,6 +24,9 @@ std::string MutateTitleSet(const std::string& folder, uint32_t seed);
 /// `count` random bytes in VTS_01_1.VOB: one run from a place chosen by `seed`, or (with
 /// `scattered`) single bytes at places spread over the file.
 bool OverwriteVobBytes(const std::string& folder, uint32_t seed, int count, bool scattered);
+/// The time into its cell that the navigation pack of VOBU `vobu` (0 = the first) of
+/// VTS_01_1.VOB gives, at 25 frames per second.
+bool SetVobuTime(const std::string& folder, int vobu, int hours, int minutes, int seconds);
 /// The count of cells program chain `chain` (0 = the first) claims.
 bool SetCellCount(const std::string& folder, int chain, int count);
 /// The playing time of cell `cell` of program chain `chain`, at 25 frames per second.
