@@ -47,7 +47,7 @@ public:
             if (!ListedTable(start, size, table.name, table == kChains || table == kMenuLanguages ? 8 : 4, end, reason))
                 return false;
             if (table == kTitles && !Titles(start, end, reason)) return false;
-            if (table == kChains && !ChainTable(start, end, table.name, reason)) return false;
+            if (table == kChains && !ChainTable(start, end, "its program chain ", reason)) return false;
             if (table == kMenuLanguages && !MenuLanguages(start, end, reason)) return false;
             if (table == kTimeMaps && !TimeMaps(start, end, reason)) return false;
         }
@@ -110,12 +110,12 @@ private:
     }
 
     /// A table of program chains from `start` to `end`: each chain and the lists it points to
-    /// lie inside it.
+    /// lie inside it. `name` begins the name of one chain in a refusal.
     bool ChainTable(uint64_t start, uint64_t end, const std::string& name, std::string& reason) const {
         const uint64_t count = Get(start, 2);
         for (uint64_t index = 0; index < count; ++index) {
             const uint64_t chain = start + Get(start + 8 + index * 8 + 4, 4);
-            const std::string which = "program chain " + std::to_string(index + 1) + " of its " + name;
+            const std::string which = name + std::to_string(index + 1);
             if (chain < start + 8 || chain + kChainSize > end) return Refuse(which + " lies outside its table", reason);
             const uint64_t programs = Get(chain + kProgramCountAt, 1), cells = Get(chain + kCellCountAt, 1);
             const uint64_t commandsAt = Get(chain + kCommandsAt, 2);
@@ -152,7 +152,7 @@ private:
                 return Refuse("its table of " + name + " lies outside the table of menu languages", reason);
             uint64_t languageEnd = 0;
             if (!ListedTable(language, end, name, 8, languageEnd, reason) ||
-                !ChainTable(language, languageEnd, name, reason))
+                !ChainTable(language, languageEnd, "its " + name + ", program chain ", reason))
                 return false;
         }
         return true;
