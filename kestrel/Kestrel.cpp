@@ -32,11 +32,11 @@ constexpr int kAudioOnlyPass = 3;
 /// stream does not go on through it too. A longer jump of one stream alone is damage (a
 /// navigation pack's time, a time stamp): filling it would make hours of output, and gigabytes
 /// of silence, from nothing; the title ends there with the reason instead.
-constexpr double kMostGapSeconds = 5;
-/// How far one stream may trail the other: the demuxer hands them out interleaved by about
-/// this much. Sound that trails the pictures by more is a stretch without sound, filled with
-/// silence as the pictures go out.
-constexpr double kInterleaveSeconds = 1;
+constexpr double kMostGapSeconds = 1;
+/// How far one stream may trail the other: the demuxer hands them out interleaved by less than
+/// this. Sound that trails the pictures by more is a stretch without sound, filled with silence
+/// as the pictures go out.
+constexpr double kInterleaveSeconds = 0.5;
 
 /// The single title's state. Every call of the interface runs on the caller's thread, and the
 /// interface allows one caller at a time.

@@ -235,7 +235,7 @@ TEST_F(DvdConversion, a_title_whose_cells_differ_in_size_converts_whole_at_its_f
 
 TEST_F(DvdConversion, damaged_title_sets_convert_no_longer_than_their_data_or_are_refused) {
     // two_cells holds 7 s. Whatever the damage, the converter ends in time, and what it makes
-    // runs no further past the title than the reader's gap limit (5 s) could fill.
+    // runs no further past the title than the reader's gap limit (1 s) could fill.
     struct Case {
         const char* what;
         std::function<bool(const std::string&)> damage;
@@ -266,10 +266,10 @@ TEST_F(DvdConversion, damaged_title_sets_convert_no_longer_than_their_data_or_ar
         const MediaTimeline timeline = MeasureTimeline(output);
         ASSERT_TRUE(timeline.video.present);
         EXPECT_GT(timeline.video.length, 3.0) << "the undamaged part";
-        EXPECT_LT(timeline.video.length, 7.0 + 5.0);
-        EXPECT_LT(timeline.audio.end - timeline.start, 7.0 + 5.0);
+        EXPECT_LT(timeline.video.length, 7.0 + 1.05);
+        EXPECT_LT(timeline.audio.end - timeline.start, 7.0 + 1.05);
         const std::vector<double> times = run.Times();
         ASSERT_FALSE(times.empty());
-        EXPECT_LT(times.back(), 7.0 + 5.0);
+        EXPECT_LT(times.back(), 7.0 + 1.05);
     }
 }
