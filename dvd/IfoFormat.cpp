@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
 }
 
 #include <algorithm>
@@ -28,6 +29,10 @@ double audio_next_pts = 0;  // microseconds
 int is_preview_using_ffplay = 0;
 unsigned char* dvd_frame[3] = {nullptr, nullptr, nullptr};
 int dvd_width = 0, dvd_height = 0;
+// The picture size the stream declares and the size of the last picture handed out: a title's
+// cells may differ in size, and each change is told to the raw picture decoder with the packet.
+int declared_width = 0, declared_height = 0;
+int packet_width = 0, packet_height = 0;
 int dvd_video_decoded = 0;
 short* audio_samples = nullptr;
 int nb_smp = 0;
@@ -46,6 +51,7 @@ void ResetTitleState() {
     next_video_pts = audio_next_pts = 0;
     is_preview_using_ffplay = 0;
     dvd_video_decoded = dvd_audio_decoded = 0;
+    declared_width = declared_height = packet_width = packet_height = 0;
     audio_samples = nullptr;
     nb_smp = 0;
 }
@@ -259,6 +265,8 @@ int ifo_read_header(AVFormatContext* context, const IfoParameters* given) {
     video->codecpar->bit_rate = 0;
     video->codecpar->width = width;
     video->codecpar->height = height;
+    declared_width = packet_width = width;
+    declared_height = packet_height = height;
     video->codecpar->sample_aspect_ratio = video->sample_aspect_ratio = SampleAspect(DVDMPEG2GetRatio(), width, height);
     video->avg_frame_rate = video->r_frame_rate = frameRate;
     video->time_base = {1, kMicrosecondsPerSecond};
@@ -299,11 +307,28 @@ int ifo_read_packet(AVFormatContext* context, AVPacket* packet) {
         // 1. A waiting picture: luma, then the two chroma planes.
         if (dvd_video_decoded) {
             dvd_video_decoded = 0;
+            // The planes as the library packs them for this picture's own size.
             const size_t pixels = size_t(dvd_width) * dvd_height;
-            if (av_new_packet(packet, int(pixels * 3 / 2)) < 0) return -2;
+            const size_t chroma = size_t((dvd_width + 1) / 2) * ((dvd_height + 1) / 2);
+            if (av_new_packet(packet, int(pixels + 2 * chroma)) < 0) return -2;
             std::copy(dvd_frame[0], dvd_frame[0] + pixels, packet->data);
-            std::copy(dvd_frame[1], dvd_frame[1] + pixels / 4, packet->data + pixels);
-            std::copy(dvd_frame[2], dvd_frame[2] + pixels / 4, packet->data + pixels + pixels / 4);
+            std::copy(dvd_frame[1], dvd_frame[1] + chroma, packet->data + pixels);
+            std::copy(dvd_frame[2], dvd_frame[2] + chroma, packet->data + pixels + chroma);
+            // A size other than the last one's, or than the declared one (a decoder opened anew
+            // after a seek starts from that), goes with the packet.
+            if (dvd_width != packet_width || dvd_height != packet_height || dvd_width != declared_width ||
+                dvd_height != declared_height) {
+                uint8_t* change = av_packet_new_side_data(packet, AV_PKT_DATA_PARAM_CHANGE, 12);
+                if (!change) {
+                    av_packet_unref(packet);
+                    return -2;
+                }
+                AV_WL32(change, AV_SIDE_DATA_PARAM_CHANGE_DIMENSIONS);
+                AV_WL32(change + 4, dvd_width);
+                AV_WL32(change + 8, dvd_height);
+                packet_width = dvd_width;
+                packet_height = dvd_height;
+            }
             packet->pts = packet->dts = std::llround(next_video_pts);
             packet->duration = static_cast<int>(kMicrosecondsPerSecond / dvd_video_frame);
             next_video_pts += packet->duration;
@@ -352,9 +377,10 @@ int ifo_read_packet(AVFormatContext* context, AVPacket* packet) {
                 if (!reason.empty()) g_error = reason;
                 return -1;
             }
-            // The title goes on past a stretch that could not be read.
+            // The title goes on past a stretch that could not be read; the user learns what was
+            // skipped whatever the log level asked for.
             if (!reason.empty())
-                av_log(context, AV_LOG_WARNING, "skipped part of the DVD title that could not be read: %s\n",
+                av_log(nullptr, AV_LOG_ERROR, "skipped part of the DVD title that could not be read: %s\n",
                        reason.c_str());
         }
         // 4. What came: a picture goes out before the samples that came with it.

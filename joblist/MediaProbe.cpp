@@ -289,12 +289,15 @@ int ProbeDvdTitleSet(const std::string& path, _ZemFileInfo& info) {
         return 0;
     }
     StreamFacts::SetDuration(context->duration, info);
-    // The chain's sectors over its length: the bit rate the disc reads at.
+    // The chain's sectors over its length: the bit rate the disc reads at. A damaged IFO file's
+    // cells may run backwards (they hold nothing) or over terabytes, so the sum is a double.
     const DVDChainRecord& chain = DVDifo_info.chains[parameters.ifo_pgc];
-    int64_t bytes = 0;
+    double bytes = 0;
     for (int index = 0; index < chain.cell_count; ++index)
-        bytes += (int64_t{chain.cells[index].last_sector} - chain.cells[index].first_sector + 1) * 2048;
-    info.bit_rate = context->duration > 0 ? StreamFacts::ClampToInt(bytes * 8 * AV_TIME_BASE / context->duration) : -1;
+        bytes += std::max(0.0, double(chain.cells[index].last_sector) - chain.cells[index].first_sector + 1) * 2048;
+    info.bit_rate = context->duration > 0
+                        ? StreamFacts::ClampToInt(int64_t(std::min(bytes * 8 * AV_TIME_BASE / context->duration, 1e18)))
+                        : -1;
 
     _VideoStreamInfo video = DescribeVideoStream(*context->streams[0], "mpeg2video");
     video.codec = "mpeg2video";

@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ namespace {
 using kestrel::DeinterlaceMode;
 
 constexpr int kAudioOnlyPass = 3;
+
+/// The longest stretch a picture is repeated over, or filled with silence, where the other
+/// stream does not go on through it too. A longer jump of one stream alone is damage (a
+/// navigation pack's time, a time stamp): filling it would make hours of output, and gigabytes
+/// of silence, from nothing; the title ends there with the reason instead.
+constexpr double kMostGapSeconds = 1;
+/// How far one stream may trail the other: the demuxer hands them out interleaved by less than
+/// this. Sound that trails the pictures by more is a stretch without sound, filled with silence
+/// as the pictures go out.
+constexpr double kInterleaveSeconds = 0.5;
 
 /// The single title's state. Every call of the interface runs on the caller's thread, and the
 /// interface allows one caller at a time.
@@ -53,8 +64,10 @@ struct Library {
     int64_t picturesOut = 0;       // delivered since `origin`
     int64_t samplesOut = 0;        // per channel, delivered since `origin`
     std::vector<uint8_t> current;  // the picture shown in the coming slots
+    int currentWidth = 0, currentHeight = 0;
     bool haveCurrent = false;
     std::vector<uint8_t> incoming;  // the next picture, shown once the current one's slots are out
+    int incomingWidth = 0, incomingHeight = 0;  // its own size, which may differ from the current one's
     bool haveIncoming = false;
     bool incomingInterlaced = false;
     int64_t pendingSlots = 0;  // slots still to fill with `current`
@@ -113,19 +126,43 @@ void AddSound(Library& library, const kestrel::Decoded& data) {
             static_cast<int16_t>(std::clamp(std::lround(from[index] * library.gain), -32768L, 32767L)));
 }
 
+/// Ends the title where its last picture stops; false.
+bool EndTitle(Library& library, const std::string& reason) {
+    library.ended = true;
+    library.error = reason;
+    library.pendingSlots += library.pacer.Finish(library.lastPictureSeconds + 1 / library.decoder.GetFrameRate());
+    return false;
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
 /// Decodes on until a picture slot is due or the chain ends; false at the end.
 bool DecodeMore(Library& library) {
     kestrel::Decoded data;
-    if (!library.decoder.Next(data)) {
-        library.ended = true;
-        library.error = library.decoder.GetError();
-        library.pendingSlots += library.pacer.Finish(library.lastPictureSeconds + 1 / library.decoder.GetFrameRate());
-        return false;
-    }
+    if (!library.decoder.Next(data)) return EndTitle(library, library.decoder.GetError());
+    const kestrel::OutputPacer& pacer = library.pacer;
+    const bool pictures = library.passMode != kAudioOnlyPass;
+    // A jump ahead is taken where the other stream has come as far (a stretch without sound, a
+    // picture held while the sound plays on); alone, and further than the limit, it ends the title.
+    if (data.samples && data.sampleValues > 0 && data.samplesSeconds >= 0 &&
+        pacer.SoundGap(data.samplesSeconds) > kMostGapSeconds &&
+        !(pictures && pacer.HasPicture() && library.lastPictureSeconds > data.samplesSeconds - kInterleaveSeconds))
+        return EndTitle(library, "the sound jumps from " + Seconds(pacer.SoundEndSeconds()) + " to " +
+                                     Seconds(data.samplesSeconds) + " of the title: the data there is damaged");
+    if (data.picture && pacer.PictureGap(data.pictureSeconds) > kMostGapSeconds &&
+        !(library.decoder.HasSound() && pacer.SoundEndSeconds() > data.pictureSeconds - kInterleaveSeconds))
+        return EndTitle(library, "the pictures jump from " + Seconds(pacer.NextSlotSeconds()) + " to " +
+                                     Seconds(data.pictureSeconds) + " of the title: the data there is damaged");
     if (data.samples && data.sampleValues > 0) AddSound(library, data);
     if (data.picture) {
         library.pendingSlots += library.pacer.PictureArrives(data.pictureSeconds);
         library.incoming.swap(*data.picture);
+        library.incomingWidth = data.width;
+        library.incomingHeight = data.height;
         library.haveIncoming = true;
         library.incomingInterlaced = data.interlaced;
         library.lastPictureSeconds = data.pictureSeconds;
@@ -264,9 +301,11 @@ int DVDMPEG2GetFrameData(unsigned char* (*planes)[3], int* width, int* height, s
         }
         if (library.pendingSlots == 0 && library.haveIncoming) {
             library.current.swap(library.incoming);
+            library.currentWidth = library.incomingWidth;
+            library.currentHeight = library.incomingHeight;
             library.haveIncoming = false;
             library.haveCurrent = true;
-            kestrel::Deinterlace(library.current.data(), library.decoder.GetWidth(), library.decoder.GetHeight(),
+            kestrel::Deinterlace(library.current.data(), library.currentWidth, library.currentHeight,
                                  library.deinterlace, library.incomingInterlaced);
             continue;
         }
@@ -278,9 +317,18 @@ int DVDMPEG2GetFrameData(unsigned char* (*planes)[3], int* width, int* height, s
             return 0;
         }
     }
+    if (picture && library.decoder.HasSound() && !soundOnly) {
+        // Sound that trails this picture by more than the streams' interleaving is missing
+        // there: silence takes its place, a little with each picture, so that a long stretch
+        // without sound never has to be filled at once.
+        const double slot = library.origin + double(library.picturesOut - 1) / library.outRate;
+        const int64_t silence = library.pacer.SilenceUntil(slot - kInterleaveSeconds);
+        library.sound.insert(library.sound.end(), size_t(silence) * 2, int16_t{0});
+    }
     if (picture) {
+        // The current picture's own size: the decoder may already hold a picture of another.
         unsigned char* luma = library.current.data();
-        const int w = library.decoder.GetWidth(), h = library.decoder.GetHeight();
+        const int w = library.currentWidth, h = library.currentHeight;
         if (planes) {
             (*planes)[0] = luma;
             (*planes)[1] = luma + size_t(w) * h;

@@ -94,10 +94,12 @@ KESTREL_API int DVDMPEG2GetSampleFrequency(void);
 KESTREL_API int DVDMPEG2GetRatio(void);
 
 /* The next data: a picture (three packed planes, luma then the two quarter-size chroma planes,
- * valid until the next call) with its size, and/or interleaved 16-bit stereo samples with their
- * count of 16-bit values. Pictures come at the chosen output rate and the sound runs on without
- * gaps from the same start, so counting them gives their times. Zero at the end of the chain or
- * when it cannot be read (DVDMPEG2GetError then says why). */
+ * valid until the next call) with its own size, which changes where the title's cells differ in
+ * size, and/or interleaved 16-bit stereo samples with their count of 16-bit values. Pictures come
+ * at the chosen output rate and the sound runs on without gaps from the same start, so counting
+ * them gives their times. Zero at the end of the chain, when it cannot be read, or where its
+ * pictures or sound jump further ahead than a second that the other does not cover (damaged
+ * data); DVDMPEG2GetError then says why. */
 KESTREL_API int DVDMPEG2GetFrameData(unsigned char* (*planes)[3], int* width, int* height, short** samples,
                                      int* sample_count);
 

@@ -62,6 +62,15 @@ OutputPacer::SoundFit OutputPacer::SoundArrives(double seconds, int64_t count) {
     return fit;
 }
 
+int64_t OutputPacer::SilenceUntil(double seconds) {
+    const int64_t until = static_cast<int64_t>(std::floor((seconds - m_origin) * m_sampleRate));
+    const int64_t silence = std::max<int64_t>(0, until - m_samplesOut);
+    m_samplesOut += silence;
+    return silence;
+}
+
+double OutputPacer::SoundEndSeconds() const { return m_origin + double(m_samplesOut) / m_sampleRate; }
+
 double OutputPacer::NextSlotSeconds() const { return m_origin + m_nextSlot / m_frameRate; }
 
 double OutputPacer::LastSlotSeconds() const {

@@ -30,6 +30,20 @@ public:
     };
     SoundFit SoundArrives(double seconds, int64_t count);
 
+    /// Silence (samples per channel) that brings the sound's end up to `seconds`, counted as
+    /// placed; 0 when it reaches that far already.
+    int64_t SilenceUntil(double seconds);
+
+    /// Whether a picture has arrived since the start.
+    bool HasPicture() const { return m_havePicture; }
+    /// How far past the next output slot a picture at `seconds` lies: the stretch the picture
+    /// before it would be repeated over.
+    double PictureGap(double seconds) const { return seconds - NextSlotSeconds(); }
+    /// How far past the sound's end samples at `seconds` lie: the silence that would go first.
+    double SoundGap(double seconds) const { return seconds - SoundEndSeconds(); }
+    /// Where the sound placed so far ends, in seconds of the chain.
+    double SoundEndSeconds() const;
+
     /// Where the next output picture plays, in seconds of the chain.
     double NextSlotSeconds() const;
     double LastSlotSeconds() const;

@@ -207,7 +207,9 @@ bool TitleDecoder::DecodePacket() {
         if (avcodec_send_packet(decoder, ended ? nullptr : m_packet) < 0 && !ended) continue;
         while (avcodec_receive_frame(decoder, m_frame) >= 0) {
             const double seconds = ChainSeconds(*m_frame, *m_format->streams[index]);
-            if (decoder == m_video) {
+            if (decoder == m_video && (!m_frame->data[0] || !m_frame->data[1] || !m_frame->data[2])) {
+                // Not a picture of three planes, whatever the stream claims: nothing to show.
+            } else if (decoder == m_video) {
                 // Planes packed without padding: luma, then the two quarter-size chroma planes.
                 const int chromaWidth = (m_frame->width + 1) / 2, chromaHeight = (m_frame->height + 1) / 2;
                 m_width = m_frame->width;
@@ -253,6 +255,8 @@ bool TitleDecoder::Next(Decoded& out) {
             if (m_pictureReady) {
                 m_pictureReady = false;
                 out.picture = &m_picture;
+                out.width = m_width;
+                out.height = m_height;
                 out.pictureSeconds = m_pictureSeconds;
                 out.interlaced = m_interlaced;
             }

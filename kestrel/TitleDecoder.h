@@ -35,6 +35,7 @@ struct Decoded {
     /// The picture's packed planes (luma, then the two quarter-size chroma planes), or null. The
     /// caller may take the buffer by swapping it with one of its own.
     std::vector<uint8_t>* picture = nullptr;
+    int width = 0, height = 0;  ///< the picture's own size: a title may change it from cell to cell
     double pictureSeconds = 0;
     bool interlaced = false;
     const int16_t* samples = nullptr;  ///< interleaved stereo; valid until the next call
@@ -61,6 +62,8 @@ public:
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     int GetSampleRate() const { return m_outRate; }
+    /// Whether the title's chosen sound track is decoded.
+    bool HasSound() const { return m_resampler != nullptr; }
     /// The title's own sound rate (of the chosen track), and its own picture rate.
     int GetSourceSampleRate() const;
     double GetFrameRate() const { return m_info.pal ? 25.0 : 30000.0 / 1001.0; }

@@ -1,6 +1,8 @@
 #include "kestrel/TitleSetInfo.h"
 
 #include "base/AsciiCase.h"
+#include "kestrel/IfoTables.h"
+#include "kestrel/SectorReader.h"
 
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
@@ -35,6 +37,64 @@ int TitleSetNumber(const std::string& name) {
         return 0;
     const int number = (upper[4] - '0') * 10 + (upper[5] - '0');
     return number >= 1 && number <= 99 ? number : 0;
+}
+
+/// "VTS_01_0.BUP" beside "VTS_01_0.IFO", in the same letter case.
+std::string BackupCopyOf(const std::string& ifoPath) {
+    std::string backup = ifoPath;
+    const size_t dot = backup.rfind('.');
+    if (dot == std::string::npos || backup.size() - dot != 4) return backup;
+    const bool lower = std::islower(static_cast<unsigned char>(backup[dot + 1])) != 0;
+    backup.replace(dot + 1, 3, lower ? "bup" : "BUP");
+    return backup;
+}
+
+/// How long a run of sectors can play. A DVD reads at most 10.08 Mbit/s, so a cell plays at
+/// least this long a sector (less a fifth for times rounded to frames); and a VOBU of at most a
+/// second begins with a navigation sector, so at most a second a sector.
+constexpr double kLeastSecondsPerSector = 0.8 * 2048 * 8 / 10.08e6;
+constexpr double kMostSecondsPerSector = 1;
+/// The rate a title set with no believable cell time is taken to play at: 5 Mbit/s.
+constexpr double kUsualSecondsPerSector = 2048 * 8 / 5e6;
+
+/// The sectors of `cell` that lie in the title's VOB files (`available` of them; 0: not known).
+uint32_t SectorCount(const Cell& cell, uint32_t available) {
+    const uint32_t last = available > 0 ? std::min(cell.lastSector, available - 1) : cell.lastSector;
+    return last >= cell.firstSector ? last - cell.firstSector + 1 : 0;
+}
+
+bool TimeFitsSectors(const Cell& cell, uint32_t available) {
+    const double sectors = SectorCount(cell, available);
+    return cell.seconds >= sectors * kLeastSecondsPerSector && cell.seconds <= sectors * kMostSecondsPerSector;
+}
+
+/// A cell time that its sectors cannot play (a damaged IFO file: a day for a few megabytes)
+/// would make the title's length, its seeking and the times of the cells after it nonsense:
+/// such a time is taken from the cell's sectors at the rate of the title set's other cells.
+/// Only the sectors the VOB files hold count: a damaged cell may claim terabytes.
+void CheckCellTimes(TitleSetInfo& info, uint32_t available) {
+    double seconds = 0, sectors = 0;
+    for (const ProgramChain& chain : info.chains)
+        for (const Cell& cell : chain.cells)
+            if (TimeFitsSectors(cell, available) && SectorCount(cell, available) > 0) {
+                seconds += cell.seconds;
+                sectors += SectorCount(cell, available);
+            }
+    const double perSector = sectors > 0 ? seconds / sectors : kUsualSecondsPerSector;
+    for (ProgramChain& chain : info.chains)
+        for (Cell& cell : chain.cells)
+            if (!TimeFitsSectors(cell, available)) cell.seconds = SectorCount(cell, available) * perSector;
+}
+
+/// The sectors the title set's VOB files hold together; 0 when there are none.
+uint32_t AvailableSectors(const std::string& ifoPath) {
+    uint64_t sectors = 0;
+    for (const std::string& file : TitleVobFiles(ifoPath)) {
+        std::error_code code;
+        const uintmax_t size = std::filesystem::file_size(file, code);
+        if (!code) sectors += size / kSectorSize;
+    }
+    return uint32_t(std::min<uint64_t>(sectors, UINT32_MAX));
 }
 
 AudioFormat FormatOf(unsigned code) {
@@ -97,6 +157,17 @@ bool ReadTitleSet(const std::string& ifoPath, TitleSetInfo& info, std::string& e
         error = path.filename().string() + " is not the IFO file of a title set (VTS_nn_0.IFO)";
         return false;
     }
+    // The IFO reader trusts the counts of the file's tables (and, when it cannot read the file,
+    // those of its backup copy): a count beyond the bytes there are makes it read, allocate and
+    // write out of bounds, so both copies are checked first.
+    for (const std::string& copy : {ifoPath, BackupCopyOf(ifoPath)}) {
+        std::string reason;
+        if (!fs::exists(copy, code) && copy != ifoPath) continue;
+        if (!CheckIfoTables(copy, reason)) {
+            error = "the title set information in " + copy + " cannot be read: " + reason;
+            return false;
+        }
+    }
     // The reader takes the folder of the title set's files (or the one above VIDEO_TS). Its
     // messages (no disc device, no decryption for a folder of plain files) are not the user's
     // concern: what goes wrong is said through `error`.
@@ -145,6 +216,7 @@ bool ReadTitleSet(const std::string& ifoPath, TitleSetInfo& info, std::string& e
         }
         info.chains.push_back(std::move(chain));
     }
+    CheckCellTimes(info, AvailableSectors(ifoPath));
     return true;
 }
 

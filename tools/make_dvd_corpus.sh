@@ -15,6 +15,8 @@
 #   vob_gap        two_vobs with VTS_01_2.VOB missing
 #   pal_silent     PAL 4:3, 4 s, no sound track at all
 #   fuzz_two_cells PAL 4:3, AC-3, two cells of 1 s each: the small set the damage tests mutate
+#   size_up        PAL, a 352x576 clip of 2 s and a 720x576 clip of 2 s in one program chain
+#   size_down      the same two clips the other way round
 #
 # usage: make_dvd_corpus.sh <out-folder>     (a set already made is left as it is)
 set -euo pipefail
@@ -102,6 +104,16 @@ if ! made fuzz_two_cells; then
   clip "$work/fuzz1.mpg" 1 pal 4:3 ac3
   clip "$work/fuzz2.mpg" 1 pal 4:3 ac3
   author fuzz_two_cells "$(titles "<pgc><vob file=\"$work/fuzz1.mpg\"/><vob file=\"$work/fuzz2.mpg\"/></pgc>")"
+fi
+
+if ! made size_up || ! made size_down; then
+  for size in 352x576 720x576; do
+    ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=$size:rate=25:duration=2" \
+      -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=2" \
+      -target pal-dvd -s "$size" -aspect 4:3 -c:a ac3 -b:a 192k -ar 48000 -ac 2 "$work/$size.mpg" </dev/null
+  done
+  author size_up "$(titles "<pgc><vob file=\"$work/352x576.mpg\"/><vob file=\"$work/720x576.mpg\"/></pgc>")"
+  author size_down "$(titles "<pgc><vob file=\"$work/720x576.mpg\"/><vob file=\"$work/352x576.mpg\"/></pgc>")"
 fi
 
 echo "DVD title sets in $out"

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -193,4 +197,49 @@ TEST_F(IfoReader, broken_title_sets_fail_or_end_with_a_reason) {
     EXPECT_GT(got.pictures, 50);
     EXPECT_LT(got.pictures, 300);
     EXPECT_NE(IfoLastError().find("cannot be read"), std::string::npos) << IfoLastError();
+}
+
+TEST_F(IfoReader, each_picture_goes_out_at_its_own_size_when_a_titles_cells_differ) {
+    // The raw picture decoder, opened from the declared stream as the converter and the player
+    // open it, takes every packet and gives each picture at the size its cell has.
+    struct Case {
+        const char* set;
+        int first, second;  // the two cells' widths; both are 576 lines high
+    };
+    for (const Case& c : {Case{"size_up", 352, 720}, Case{"size_down", 720, 352}}) {
+        SCOPED_TRACE(c.set);
+        Title title;
+        ASSERT_TRUE(title.Open(Ifo(c.set), Authored(Ifo(c.set)))) << title.error;
+        const AVCodecParameters& declared = *title.context->streams[0]->codecpar;
+        EXPECT_EQ(declared.width, c.first);
+        const AVCodec* codec = avcodec_find_decoder(declared.codec_id);
+        ASSERT_NE(codec, nullptr);
+        AVCodecContext* decoder = avcodec_alloc_context3(codec);
+        ASSERT_GE(avcodec_parameters_to_context(decoder, &declared), 0);
+        ASSERT_GE(avcodec_open2(decoder, codec, nullptr), 0);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        int pictures = 0, refused = 0, firstSize = 0, secondSize = 0;
+        while (ifo_read_packet(title.context, packet) >= 0) {
+            if (packet->stream_index == 0) {
+                ++pictures;
+                if (avcodec_send_packet(decoder, packet) < 0 || avcodec_receive_frame(decoder, frame) < 0) {
+                    ++refused;
+                } else {
+                    EXPECT_EQ(frame->height, 576);
+                    firstSize += frame->width == c.first;
+                    secondSize += frame->width == c.second && pictures > firstSize;
+                    av_frame_unref(frame);
+                }
+            }
+            av_packet_unref(packet);
+        }
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+        EXPECT_EQ(refused, 0);
+        EXPECT_NEAR(pictures, 100, 1);
+        EXPECT_NEAR(firstSize, 50, 1);
+        EXPECT_NEAR(secondSize, 50, 1);
+    }
 }

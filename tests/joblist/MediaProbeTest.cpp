@@ -3,6 +3,7 @@
 #include "tests/joblist/TestMedia.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TitleSetMutation.h"
 
 #include <gtest/gtest.h>
 
@@ -448,4 +449,32 @@ TEST_F(MediaProbe, dvd_title_sets_are_described_as_the_disc_holds_them) {
     GetAVFileInfo(folder.Path() + "/title.dat", info);  // whatever libavformat makes of it
     EXPECT_EQ(info.video_streams.GetCount(), 0u);
     EXPECT_EQ(info.seconds, 0);
+}
+
+TEST_F(MediaProbe, a_dvd_titles_bit_rate_stays_sane_when_its_cells_claim_backward_or_huge_sector_ranges) {
+    const std::string corpus = qmtest::DvdCorpus();
+    ASSERT_EQ(
+        std::system(("'" + qmtest::SourceDir() + "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()), 0);
+    struct Case {
+        const char* what;
+        uint32_t first, last;  // of the second cell of two_cells, which plays 3 s of its 7
+        int fewestSeconds, mostSeconds;
+    };
+    const Case cases[] = {
+        {"backwards: it holds nothing", 4000, 10, 4, 4},
+        // Over the whole VOB file, which holds 7 s: its 3 s cannot be, and its time comes from
+        // those sectors.
+        {"over 4 TB", 10, 0x7FFFFFFF, 10, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qmtest::TempDir folder;
+        qmtest::CopyTitleSet(corpus + "/two_cells/VIDEO_TS", folder.Path() + "/VIDEO_TS");
+        ASSERT_TRUE(qmtest::SetCellSectors(folder.Path() + "/VIDEO_TS", 0, 1, c.first, c.last));
+        _ZemFileInfo info;
+        ASSERT_EQ(GetAVFileInfo(folder.Path() + "/VIDEO_TS/VTS_01_0.IFO", info), 1);
+        EXPECT_GT(info.bit_rate, 0);
+        EXPECT_GE(info.seconds, c.fewestSeconds);
+        EXPECT_LE(info.seconds, c.mostSeconds);
+    }
 }

@@ -3,6 +3,7 @@
 #include "kestrel/SectorReader.h"
 #include "kestrel/TitleSetInfo.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TitleSetMutation.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -251,4 +253,57 @@ TEST_F(TitleSet, a_chain_demuxes_whole_across_files_and_ends_at_a_gap) {
             EXPECT_NE(stream.GetError().find("cannot be read"), std::string::npos) << c.set;
         }
     }
+}
+
+TEST_F(TitleSet, impossible_table_counts_are_refused_before_the_ifo_reader_trusts_them) {
+    using qmtest::IfoTable;
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"255 program chains",
+         [](const std::string& folder) { return qmtest::SetTableCount(folder, IfoTable::ProgramChains, 255); },
+         "table of program chains claims 255 entries"},
+        {"65535 titles", [](const std::string& folder) { return qmtest::SetTableCount(folder, IfoTable::Titles, 0xFFFF); },
+         "table of titles claims 65535 entries"},
+        {"65535 time maps", [](const std::string& folder) { return qmtest::SetTableCount(folder, IfoTable::TimeMaps, 0xFFFF); },
+         "table of time maps claims 65535 entries"},
+        {"cell addresses past the file's end",
+         [](const std::string& folder) { return qmtest::SetTableCount(folder, IfoTable::CellAddresses, 0xFFFFFFF0); },
+         "table of cell addresses claims"},
+        {"VOBU addresses past the file's end",
+         [](const std::string& folder) { return qmtest::SetTableCount(folder, IfoTable::VobuAddresses, 1 << 20); },
+         "table of VOBU addresses claims"},
+        {"100 cells in a chain of two", [](const std::string& folder) { return qmtest::SetCellCount(folder, 0, 100); },
+         "claims 100 cells"},
+    };
+    const std::string folder = qmtest::DvdCorpus() + "/damaged_tables/VIDEO_TS";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qmtest::CopyTitleSet(qmtest::DvdCorpus() + "/two_cells/VIDEO_TS", folder);
+        ASSERT_TRUE(c.damage(folder));
+        TitleSetInfo info;
+        std::string error;
+        EXPECT_FALSE(kestrel::ReadTitleSet(folder + "/VTS_01_0.IFO", info, error));
+        EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST_F(TitleSet, a_cell_time_its_sectors_cannot_play_is_taken_from_its_sectors) {
+    const std::string folder = qmtest::DvdCorpus() + "/damaged_times/VIDEO_TS";
+    qmtest::CopyTitleSet(qmtest::DvdCorpus() + "/two_cells/VIDEO_TS", folder);
+    ASSERT_TRUE(qmtest::SetCellTime(folder, 0, 0, 23, 59, 59));
+    // A last sector far past the VOB file: the time is checked against the sectors there are.
+    const TitleSetInfo authored = Read("two_cells");
+    const uint32_t first = authored.chains.at(0).cells.at(1).firstSector;
+    ASSERT_TRUE(qmtest::SetCellSectors(folder, 0, 1, first, 0x7FFFFFFF));
+    TitleSetInfo info;
+    std::string error;
+    ASSERT_TRUE(kestrel::ReadTitleSet(folder + "/VTS_01_0.IFO", info, error)) << error;
+    ASSERT_EQ(info.chains.at(0).cells.size(), 2u);
+    EXPECT_NEAR(info.chains[0].cells[0].seconds, 4.0, 1.0) << "from its sectors, at the other cell's rate";
+    EXPECT_NEAR(info.chains[0].cells[1].seconds, 3.0, 0.05) << "as authored";
 }

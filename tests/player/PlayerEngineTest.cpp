@@ -380,6 +380,17 @@ TEST_F(PlayerEngine, dvd_titles_play_through_the_title_reader) {
     EXPECT_LT(avp_get_cur_pos(), 6.2);
 }
 
+TEST_F(PlayerEngine, a_dvd_title_whose_cells_differ_in_size_plays_on_past_the_change) {
+    const std::string corpus = qmtest::DvdCorpus();
+    ASSERT_EQ(
+        std::system(("'" + qmtest::SourceDir() + "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()), 0);
+    // 352 pixels wide for 2 s, then 720.
+    Playback playback(corpus + "/size_up/VIDEO_TS/VTS_01_0.IFO");
+    ASSERT_TRUE(playback.opened);
+    ASSERT_TRUE(Playback::WaitFor([] { return avp_get_cur_pos() > 2.5; }, 8)) << avp_get_cur_pos();
+    EXPECT_TRUE(Playback::WaitFor([&] { return MiddleLit(playback.surface); }, 2));
+}
+
 TEST_F(PlayerEngine, a_snapshot_matches_the_ffmpeg_programs_conversion_of_the_picture) {
     // Colour bars that stand still, coded losslessly, so every picture is the same one.
     const std::string bars = s_dir->Path() + "/bars.mp4";

@@ -4,6 +4,7 @@
 #include "joblist/ConvertCommand.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TitleSetMutation.h"
 #include "tests/vemto/ConversionRun.h"
 #include "tests/vemto/MediaTimeline.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -205,5 +207,70 @@ TEST_F(DvdConversion, broken_title_sets_end_with_a_reason_and_never_hang) {
         } else {
             EXPECT_FALSE(fs::exists(output));
         }
+    }
+}
+
+TEST_F(DvdConversion, a_title_whose_cells_differ_in_size_converts_whole_at_its_first_size) {
+    struct Case {
+        const char* set;
+        int width;  // the first cell's, which the output keeps
+    };
+    for (const Case& c : {Case{"size_up", 352}, Case{"size_down", 720}}) {
+        SCOPED_TRACE(c.set);
+        const std::string output = Out(std::string(c.set) + ".avi");
+        ConversionRun run;
+        ASSERT_TRUE(
+            run.Run(" -@ -y -ifo -vcodec mpeg4 -acodec mp2 -i " + QuotedPath(Ifo(c.set)) + " " + QuotedPath(output),
+                    120));
+        ASSERT_EQ(run.GetExitCode(), 0) << run.ErrorText();
+        EXPECT_EQ(run.ErrorText(), "");
+        const MediaTimeline timeline = MeasureTimeline(output);
+        EXPECT_EQ(timeline.video.width, c.width);
+        EXPECT_EQ(timeline.video.height, 576);
+        EXPECT_NEAR(timeline.video.length, 4.0, 0.041) << "both cells' pictures";
+        EXPECT_NEAR(timeline.audio.end - timeline.start, 4.0, 0.05);
+        // The second cell's pictures are its own, not the first cell's last one held.
+        EXPECT_GT(Difference(GreyPictureAt(output, 2.5), GreyPictureAt(output, 3.5)), 1.0);
+    }
+}
+
+TEST_F(DvdConversion, damaged_title_sets_convert_no_longer_than_their_data_or_are_refused) {
+    // two_cells holds 7 s. Whatever the damage, the converter ends in time, and what it makes
+    // runs no further past the title than the reader's gap limit (1 s) could fill.
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"a VOBU's time a day off", [](const std::string& folder) { return qmtest::SetVobuTime(folder, 3, 23, 0, 0); }},
+        {"a VOBU's time a minute off", [](const std::string& folder) { return qmtest::SetVobuTime(folder, 2, 0, 1, 0); }},
+        {"a cell time of 23:59:59", [](const std::string& folder) { return qmtest::SetCellTime(folder, 0, 0, 23, 59, 59); }},
+        {"100 cells claimed", [](const std::string& folder) { return qmtest::SetCellCount(folder, 0, 100); }},
+        {"random bytes", [](const std::string& folder) { return qmtest::OverwriteVobBytes(folder, 7, 5000, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = Out("damaged/VIDEO_TS");
+        qmtest::CopyTitleSet(qmtest::DvdCorpus() + "/two_cells/VIDEO_TS", folder);
+        ASSERT_TRUE(c.damage(folder));
+        const std::string output = Out("damaged.avi");
+        fs::remove(output);
+        ConversionRun run;
+        ASSERT_TRUE(run.Run(" -@ -y -ifo -vcodec mpeg4 -acodec mp2 -i " + QuotedPath(folder + "/VTS_01_0.IFO") +
+                                " " + QuotedPath(output),
+                            60));
+        if (run.GetExitCode() != 0) {
+            EXPECT_EQ(run.GetExitCode(), 1);
+            EXPECT_NE(run.ErrorText().find("cannot be read"), std::string::npos) << run.ErrorText();
+            continue;
+        }
+        const MediaTimeline timeline = MeasureTimeline(output);
+        ASSERT_TRUE(timeline.video.present);
+        EXPECT_GT(timeline.video.length, 3.0) << "the undamaged part";
+        EXPECT_LT(timeline.video.length, 7.0 + 1.05);
+        EXPECT_LT(timeline.audio.end - timeline.start, 7.0 + 1.05);
+        const std::vector<double> times = run.Times();
+        ASSERT_FALSE(times.empty());
+        EXPECT_LT(times.back(), 7.0 + 1.05);
     }
 }
