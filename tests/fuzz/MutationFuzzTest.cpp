@@ -1,5 +1,5 @@
-// Damaged discs and files through the DVD title reader (and the DVD library under it) and the
-// player engine: a small title set and a few media files are mutated from a fixed seed, and each
+// Damaged discs and files through the DVD title reader (and the DVD library under it), the
+// probe of the job list and the player engine: a small title set and a few media files are mutated from a fixed seed, and each
 // mutation is read in a process of its own. None may crash, trip a sanitizer, hang, grow without
 // bound, or hand out more than its source plus a second.
 //
@@ -8,9 +8,11 @@
 // the test's own process (for a debugger), QM_FUZZ_ONE=<seed> tries that seed alone.
 #include "dvd/IfoFormat.h"
 #include "dvd/IfoInput.h"
+#include "joblist/MediaProbe.h"
 #include "player/PlayerEngine.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TitleSetMutation.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +233,13 @@ int ReadTitle(const std::string& ifo, double source) {
     return code;
 }
 
+/// Examines the file as the job list's probe does.
+int Probe(const std::string& path) {
+    _ZemFileInfo info;
+    GetAVFileInfo(path, info);
+    return 0;
+}
+
 /// Plays a little of the file in the player engine, seeking about on the way.
 int Play(const std::string& path) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -289,25 +298,35 @@ TEST(MutationFuzz, damaged_title_sets_never_crash_hang_or_run_long) {
         const std::string folder = work.Path() + "/set";
         fs::remove_all(folder);
         fs::create_directories(folder);
-        std::string ifo = ifoBytes, title = vobBytes;
-        // Mostly the information file, often the pictures and sound, sometimes both.
-        const int where = std::uniform_int_distribution<int>(0, 9)(random);
-        if (where < 6) Mutate(ifo, random, true);
-        if (where >= 4) Mutate(title, random, false);
-        if (where == 9) Mutate(ifo, random, true);
-        WriteAll(folder + "/VTS_01_0.IFO", ifo);
-        WriteAll(folder + "/VTS_01_1.VOB", title);
+        std::string damage;
+        if (seed % 2) {
+            // A damage of the kind discs have: a chain's cells, times and sectors, a table's
+            // count, a VOB's bytes or times (the backup IFO damaged alike).
+            qmtest::CopyTitleSet(g_sources->titleSet, folder);
+            damage = qmtest::MutateTitleSet(folder, seed);
+        } else {
+            // Bytes anywhere: mostly the information file, often the pictures and sound,
+            // sometimes both.
+            std::string ifo = ifoBytes, title = vobBytes;
+            const int where = std::uniform_int_distribution<int>(0, 9)(random);
+            if (where < 6) Mutate(ifo, random, true);
+            if (where >= 4) Mutate(title, random, false);
+            if (where == 9) Mutate(ifo, random, true);
+            WriteAll(folder + "/VTS_01_0.IFO", ifo);
+            WriteAll(folder + "/VTS_01_1.VOB", title);
+            damage = "bytes";
+        }
         const std::string ifoPath = folder + "/VTS_01_0.IFO", log = work.Path() + "/log";
-        tally.Add(RunContained([&] { return ReadTitle(ifoPath, source); }, log),
-                  "title reader, seed " + std::to_string(seed), log);
-        if (index % 4 == 0)
-            tally.Add(RunContained([&] { return Play(ifoPath); }, log), "player, seed " + std::to_string(seed), log);
+        const std::string what = " (" + damage + "), seed " + std::to_string(seed);
+        tally.Add(RunContained([&] { return ReadTitle(ifoPath, source); }, log), "title reader" + what, log);
+        tally.Add(RunContained([&] { return Probe(ifoPath); }, log), "probe" + what, log);
+        if (index % 4 == 0) tally.Add(RunContained([&] { return Play(ifoPath); }, log), "player" + what, log);
     }
     std::printf("title sets: %s\n", tally.Summary().c_str());
     for (const std::string& failure : tally.failures) ADD_FAILURE() << failure;
 }
 
-TEST(MutationFuzz, damaged_media_files_never_crash_or_hang_the_player) {
+TEST(MutationFuzz, damaged_media_files_never_crash_or_hang_the_probe_or_the_player) {
     ASSERT_EQ(g_sources->media.size(), 3u) << "cannot make the media files: the ffmpeg program makes them";
     qmtest::TempDir work;
     Tally tally;
@@ -323,8 +342,9 @@ TEST(MutationFuzz, damaged_media_files_never_crash_or_hang_the_player) {
             for (int round = 0; round < rounds; ++round) Mutate(damaged, random, false);
             WriteAll(path, damaged);
             const std::string log = work.Path() + "/log";
-            tally.Add(RunContained([&] { return Play(path); }, log),
-                      fs::path(source).filename().string() + ", seed " + std::to_string(seed), log);
+            const std::string what = fs::path(source).filename().string() + ", seed " + std::to_string(seed);
+            tally.Add(RunContained([&] { return Probe(path); }, log), "probe, " + what, log);
+            tally.Add(RunContained([&] { return Play(path); }, log), "player, " + what, log);
         }
     }
     std::printf("media files: %s\n", tally.Summary().c_str());
