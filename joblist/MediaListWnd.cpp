@@ -305,7 +305,11 @@ bool CMediaListWnd::AddFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths)
         (IsUtf8Name(path) && IsSupportedDrop(path) ? accepted : refused).push_back(path);
     AddPaths(accepted);
-    // After the new rows took the selection (which clears the log), so that the lines stay.
+    // In the run log, which the log window shows while no job is selected (all were refused,
+    // say), and after the new rows took the selection (which clears the log) under the job
+    // shown, so that the lines stay.
+    for (const std::string& path : refused)
+        m_runLog.Append("[" + RunRecord::TimeText(std::time(nullptr)) + "] " + RefusedFileLine(path) + "\n");
     ZemLogSink* log = m_companions && !refused.empty() ? m_companions->GetLogSink() : nullptr;
     if (log) {
         for (const std::string& path : refused) log->AddLog(RefusedFileLine(path) + "\n");

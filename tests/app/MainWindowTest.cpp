@@ -125,7 +125,8 @@ TEST_F(MainWindowTest, a_file_not_added_is_named_in_the_log_with_the_reason) {
     auto* frame = new CMainFrame("Quillmark");
     frame->GetMediaList()->AddFiles({unnamable, text});
     EXPECT_EQ(frame->GetMediaList()->GetItemCount(), 0u);
-    const std::string log = frame->GetLogWnd()->GetBuffer().GetText();
+    // What the log window shows: with nothing added, nothing selected, so the run log.
+    const std::string log = frame->GetLogWnd()->GetShownText();
     EXPECT_NE(log.find(m_dir.Path() + "/caf\\351 \\377.mp4 was not added: its name is not valid UTF-8"),
               std::string::npos)
         << log;
