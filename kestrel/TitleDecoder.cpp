@@ -64,6 +64,10 @@ void TitleDecoder::Close() {
     avcodec_free_context(&m_video);
     avcodec_free_context(&m_audio);
     swr_free(&m_resampler);
+    av_channel_layout_uninit(&m_resampledLayout);
+    m_resampledFormat = -1;
+    m_resampledRate = 0;
+    m_hasSound = false;
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
     avformat_close_input(&m_format);
@@ -164,19 +168,36 @@ bool TitleDecoder::OpenStreams(std::string& error) {
     m_width = m_video->width;
     m_height = m_video->height;
     m_outRate = m_settings.sampleRate > 0 ? m_settings.sampleRate : m_audio ? m_audio->sample_rate : 48000;
-    if (m_audio) {
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        AVChannelLayout source;
-        if (av_channel_layout_copy(&source, &m_audio->ch_layout) < 0 || source.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&source, m_audio->ch_layout.nb_channels);
-        const int made = swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_S16, m_outRate, &source,
-                                             m_audio->sample_fmt, m_audio->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&source);
-        if (made < 0 || swr_init(m_resampler) < 0) {
-            error = "the title's sound cannot be converted";
-            return false;
-        }
+    if (m_audio && !FitResampler(m_audio->sample_fmt, m_audio->sample_rate, m_audio->ch_layout)) {
+        error = "the title's sound cannot be converted";
+        return false;
     }
+    m_hasSound = m_audio != nullptr;
+    return true;
+}
+
+bool TitleDecoder::FitResampler(int format, int rate, const AVChannelLayout& layout) {
+    if (m_resampler && format == m_resampledFormat && rate == m_resampledRate &&
+        av_channel_layout_compare(&layout, &m_resampledLayout) == 0)
+        return true;
+    // The sound's shape is new (the title starts, or a cell's track has other channels, or a
+    // damaged frame claims another shape): converting it as the old shape would read past it.
+    swr_free(&m_resampler);
+    av_channel_layout_uninit(&m_resampledLayout);
+    if (rate <= 0 || layout.nb_channels <= 0) return false;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout source;
+    if (av_channel_layout_copy(&source, &layout) < 0 || source.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&source, layout.nb_channels);
+    const int made = swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_S16, m_outRate, &source,
+                                         AVSampleFormat(format), rate, 0, nullptr);
+    av_channel_layout_uninit(&source);
+    if (made < 0 || swr_init(m_resampler) < 0 || av_channel_layout_copy(&m_resampledLayout, &layout) < 0) {
+        swr_free(&m_resampler);
+        return false;
+    }
+    m_resampledFormat = format;
+    m_resampledRate = rate;
     return true;
 }
 
@@ -225,7 +246,8 @@ bool TitleDecoder::DecodePacket() {
                 m_pictureReady = true;
                 m_pictureSeconds = seconds >= 0 ? seconds : m_pictureSeconds + 1.0 / GetFrameRate();
                 m_interlaced = m_frame->interlaced_frame;
-            } else if (m_resampler) {
+            } else if (m_audio && m_hasSound && m_frame->nb_samples > 0 &&
+                       FitResampler(m_frame->format, m_frame->sample_rate, m_frame->ch_layout)) {
                 // Sound runs on by its sample count; a frame's own time only counts where it
                 // lies far from that (a gap, or the first sound after a start or a seek).
                 constexpr double kSoundJump = 0.1;
@@ -234,7 +256,7 @@ bool TitleDecoder::DecodePacket() {
                 const int most = swr_get_out_samples(m_resampler, m_frame->nb_samples);
                 const size_t had = m_samples.size();
                 if (had == 0) m_samplesSeconds = m_soundClock;
-                if (m_soundClock >= 0) m_soundClock += double(m_frame->nb_samples) / m_audio->sample_rate;
+                if (m_soundClock >= 0) m_soundClock += double(m_frame->nb_samples) / m_frame->sample_rate;
                 m_samples.resize(had + size_t(most) * 2);
                 uint8_t* out = reinterpret_cast<uint8_t*>(m_samples.data() + had);
                 const int got = swr_convert(m_resampler, &out, most,

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -63,7 +67,7 @@ public:
     int GetHeight() const { return m_height; }
     int GetSampleRate() const { return m_outRate; }
     /// Whether the title's chosen sound track is decoded.
-    bool HasSound() const { return m_resampler != nullptr; }
+    bool HasSound() const { return m_hasSound; }
     /// The title's own sound rate (of the chosen track), and its own picture rate.
     int GetSourceSampleRate() const;
     double GetFrameRate() const { return m_info.pal ? 25.0 : 30000.0 / 1001.0; }
@@ -84,6 +88,9 @@ private:
     bool OpenStreams(std::string& error);
     bool DecodePacket();
     double ChainSeconds(const AVFrame& frame, const AVStream& stream);
+    /// Makes the resampler take sound of this shape (a new one only when it changed); false
+    /// when it cannot.
+    bool FitResampler(int format, int rate, const AVChannelLayout& layout);
 
     TitleSetInfo m_info;
     ProgramChain m_chain;
@@ -93,7 +100,10 @@ private:
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_video = nullptr;
     AVCodecContext* m_audio = nullptr;
-    SwrContext* m_resampler = nullptr;
+    SwrContext* m_resampler = nullptr;  ///< for the sound's shape below
+    int m_resampledFormat = -1, m_resampledRate = 0;
+    AVChannelLayout m_resampledLayout{};
+    bool m_hasSound = false;  ///< the title's sound is decoded and handed out
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     int m_videoIndex = -1, m_audioIndex = -1;

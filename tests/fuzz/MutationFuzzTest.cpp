@@ -9,6 +9,7 @@
 #include "dvd/IfoFormat.h"
 #include "dvd/IfoInput.h"
 #include "joblist/MediaProbe.h"
+#include "kestrel/Kestrel.h"
 #include "player/PlayerEngine.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
@@ -52,7 +53,9 @@ using namespace std::chrono_literals;
 constexpr int kTooLongCode = 3;     ///< it handed out more than its source plus a second
 constexpr int kNotOpened = 4;   ///< refused: fine, a damaged file may be refused
 constexpr int kLeakCode = 5;    ///< the leak checker found memory lost
-constexpr double kSlack = 1.0;  ///< seconds beyond the source allowed
+/// Seconds beyond the source allowed: the readers fill a gap of up to a second (measured between
+/// pictures' times, so the picture closing it lasts one PAL picture beyond).
+constexpr double kSlack = 1.0 + 0.04;
 /// A mutation taking longer than this is a hang (the sanitizer build is slow, so it is generous).
 constexpr double kHangSeconds = 30;
 /// A child using more memory than this grows without bound.
@@ -224,6 +227,12 @@ int ReadTitle(const std::string& ifo, double source) {
         const double end = double(packet->pts + packet->duration) * av_q2d(stream->time_base);
         av_packet_unref(packet);
         if (end > source + kSlack) {
+            double claimed = 0;
+            if (parameters.ifo_pgc >= 0 && parameters.ifo_pgc < DVDifo_info.chain_count)
+                for (int cell = 0; cell < DVDifo_info.chains[parameters.ifo_pgc].cell_count; ++cell)
+                    claimed += DVDifo_info.chains[parameters.ifo_pgc].cells[cell].seconds;
+            std::fprintf(stderr, "handed out up to %.2f s of a %.2f s title whose IFO file says %.2f s\n", end,
+                         source, claimed);
             code = kTooLongCode;
             break;
         }
@@ -291,9 +300,15 @@ TEST(MutationFuzz, damaged_title_sets_never_crash_hang_or_run_long) {
     const std::string ifoBytes = ReadAll(vts), vobBytes = ReadAll(vob);
     const double source = 2.0;
     Tally tally;
+    // Seeds that once found a fault come first: a sound frame of another shape than the track's
+    // (837), a cell claiming a second more than it held (179), a table count libdvdread
+    // allocated 2^64 bytes for (20261275).
+    std::vector<unsigned> seeds;
+    if (!std::getenv("QM_FUZZ_ONE")) seeds = {837, 179, 20261275};
     const int count = std::max(120 * Scale(), 1);
-    for (int index = 0; index < count; ++index) {
-        const unsigned seed = FirstSeed() + unsigned(index);
+    for (int index = 0; index < count; ++index) seeds.push_back(FirstSeed() + unsigned(index));
+    for (size_t index = 0; index < seeds.size(); ++index) {
+        const unsigned seed = seeds[index];
         std::mt19937 random(seed);
         const std::string folder = work.Path() + "/set";
         fs::remove_all(folder);
