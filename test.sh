@@ -10,7 +10,9 @@ display=90
 while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do
   display=$((display + 1))
 done
-Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp >/tmp/qm-xvfb-$display.log 2>&1 &
+# -noreset: by default the server starts itself over whenever its last client leaves, and a
+# window test connecting in that moment is refused ("Unable to initialize GTK+").
+Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp -noreset >/tmp/qm-xvfb-$display.log 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
