@@ -259,10 +259,10 @@ int Play(const std::string& path) {
     }
     std::thread loop([] { avp_run([](void*) {}, nullptr); });
     const double length = avp_get_length();
-    std::this_thread::sleep_for(120ms);
+    std::this_thread::sleep_for(80ms);
     for (double place : {length / 2, length - 0.3, 0.0}) {
         avp_set_cur_pos(std::max(place, 0.0));
-        std::this_thread::sleep_for(60ms);
+        std::this_thread::sleep_for(40ms);
     }
     avp_stop();
     loop.join();
@@ -293,7 +293,12 @@ struct Tally {
 
 }  // namespace
 
-TEST(MutationFuzz, damaged_title_sets_never_crash_hang_or_run_long) {
+namespace {
+
+// Each kind of source is tried in two halves (seeds alternating), so that the sanitizer build's
+// two parts of this program take a like share.
+
+void TryTitleSets(size_t half) {
     ASSERT_FALSE(g_sources->titleSet.empty()) << "cannot make the title set: the ffmpeg program and dvdauthor make it";
     qmtest::TempDir work;
     const std::string vts = g_sources->titleSet + "/VTS_01_0.IFO", vob = g_sources->titleSet + "/VTS_01_1.VOB";
@@ -307,7 +312,7 @@ TEST(MutationFuzz, damaged_title_sets_never_crash_hang_or_run_long) {
     if (!std::getenv("QM_FUZZ_ONE")) seeds = {837, 179, 20261275};
     const int count = std::max(120 * Scale(), 1);
     for (int index = 0; index < count; ++index) seeds.push_back(FirstSeed() + unsigned(index));
-    for (size_t index = 0; index < seeds.size(); ++index) {
+    for (size_t index = half; index < seeds.size(); index += 2) {
         const unsigned seed = seeds[index];
         std::mt19937 random(seed);
         const std::string folder = work.Path() + "/set";
@@ -335,13 +340,13 @@ TEST(MutationFuzz, damaged_title_sets_never_crash_hang_or_run_long) {
         const std::string what = " (" + damage + "), seed " + std::to_string(seed);
         tally.Add(RunContained([&] { return ReadTitle(ifoPath, source); }, log), "title reader" + what, log);
         tally.Add(RunContained([&] { return Probe(ifoPath); }, log), "probe" + what, log);
-        if (index % 4 == 0) tally.Add(RunContained([&] { return Play(ifoPath); }, log), "player" + what, log);
+        if (index / 2 % 4 == 0) tally.Add(RunContained([&] { return Play(ifoPath); }, log), "player" + what, log);
     }
     std::printf("title sets: %s\n", tally.Summary().c_str());
     for (const std::string& failure : tally.failures) ADD_FAILURE() << failure;
 }
 
-TEST(MutationFuzz, damaged_media_files_never_crash_or_hang_the_probe_or_the_player) {
+void TryMediaFiles(int half) {
     ASSERT_EQ(g_sources->media.size(), 3u) << "cannot make the media files: the ffmpeg program makes them";
     qmtest::TempDir work;
     Tally tally;
@@ -349,7 +354,7 @@ TEST(MutationFuzz, damaged_media_files_never_crash_or_hang_the_probe_or_the_play
     for (const std::string& source : g_sources->media) {
         const std::string bytes = ReadAll(source);
         const std::string path = work.Path() + "/damaged" + fs::path(source).extension().string();
-        for (int index = 0; index < count; ++index) {
+        for (int index = half; index < count; index += 2) {
             const unsigned seed = FirstSeed() + unsigned(index);
             std::mt19937 random(seed);
             std::string damaged = bytes;
@@ -365,6 +370,13 @@ TEST(MutationFuzz, damaged_media_files_never_crash_or_hang_the_probe_or_the_play
     std::printf("media files: %s\n", tally.Summary().c_str());
     for (const std::string& failure : tally.failures) ADD_FAILURE() << failure;
 }
+
+}  // namespace
+
+TEST(MutationFuzz, damaged_title_sets_never_crash_hang_or_run_long) { TryTitleSets(0); }
+TEST(MutationFuzz, damaged_title_sets_never_crash_hang_or_run_long_other_seeds) { TryTitleSets(1); }
+TEST(MutationFuzz, damaged_media_files_never_crash_or_hang_the_probe_or_the_player) { TryMediaFiles(0); }
+TEST(MutationFuzz, damaged_media_files_never_crash_or_hang_the_probe_or_the_player_other_seeds) { TryMediaFiles(1); }
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
