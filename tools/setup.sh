@@ -6,11 +6,11 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config
-  libwxgtk3.2-dev
+  libwxgtk3.2-dev libgtk-3-dev
   libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
   libsdl2-dev libdvdread-dev ccache
   libgtest-dev libgmock-dev xvfb xauth x11-utils ffmpeg imagemagick dvdauthor
-  librsvg2-bin python3 python3-pil
+  librsvg2-bin python3 python3-pil python3-pyatspi at-spi2-core dbus-daemon
   desktop-file-utils appstream shared-mime-info file
   fonts-noto-cjk
 )
