@@ -8,6 +8,11 @@ Sources: icons/*.svg (one icon set shared by all skins) and <skin>/skin.json (th
 colours and frame styles). Output: resources/skin/<skin>/, next to the skin's hand-written
 skin_imac.ini, whose metrics the bitmaps are drawn for. Rendering is deterministic: the same
 sources give byte-identical files.
+
+Every picture but the flat backdrop and the chooser's preview is rendered twice: at its own size
+and, for scaled displays, drawn again from the vectors at twice the pixel size under the name
+"<name>@2x.<ext>" beside it (e.g. add_normal@2x.bmp). The application uses the second one where a
+window's content is scaled and the file is there; a skin without them keeps its 1x pictures.
 """
 
 import argparse
@@ -18,7 +23,7 @@ from pathlib import Path
 
 from PIL import Image
 
-from skinlib import backgrounds, faces, layout, mock, painters, smallimages
+from skinlib import backgrounds, faces, layout, mock, painters, smallimages, svg
 
 TOOLS_FOLDER = Path(__file__).resolve().parent
 SKIN_LIBRARY = TOOLS_FOLDER.parent.parent / "resources" / "skin"
@@ -42,8 +47,25 @@ def read_ini(folder):
             for section in parser.sections()}
 
 
-def save_bmp(image, path):
-    image.convert("RGB").save(path, "BMP")
+def picture_path(folder, name):
+    """Where the picture `name` of the pass being rendered goes: "<stem>@2x<ext>" at scale 2."""
+    if svg.SCALE == 1:
+        return folder / name
+    stem, dot, extension = name.rpartition(".")
+    return folder / f"{stem}@{svg.SCALE}x{dot}{extension}"
+
+
+def save_bmp(image, folder, name):
+    image.convert("RGB").save(picture_path(folder, name), "BMP")
+
+
+def save_png(image, folder, name):
+    image.save(picture_path(folder, name), "PNG")
+
+
+def scaled(*numbers):
+    """Logical coordinates in the pixels of the pass being rendered."""
+    return tuple(number * svg.SCALE for number in numbers)
 
 
 def render_backgrounds(skin, ini, folder):
@@ -59,69 +81,75 @@ def render_backgrounds(skin, ini, folder):
         max_rings = 2 if section == "PreviewPanel" else border - 1
         drawn[section] = backgrounds.panel(skin[style], backdrop, border, max_rings)
     for section in ("TitleBar", "MediaList") + tuple(PANEL_STYLES):
-        save_bmp(drawn[section], folder / ini[section]["Background"])
-    save_bmp(drawn["backdrop"], folder / "background.bmp")
-    save_bmp(drawn["header"], folder / "preferences-bg.bmp")
-    save_bmp(backgrounds.flat(backgrounds.NOTE_SIZE, skin["note"]), folder / "notebg.bmp")
-    save_bmp(backgrounds.drag_bar(skin["dragbar"]), folder / "dragbar.bmp")
+        save_bmp(drawn[section], folder, ini[section]["Background"])
+    if svg.SCALE == 1:
+        # one flat colour however it is painted: a sharper copy would only be four times the size
+        save_bmp(drawn["backdrop"], folder, "background.bmp")
+    save_bmp(drawn["header"], folder, "preferences-bg.bmp")
+    save_bmp(backgrounds.flat(backgrounds.NOTE_SIZE, skin["note"]), folder, "notebg.bmp")
+    save_bmp(backgrounds.drag_bar(skin["dragbar"]), folder, "dragbar.bmp")
     return drawn
 
 
 def render_buttons(skin, ini, folder, drawn):
     """Writes every button face over the background of the place where it sits."""
     job_w, job_h = layout.JOB_BUTTON
-    job_list = painters.job_list(drawn["MediaList"], 4 * job_w, 2 * job_h)
-    behind = job_list.crop((job_w, 1, 2 * job_w, 1 + job_h))   # buttons sit at y 1
+    job_list = painters.job_list(drawn["MediaList"], *scaled(4 * job_w, 2 * job_h),
+                                 scale=svg.SCALE)
+    behind = job_list.crop(scaled(job_w, 1, 2 * job_w, 1 + job_h))   # buttons sit at y 1
     for button in JOB_LIST_BUTTONS:
         for state in faces.FOUR_STATES:
-            save_bmp(faces.toolbar(behind, button, state, skin), folder / f"{button}_{state}.bmp")
+            save_bmp(faces.toolbar(behind, button, state, skin), folder, f"{button}_{state}.bmp")
 
     player_w, player_h = ini["Main"]["PlayerWndWidth"], ini["Main"]["PlayerWndHeight"]
-    player = painters.nine_slice(drawn["PreviewPanel"], layout.PANEL_BORDERS["PreviewPanel"],
-                                 player_w, player_h)
+    player = painters.nine_slice(drawn["PreviewPanel"],
+                                 *scaled(layout.PANEL_BORDERS["PreviewPanel"], player_w, player_h))
     play = layout.player_window(ini["PreviewPanel"], player_w, player_h)["play"]
-    behind = player.crop((play.x, play.y, play.x + play.width, play.y + play.height))
+    behind = player.crop(scaled(play.x, play.y, play.x + play.width, play.y + play.height))
     for button in PLAYER_BUTTONS:
         for state in faces.FOUR_STATES:
-            save_bmp(faces.player(behind, button, state, skin), folder / f"{button}_{state}.bmp")
+            save_bmp(faces.player(behind, button, state, skin), folder, f"{button}_{state}.bmp")
 
-    behind = drawn["backdrop"].crop((0, 0) + layout.LOG_BUTTON)
+    behind = drawn["backdrop"].crop(scaled(0, 0, *layout.LOG_BUTTON))
     for state in faces.FOUR_STATES:
-        save_bmp(faces.log_button(behind, state, skin), folder / f"log_{state}.bmp")
+        save_bmp(faces.log_button(behind, state, skin), folder, f"log_{state}.bmp")
 
-    profile_panel = painters.nine_slice_clipped(drawn["SideBar"], layout.PANEL_BORDERS["SideBar"],
-                                                *PROFILE_PANEL_SAMPLE)
+    profile_panel = painters.nine_slice_clipped(
+        drawn["SideBar"], *scaled(layout.PANEL_BORDERS["SideBar"], *PROFILE_PANEL_SAMPLE),
+        scale=svg.SCALE)
     tab_w, tab_h = layout.PAGE_TAB
     for tab, x in (("general", 0), ("advance", PROFILE_PANEL_SAMPLE[0] - tab_w)):
-        behind = profile_panel.crop((x, 0, x + tab_w, tab_h))
-        save_bmp(faces.page_tab(behind, False, skin), folder / f"{tab}.bmp")
-        save_bmp(faces.page_tab(behind, True, skin), folder / f"{tab}_sel.bmp")
+        behind = profile_panel.crop(scaled(x, 0, x + tab_w, tab_h))
+        save_bmp(faces.page_tab(behind, False, skin), folder, f"{tab}.bmp")
+        save_bmp(faces.page_tab(behind, True, skin), folder, f"{tab}_sel.bmp")
 
-    behind = drawn["header"].crop((0, 0) + layout.PREFERENCE_TAB)
+    behind = drawn["header"].crop(scaled(0, 0, *layout.PREFERENCE_TAB))
     for tab in PREFERENCE_TABS:
-        save_bmp(faces.preference_tab(behind, tab, False, skin), folder / f"{tab}.bmp")
-        save_bmp(faces.preference_tab(behind, tab, True, skin), folder / f"{tab}_sel.bmp")
+        save_bmp(faces.preference_tab(behind, tab, False, skin), folder, f"{tab}.bmp")
+        save_bmp(faces.preference_tab(behind, tab, True, skin), folder, f"{tab}_sel.bmp")
 
 
 def render_small_images(skin, folder):
     for checked in (False, True):
         for disabled in (False, True):
             name = ("checked" if checked else "unchecked") + ("_dis" if disabled else "") + ".png"
-            smallimages.checkbox(checked, disabled, skin).save(folder / name, "PNG")
-    faces.small_icon("trimed", smallimages.LIST_IMAGE_SIZE, skin).save(folder / "trimed.png", "PNG")
-    smallimages.expander(False, skin).save(folder / "plus.png", "PNG")
-    smallimages.expander(True, skin).save(folder / "minus.png", "PNG")
-    smallimages.trim_marker(True, skin).save(folder / "startnode.png", "PNG")
-    smallimages.trim_marker(False, skin).save(folder / "endnode.png", "PNG")
+            save_png(smallimages.checkbox(checked, disabled, skin), folder, name)
+    save_png(faces.small_icon("trimed", smallimages.LIST_IMAGE_SIZE, skin), folder, "trimed.png")
+    save_png(smallimages.expander(False, skin), folder, "plus.png")
+    save_png(smallimages.expander(True, skin), folder, "minus.png")
+    save_png(smallimages.trim_marker(True, skin), folder, "startnode.png")
+    save_png(smallimages.trim_marker(False, skin), folder, "endnode.png")
 
 
 def render_skin(name, mock_folder=None):
     folder = SKIN_LIBRARY / name
     skin = json.loads((TOOLS_FOLDER / name / "skin.json").read_text(encoding="utf-8"))
     ini = read_ini(folder)
-    drawn = render_backgrounds(skin, ini, folder)
-    render_buttons(skin, ini, folder, drawn)
-    render_small_images(skin, folder)
+    for scale in (2, 1):
+        svg.SCALE = scale
+        drawn = render_backgrounds(skin, ini, folder)
+        render_buttons(skin, ini, folder, drawn)
+        render_small_images(skin, folder)
 
     # the chooser's preview: the main window at the skin's size, scaled down
     width, height = ini["Main"]["Width"], ini["Main"]["Height"]

@@ -25,6 +25,9 @@ PNG_SIZES = {"checked.png": (16, 16), "unchecked.png": (16, 16), "checked_dis.pn
              "minus.png": (9, 9), "startnode.png": (10, 21), "endnode.png": (10, 21)}
 OTHER_BMPS = ("background.bmp", "preferences-bg.bmp", "notebg.bmp", "dragbar.bmp")
 PREVIEW_BOX = (240, 180)
+# Pictures without a copy for scaled displays: a flat colour, and a preview shown in a box of its
+# own size whatever the display.
+WITHOUT_DOUBLE = ("background.bmp", "preview.gif")
 
 MAIN_KEYS = ("Width", "Height", "TopSpace", "BorderSpace", "MiddleSpaceX", "MiddleSpaceY",
              "BottomSpace", "OutputPanelHeight", "ProgressHeight", "StatusHeight",
@@ -132,6 +135,37 @@ def _check_faces(folder, name, states, background, problems):
                 return
 
 
+def double_name(name):
+    """The name of a picture's copy for scaled displays: "<stem>@2x.<ext>"."""
+    stem, dot, extension = name.rpartition(".")
+    return f"{stem}@2x{dot}{extension}"
+
+
+def _check_doubles(folder, ini, problems):
+    """Every picture of the skin but WITHOUT_DOUBLE has its copy at exactly twice its size, of the
+    same kind; a panel's copy tiles with twice the painter's border."""
+    names = {ini[section]["Background"]: PANEL_BORDERS[section] for section in PANEL_BORDERS}
+    names.update({name: None for name in OTHER_BMPS + tuple(PNG_SIZES)})
+    names.update({f"{name}{state}.bmp": None for name in FOUR_STATE_SIZES
+                  for state in ("_normal", "_hover", "_down", "_disable")})
+    names.update({f"{name}{state}.bmp": None for name in TWO_STATE_SIZES for state in ("", "_sel")})
+    for name, border in names.items():
+        if name in WITHOUT_DOUBLE:
+            continue
+        kind = "PNG" if name.endswith(".png") else "BMP"
+        single = Image.open(folder / name)
+        double = _load(folder / double_name(name), problems, kind)
+        if double is None:
+            continue
+        wanted = (2 * single.width, 2 * single.height)
+        if double.size != wanted:
+            problems.append(f"{double_name(name)}: {double.size}, expected {wanted} (twice {name})")
+        elif kind == "PNG" and "A" not in double.getbands():
+            problems.append(f"{double_name(name)}: {double.mode}, expected alpha as {name}")
+        elif border:
+            _check_tiling(double_name(name), double.convert("RGB"), 2 * border, problems)
+
+
 def check_skin(folder):
     folder = Path(folder)
     problems = []
@@ -169,6 +203,8 @@ def check_skin(folder):
     dragbar = _load(folder / "dragbar.bmp", problems, "BMP")
     if dragbar is not None and dragbar.width < 100:
         problems.append("dragbar.bmp: narrower than 100, so its grip slice overlaps its bar slice")
+    if not problems:
+        _check_doubles(folder, ini, problems)
     if problems:
         return [f"{folder.name}: {problem}" for problem in problems]
 

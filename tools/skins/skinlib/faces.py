@@ -82,7 +82,7 @@ def _icon_layer(width, height, icon, x, y, ink, badge, mark, plate_markup=""):
 def toolbar(background, icon, state, skin):
     """Job list buttons (65 x 75): icon in the upper part, the lower 20 rows left to the label
     that the application draws. Hover and down light a plate behind icon and label."""
-    width, height = background.size
+    width, height = svg.logical_size(background)
     colours = skin["toolbar"]
     size = svg.icon_size(icon)
     x, y = (width - size) // 2, 12
@@ -109,7 +109,7 @@ def toolbar(background, icon, state, skin):
 
 def player(background, icon, state, skin):
     """Player and trim buttons (48 x 48): a round plate with a glyph, every state."""
-    width, height = background.size
+    width, height = svg.logical_size(background)
     colours = skin["player"]
     # a little above the middle: in the player window the face's lowest rows overlap the frame
     plate = _plate_circle(width / 2, height / 2 - 1, 18.5, colours["plate_" + state])
@@ -124,7 +124,7 @@ def player(background, icon, state, skin):
 
 def log_button(background, state, skin):
     """The main window's log button (37 x 20): a small plate with three text lines."""
-    width, height = background.size
+    width, height = svg.logical_size(background)
     colours = skin["log"]
     plate = _plate_rect(1.5, 1.5, width - 3, height - 3, 5, colours["plate_" + state])
     shift = 1 if state == "down" else 0
@@ -140,7 +140,7 @@ def log_button(background, state, skin):
 def page_tab(background, selected, skin):
     """The profile panel's page buttons (112 x 30): a segment whose caption the application
     centres on it; the selected one is filled with the accent tint."""
-    width, height = background.size
+    width, height = svg.logical_size(background)
     colours = skin["tabs"]["selected" if selected else "plain"]
     # a skin may widen the plates to the whole face, less the pixel that shows the panel
     mx, my = skin["tabs"].get("margin", (6.5, 5.5))
@@ -158,7 +158,7 @@ def page_tab(background, selected, skin):
 def preference_tab(background, icon, selected, skin):
     """The preferences dialog's page buttons (80 x 60): icon at the top, the caption's room below;
     the selected page gets a plate and the accent ink."""
-    width, height = background.size
+    width, height = svg.logical_size(background)
     colours = skin["toolbar"]
     size = svg.icon_size(icon)
     plate = ""

@@ -4,6 +4,10 @@ The generator uses them to cut the backgrounds of button faces out of the panel 
 (faces are copied without a mask, so they must carry that background themselves), and to compose
 the skin chooser's preview picture. They follow the painters of the skinned panels exactly, so a
 bitmap that looks right here tiles the same way in the application.
+
+Sizes are in the bitmap's own pixels; for a bitmap of a scaled display (scale 2) the caller gives
+borders and sizes times the scale, and the painters' fixed numbers are scaled here, as the
+application paints such a bitmap in logical coordinates.
 """
 
 from PIL import Image
@@ -62,12 +66,12 @@ def nine_slice(bitmap, border, width, height):
     return out
 
 
-def nine_slice_clipped(bitmap, border, width, height):
+def nine_slice_clipped(bitmap, border, width, height, scale=1):
     """The clipped variant (profile panel, output panel, status bar): pieces of the bitmap's size
     less 10, the last piece of every run cut at the inner edge of the frame."""
     bw, bh = bitmap.size
     c = border
-    piece_w, piece_h = bw - 10, bh - 10
+    piece_w, piece_h = bw - 10 * scale, bh - 10 * scale
     out = Image.new("RGB", (width, height))
     _centre_strips(out, bitmap, c)
     _corners(out, bitmap, c)
@@ -87,21 +91,23 @@ def nine_slice_clipped(bitmap, border, width, height):
     return out
 
 
-def job_list(bitmap, width, height, fill=(255, 255, 255)):
+def job_list(bitmap, width, height, fill=(255, 255, 255), scale=1):
     """The job list window: a grey outline filled with the brush, then the bitmap as a strip across
     the top (first 3 columns, middle tiled, last 3 columns)."""
     out = Image.new("RGB", (width, height), fill)
     outline = (190, 190, 190)
+    line = scale
     for x in range(width):
-        out.putpixel((x, 0), outline)
-        out.putpixel((x, height - 1), outline)
+        for y in list(range(line)) + list(range(height - line, height)):
+            out.putpixel((x, y), outline)
     for y in range(height):
-        out.putpixel((0, y), outline)
-        out.putpixel((width - 1, y), outline)
+        for x in list(range(line)) + list(range(width - line, width)):
+            out.putpixel((x, y), outline)
     bw, bh = bitmap.size
-    middle = bitmap.crop((3, 0, bw - 3, bh))
-    for x in range(3, width - 3, bw - 6):
+    edge = 3 * scale
+    middle = bitmap.crop((edge, 0, bw - edge, bh))
+    for x in range(edge, width - edge, bw - 2 * edge):
         out.paste(middle, (x, 0))
-    out.paste(bitmap.crop((0, 0, 3, bh)), (0, 0))
-    out.paste(bitmap.crop((bw - 3, 0, bw, bh)), (width - 3, 0))
+    out.paste(bitmap.crop((0, 0, edge, bh)), (0, 0))
+    out.paste(bitmap.crop((bw - edge, 0, bw, bh)), (width - edge, 0))
     return out

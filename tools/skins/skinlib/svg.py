@@ -37,9 +37,20 @@ ICON_CLASSES = f"""
 
 _SKIPPED_TAGS = {"style", "title", "desc", "metadata"}
 
+# Device pixels per logical pixel of every document rendered: 1 for the skins' ordinary bitmaps,
+# 2 for the bitmaps of scaled displays. Sizes and coordinates everywhere stay logical; only the
+# rasterised images grow, drawn from the vectors at that size.
+SCALE = 1
+
+
+def logical_size(image):
+    """The logical size of an image rendered at the current scale."""
+    return image.width // SCALE, image.height // SCALE
+
 
 def rasterise(svg_text, width, height):
-    """Renders an SVG document whose own size is width x height; returns an RGBA image."""
+    """Renders an SVG document whose logical size is width x height; returns an RGBA image of
+    that size times SCALE."""
     result = subprocess.run(
         ["rsvg-convert", "--format", "png"],
         input=svg_text.encode("utf-8"),
@@ -49,16 +60,16 @@ def rasterise(svg_text, width, height):
     if result.returncode != 0:
         raise RuntimeError("rsvg-convert failed: " + result.stderr.decode("utf-8", "replace"))
     image = Image.open(io.BytesIO(result.stdout)).convert("RGBA")
-    if image.size != (width, height):
-        raise RuntimeError(f"rendered {image.size}, expected {(width, height)}")
+    if image.size != (width * SCALE, height * SCALE):
+        raise RuntimeError(f"rendered {image.size}, expected {(width * SCALE, height * SCALE)}")
     return image
 
 
 def document(width, height, body, style=""):
-    """Wraps SVG elements into a document of the given pixel size."""
+    """Wraps SVG elements into a document of the given logical size (SCALE times as many pixels)."""
     style_block = f"<style>{style}</style>" if style else ""
     return (
-        f'<svg xmlns="{SVG_NAMESPACE}" width="{width}" height="{height}" '
+        f'<svg xmlns="{SVG_NAMESPACE}" width="{width * SCALE}" height="{height * SCALE}" '
         f'viewBox="0 0 {width} {height}">{style_block}{body}</svg>'
     )
 
