@@ -28,21 +28,27 @@ CMediaListCtrl::CMediaListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& p
 void CMediaListCtrl::LoadImages() {
     // A skin without these pictures shows rows without them.
     const std::string folder = g_skinMgr.GetSkinPath();
-    auto load = [&folder](const char* name) { return LoadBitmapFile(folder + name, wxBITMAP_TYPE_PNG); };
+    // Sharp copies on a scaled display, at the same logical size as the pictures.
+    auto load = [this, &folder](const char* name) {
+        return LoadSkinBitmap(folder + name, wxBITMAP_TYPE_PNG, GetContentScaleFactor());
+    };
     const char* rowImages[] = {"/unchecked.png",   "/checked.png", "/unchecked_dis.png",
                                "/checked_dis.png", "/trimed.png",  "/trimed.png"};
     wxBitmap first = load(rowImages[4]);
-    const wxSize rowSize = first.IsOk() ? first.GetSize() : wxSize(16, 16);
+    const wxSize rowSize = first.IsOk() ? first.GetLogicalSize() : wxSize(16, 16);
     auto* images = new wxImageList(rowSize.x, rowSize.y, true);
     for (const char* name : rowImages) {
         wxBitmap bitmap = load(name);
-        images->Add(bitmap.IsOk() && bitmap.GetSize() == rowSize ? bitmap : wxBitmap(rowSize.x, rowSize.y));
+        images->Add(bitmap.IsOk() && bitmap.GetLogicalSize() == rowSize ? bitmap : wxBitmap(rowSize.x, rowSize.y));
     }
     AssignImageList(images);
     auto* buttons = new wxImageList(9, 9, true);
     for (const char* name : {"/plus.png", "/plus.png", "/minus.png", "/minus.png"}) {
         wxBitmap bitmap = load(name);
-        buttons->Add(bitmap.IsOk() ? wxBitmap(bitmap.ConvertToImage().Rescale(9, 9)) : wxBitmap(9, 9));
+        if (bitmap.IsOk() && bitmap.GetLogicalSize() == wxSize(9, 9))
+            buttons->Add(bitmap);
+        else
+            buttons->Add(bitmap.IsOk() ? wxBitmap(bitmap.ConvertToImage().Rescale(9, 9)) : wxBitmap(9, 9));
     }
     AssignButtonsImageList(buttons);
     const CSkinInfo skin(g_skinMgr.GetSkinPath());

@@ -31,10 +31,10 @@ void wxCommentCtrl::LoadSkin(const std::string& folder) {
     m_noteBackground = wxBitmap();
     if (!folder.empty()) {
         // A skin without these bitmaps is drawn with plain rectangles; no message for that.
-        m_dragBar = LoadBitmapFile(folder + "/dragbar.bmp", wxBITMAP_TYPE_BMP);
-        m_noteBackground = LoadBitmapFile(folder + "/notebg.bmp", wxBITMAP_TYPE_BMP);
+        m_dragBar = LoadSkinBitmap(folder + "/dragbar.bmp", wxBITMAP_TYPE_BMP, GetContentScaleFactor());
+        m_noteBackground = LoadSkinBitmap(folder + "/notebg.bmp", wxBITMAP_TYPE_BMP, GetContentScaleFactor());
     }
-    if (m_dragBar.IsOk()) m_headerHeight = m_dragBar.GetHeight();
+    if (m_dragBar.IsOk()) m_headerHeight = m_dragBar.GetLogicalSize().y;
     m_textWeight = SkinTextWeight(CSkinInfo(folder));
     Refresh();
 }
@@ -48,7 +48,7 @@ void wxCommentCtrl::SetComment(const std::string& title, const std::string& comm
 void wxCommentCtrl::RefreshLanguage() { SetComment(std::string(), std::string()); }
 
 void wxCommentCtrl::SetHeaderHeight(int height) {
-    m_headerHeight = m_dragBar.IsOk() ? m_dragBar.GetHeight() : height;
+    m_headerHeight = m_dragBar.IsOk() ? m_dragBar.GetLogicalSize().y : height;
     Refresh();
 }
 
@@ -69,20 +69,22 @@ void wxCommentCtrl::Draw(wxDC& dc) {
 
     if (m_dragBar.IsOk()) {
         wxMemoryDC source(m_dragBar);
-        const int sliceX = std::min(20, std::max(0, m_dragBar.GetWidth() - 20));
+        // Logical sizes: a scaled display's copy is cut at the same places as its picture.
+        const int barWidth = m_dragBar.GetLogicalSize().x;
+        const int sliceX = std::min(20, std::max(0, barWidth - 20));
         for (int k = 0; k < w; k += 20) dc.Blit(k, 0, 20, hh, &source, sliceX, 0);
-        dc.Blit(w / 2 - 10, 0, 20, hh, &source, std::max(0, m_dragBar.GetWidth() / 2 - 10), 0);
+        dc.Blit(w / 2 - 10, 0, 20, hh, &source, std::max(0, barWidth / 2 - 10), 0);
     } else {
         dc.SetBrush(wxBrush(wxColour(255, 0, 0)));
         dc.SetPen(greenPen);
         dc.DrawRectangle(0, 0, w, hh);
     }
 
-    if (m_noteBackground.IsOk() && m_noteBackground.GetHeight() > 0) {
+    if (m_noteBackground.IsOk() && m_noteBackground.GetLogicalSize().y > 0) {
         wxMemoryDC source(m_noteBackground);
-        const int tile = m_noteBackground.GetHeight();
-        for (int y = hh; y < h; y += tile)
-            dc.StretchBlit(0, y, w, tile, &source, 0, 0, m_noteBackground.GetWidth(), tile);
+        const wxSize note = m_noteBackground.GetLogicalSize();
+        const int tile = note.y;
+        for (int y = hh; y < h; y += tile) dc.StretchBlit(0, y, w, tile, &source, 0, 0, note.x, tile);
     } else {
         dc.SetBrush(wxBrush(wxColour(255, 255, 0)));
         dc.SetPen(greenPen);

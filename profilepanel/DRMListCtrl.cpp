@@ -51,16 +51,20 @@ void CDRMListCtrl::ReloadSkin() {
 
 void CDRMListCtrl::LoadButtonImages() {
     const std::string folder = g_skinMgr.GetSkinPath();
-    wxImage plus = LoadPictureFile(folder + "/plus.png", wxBITMAP_TYPE_PNG);
-    wxImage minus = LoadPictureFile(folder + "/minus.png", wxBITMAP_TYPE_PNG);
+    // Sharp copies on a scaled display; a picture of another size is drawn at 9 x 9.
+    auto load = [this, &folder](const char* name) {
+        const wxBitmap bitmap = LoadSkinBitmap(folder + name, wxBITMAP_TYPE_PNG, GetContentScaleFactor());
+        if (!bitmap.IsOk() || bitmap.GetLogicalSize() == wxSize(9, 9)) return bitmap;
+        return wxBitmap(bitmap.ConvertToImage().Rescale(9, 9));
+    };
+    const wxBitmap plus = load("/plus.png");
+    const wxBitmap minus = load("/minus.png");
     if (!plus.IsOk() || !minus.IsOk()) return;
-    if (plus.GetWidth() != 9 || plus.GetHeight() != 9) plus.Rescale(9, 9);
-    if (minus.GetWidth() != 9 || minus.GetHeight() != 9) minus.Rescale(9, 9);
     auto* images = new wxImageList(9, 9, true, 4);
-    images->Add(wxBitmap(plus));
-    images->Add(wxBitmap(plus));
-    images->Add(wxBitmap(minus));
-    images->Add(wxBitmap(minus));
+    images->Add(plus);
+    images->Add(plus);
+    images->Add(minus);
+    images->Add(minus);
     AssignButtonsImageList(images);
 }
 

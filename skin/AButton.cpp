@@ -69,14 +69,15 @@ void AButton::SetImages(const wxString& up, const wxString& hover, const wxStrin
                         const wxSize& extra) {
     // A skin without one of these files shows nothing there, without a message.
     const wxString files[4] = {up, hover, down, disabled};
-    for (int state = 0; state < 4; ++state) m_images[state] = LoadBitmapFile(FromWx(files[state]), wxBITMAP_TYPE_BMP);
+    for (int state = 0; state < 4; ++state)
+        m_images[state] = LoadSkinBitmap(FromWx(files[state]), wxBITMAP_TYPE_BMP, GetContentScaleFactor());
     m_extra = extra;
     m_labelColour = LabelColourFor(m_images[STATE_UP]);
     const CSkinInfo skin(g_skinMgr.GetSkinPath());
     m_focusColour = SkinColour(skin, "FocusColour", "Main", wxColour(59, 130, 246));
     m_disabledLabelColour = SkinColour(skin, "DisabledLabelColour", "Main", wxColour());
     if (m_images[STATE_UP].IsOk())
-        SetSize(m_images[STATE_UP].GetWidth() + extra.x, m_images[STATE_UP].GetHeight() + extra.y);
+        SetSize(m_images[STATE_UP].GetLogicalSize() + extra);
     Refresh(false);
 }
 

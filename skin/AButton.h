@@ -37,6 +37,8 @@ public:
     int GetState() const { return m_state; }
     bool IsPressed() const { return m_pressed; }
     wxSize GetFaceSize() const { return m_faceSize; }
+    /// The picture of a state (STATE_UP ...), as loaded from the skin.
+    const wxBitmap& GetImage(int state) const { return m_images[state]; }
     /// An enabled button takes the focus, from the keyboard too.
     bool AcceptsFocus() const override { return m_enabled && IsShown(); }
     /// The ring drawn while the button has the focus ("FocusColour" of the skin's "Main").

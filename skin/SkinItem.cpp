@@ -23,7 +23,8 @@ CSkinItem::~CSkinItem() = default;
 bool CSkinItem::LoadSkin(const std::string& skinFolder) {
     // A skin without this file is not an error worth a message.
     auto bitmap = std::make_unique<wxBitmap>();
-    if (!m_backgroundFile.empty()) *bitmap = LoadBitmapFile(skinFolder + "/" + m_backgroundFile, wxBITMAP_TYPE_BMP);
+    if (!m_backgroundFile.empty())
+        *bitmap = LoadSkinBitmap(skinFolder + "/" + m_backgroundFile, wxBITMAP_TYPE_BMP, GetSkinScale());
     if (!bitmap->IsOk()) bitmap = BlankBitmap();
     m_background = std::move(bitmap);
     return true;

@@ -7,6 +7,9 @@
 
 namespace {
 
+int LogicalWidth(const wxBitmap& bitmap) { return static_cast<int>(bitmap.GetLogicalWidth()); }
+int LogicalHeight(const wxBitmap& bitmap) { return static_cast<int>(bitmap.GetLogicalHeight()); }
+
 /// Copies a rectangle of the bitmap (held by `source`) to (x, y) of `target`.
 void Copy(wxDC& target, int x, int y, wxDC& source, int sourceX, int sourceY, int width, int height) {
     if (width <= 0 || height <= 0) return;
@@ -19,7 +22,9 @@ void PaintCentre(wxDC& dc, wxMemoryDC& source, int bw, int bh, int c, const wxSi
     const int pieceWidth = bw - 2 * c;
     const int pieceHeight = bh - 2 * c;
     if (pieceWidth <= 0 || pieceHeight <= 0 || client.x <= 0 || client.y <= 0) return;
-    wxBitmap strip(pieceWidth, client.y);
+    // As fine as the source, so that a scaled display's bitmap keeps its detail.
+    wxBitmap strip;
+    strip.CreateWithDIPSize(wxSize(pieceWidth, client.y), source.GetSelectedBitmap().GetScaleFactor());
     {
         wxMemoryDC stripDc(strip);
         for (int y = 0; y < client.y; y += pieceHeight) Copy(stripDc, 0, y, source, c, c, pieceWidth, pieceHeight);
@@ -77,7 +82,7 @@ void PaintInner(wxDC& dc, wxMemoryDC& source, int c, int bw, int bh, const wxSiz
 }
 
 bool Usable(const wxBitmap& bitmap, int border) {
-    return bitmap.IsOk() && border >= 0 && bitmap.GetWidth() >= 2 * border && bitmap.GetHeight() >= 2 * border;
+    return bitmap.IsOk() && border >= 0 && LogicalWidth(bitmap) >= 2 * border && LogicalHeight(bitmap) >= 2 * border;
 }
 
 /// The two clipped painters; they differ only in how much of the inner area is drawn again.
@@ -85,8 +90,8 @@ void PaintClippedFrame(wxDC& dc, const wxBitmap& bitmap, int c, const wxSize& cl
     if (!Usable(bitmap, c)) return;
     wxMemoryDC source;
     source.SelectObjectAsSource(bitmap);
-    const int bw = bitmap.GetWidth();
-    const int bh = bitmap.GetHeight();
+    const int bw = LogicalWidth(bitmap);
+    const int bh = LogicalHeight(bitmap);
     PaintCentre(dc, source, bw, bh, c, client);
     PaintCorners(dc, source, bw, bh, c, client);
     PaintClippedEdges(dc, source, bw, bh, c, client);
@@ -99,8 +104,8 @@ void PaintNineSlice(wxDC& dc, const wxBitmap& bitmap, int c, const wxSize& clien
     if (!Usable(bitmap, c)) return;
     wxMemoryDC source;
     source.SelectObjectAsSource(bitmap);
-    const int bw = bitmap.GetWidth();
-    const int bh = bitmap.GetHeight();
+    const int bw = LogicalWidth(bitmap);
+    const int bh = LogicalHeight(bitmap);
     PaintCentre(dc, source, bw, bh, c, client);
     if (c > 0) {
         for (int x = c; x < client.x && bw - 2 * c > 0; x += bw - 2 * c) {
@@ -124,11 +129,11 @@ void PaintNineSliceFramed(wxDC& dc, const wxBitmap& bitmap, int c, const wxSize&
 }
 
 void PaintTopStrip(wxDC& dc, const wxBitmap& bitmap, const wxSize& client) {
-    if (!bitmap.IsOk() || bitmap.GetWidth() <= 6) return;
+    if (!bitmap.IsOk() || LogicalWidth(bitmap) <= 6) return;
     wxMemoryDC source;
     source.SelectObjectAsSource(bitmap);
-    const int bw = bitmap.GetWidth();
-    const int bh = bitmap.GetHeight();
+    const int bw = LogicalWidth(bitmap);
+    const int bh = LogicalHeight(bitmap);
     Copy(dc, 0, 0, source, 0, 0, 3, bh);
     for (int x = 3; x < client.x - 3; x += bw - 6) Copy(dc, x, 0, source, 3, 0, std::min(bw - 6, client.x - 3 - x), bh);
     Copy(dc, client.x - 3, 0, source, bw - 3, 0, 3, bh);

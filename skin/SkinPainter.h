@@ -6,7 +6,8 @@ class wxSize;
 
 // Painters of skin backgrounds. A background bitmap is cut into corners of border x border
 // pixels, four edges and a centre; the painters cover the client area with them. Every copy
-// honours the bitmap's mask.
+// honours the bitmap's mask. Sizes and borders are logical: a bitmap of scale factor 2 (a scaled
+// display's copy) is cut at the same places as its 1x picture and keeps its own detail.
 
 /// Centre tiled over the whole area, then the edges tiled along the sides, then the corners.
 /// With border 0 this tiles the whole bitmap.

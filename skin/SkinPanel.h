@@ -20,6 +20,7 @@ public:
     virtual void PlaceChildren() {}
     /// Re-reads the skin: margins, background file name and background bitmap.
     bool LoadSkin(const std::string& skinFolder) override;
+    double GetSkinScale() const override { return GetContentScaleFactor(); }
     virtual void RefreshLanguage() {}
     virtual void DrawBackGround(wxDC* dc) {}
     /// The panel's section of the skin description; empty means "Main".

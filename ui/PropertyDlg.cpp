@@ -74,7 +74,8 @@ void CPropertyDlg::CreateChildren() {
     SetTitle(LangString(kText_GeneralPage));
 
     // A skin without the picture leaves the header plain.
-    const wxBitmap header = LoadBitmapFile(g_skinMgr.GetSkinPath() + "/preferences-bg.bmp", wxBITMAP_TYPE_BMP);
+    const wxBitmap header =
+        LoadSkinBitmap(g_skinMgr.GetSkinPath() + "/preferences-bg.bmp", wxBITMAP_TYPE_BMP, GetContentScaleFactor());
     m_header = new wxStaticBitmap(this, wxID_ANY, header);
 
     m_generalPanel = new CGeneralPanel(this, m_isEncoding);

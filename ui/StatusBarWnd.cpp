@@ -21,8 +21,9 @@ void Copy(wxDC& target, int x, int y, wxDC& source, int sourceX, int sourceY, in
 /// Edge and centre pieces are exactly the bitmap's edge and centre, so a bar as high as its
 /// bitmap shows the bitmap's rows unchanged, and a wider bar repeats the middle seamlessly.
 void PaintFramedStrip(wxDC& dc, const wxBitmap& bitmap, int c, const wxSize& client) {
-    const int bw = bitmap.GetWidth();
-    const int bh = bitmap.GetHeight();
+    // Logical sizes: a scaled display's copy is cut at the same places as its picture.
+    const int bw = static_cast<int>(bitmap.GetLogicalWidth());
+    const int bh = static_cast<int>(bitmap.GetLogicalHeight());
     if (bw < 2 * c || bh < 2 * c) return;
     wxMemoryDC source;
     source.SelectObjectAsSource(bitmap);

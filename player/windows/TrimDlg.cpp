@@ -32,7 +32,7 @@ constexpr int kMarkerRise = 5;  ///< the markers start this far above the slider
 constexpr double kSecondTolerance = 0.001;
 
 /// A marker image of the skin, or an empty bitmap when the skin has none that loads.
-wxBitmap LoadMarker(const std::string& path) { return LoadBitmapFile(path, wxBITMAP_TYPE_PNG); }
+wxBitmap LoadMarker(const std::string& path, double scale) { return LoadSkinBitmap(path, wxBITMAP_TYPE_PNG, scale); }
 
 /// Black or white, whichever reads better on the middle of the panel's background.
 wxColour TextColourOn(const wxBitmap* background) {
@@ -99,8 +99,8 @@ bool CTrimPanel::LoadSkin(const std::string& skinFolder) {
     m_previous->LoadButtonSkin("playprevious");
     m_next->LoadButtonSkin("playnext");
     const std::string folder = g_skinMgr.GetSkinPath();
-    m_beginMarker = LoadMarker(folder + "/startnode.png");
-    m_endMarker = LoadMarker(folder + "/endnode.png");
+    m_beginMarker = LoadMarker(folder + "/startnode.png", GetContentScaleFactor());
+    m_endMarker = LoadMarker(folder + "/endnode.png", GetContentScaleFactor());
     m_buttonSpacing = m_skinInfo.GetInt("PlayerButtonsHSpacing", GetIniSection());
     m_sliderSpace = m_skinInfo.GetInt("SliderSpace", GetIniSection());
     m_videoSpace = m_skinInfo.GetInt("VideoSpace", GetIniSection());
@@ -165,7 +165,7 @@ long CTrimPanel::SliderRange() const { return m_jobSeconds > 0 ? m_slider->GetMa
 TrimMarkerPlaces CTrimPanel::MarkerPlaces() const {
     const wxRect slider = m_slider->GetRect();
     return TrimMarkerPlacesFor(slider.x, slider.width, SliderRange(), m_begin, m_end,
-                               m_endMarker.IsOk() ? m_endMarker.GetWidth() : 0);
+                               m_endMarker.IsOk() ? m_endMarker.GetLogicalSize().x : 0);
 }
 
 /// The top of the slider's 16-pixel band, which the markers and the time label sit on.
@@ -173,14 +173,12 @@ static int BandTop(const wxSlider* slider) { return slider->GetRect().GetBottom(
 
 wxRect CTrimPanel::GetBeginMarkerRect() const {
     if (SliderRange() <= 0 || !m_beginMarker.IsOk()) return wxRect();
-    return wxRect(MarkerPlaces().beginX, BandTop(m_slider) - kMarkerRise, m_beginMarker.GetWidth(),
-                  m_beginMarker.GetHeight());
+    return wxRect(wxPoint(MarkerPlaces().beginX, BandTop(m_slider) - kMarkerRise), m_beginMarker.GetLogicalSize());
 }
 
 wxRect CTrimPanel::GetEndMarkerRect() const {
     if (SliderRange() <= 0 || !m_endMarker.IsOk()) return wxRect();
-    return wxRect(MarkerPlaces().endX, BandTop(m_slider) - kMarkerRise, m_endMarker.GetWidth(),
-                  m_endMarker.GetHeight());
+    return wxRect(wxPoint(MarkerPlaces().endX, BandTop(m_slider) - kMarkerRise), m_endMarker.GetLogicalSize());
 }
 
 void CTrimPanel::DrawBackGround(wxDC* dc) {
