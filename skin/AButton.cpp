@@ -76,8 +76,7 @@ void AButton::SetImages(const wxString& up, const wxString& hover, const wxStrin
     const CSkinInfo skin(g_skinMgr.GetSkinPath());
     m_focusColour = SkinColour(skin, "FocusColour", "Main", wxColour(59, 130, 246));
     m_disabledLabelColour = SkinColour(skin, "DisabledLabelColour", "Main", wxColour());
-    if (m_images[STATE_UP].IsOk())
-        SetSize(m_images[STATE_UP].GetLogicalSize() + extra);
+    if (m_images[STATE_UP].IsOk()) SetSize(m_images[STATE_UP].GetLogicalSize() + extra);
     Refresh(false);
 }
 

@@ -26,8 +26,7 @@ std::string DoubleSizeName(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
     // A dot in a folder's name, or one that starts the name (a hidden file), is no extension.
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos ? dot > 0 : dot > slash + 1);
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos ? dot > 0 : dot > slash + 1);
     if (!hasExtension) return path + "@2x";
     return path.substr(0, dot) + "@2x" + path.substr(dot);
 }

@@ -103,7 +103,7 @@ std::string CChooseDlg::GetRowFolder(long row) const {
 void CChooseDlg::LoadPreview(const std::string& folder) {
     // A skin without a preview shows none; that is not worth a message.
     wxBitmap picture;
-    if (!folder.empty()) picture = LoadBitmapFile(folder + "/preview.gif", wxBITMAP_TYPE_GIF);
+    if (!folder.empty()) picture = LoadSkinBitmap(folder + "/preview.gif", wxBITMAP_TYPE_GIF, GetContentScaleFactor());
     m_preview->SetBitmap(picture.IsOk() ? picture : wxBitmap());
 }
 
@@ -115,7 +115,8 @@ void CChooseDlg::PlaceChildren() {
     m_list->SetColumnWidth(0, kListSize - 1);
     const int boxX = clientWidth - 2 * m_marginX - kBoxWidth;
     m_previewBox->SetSize(boxX, m_marginY, kBoxWidth, kBoxHeight);
-    const wxSize picture = m_preview->GetBitmap().IsOk() ? m_preview->GetBitmap().GetSize() : wxSize(0, 0);
+    // Logical: on a scaled display the control hands out its picture at the display's scale.
+    const wxSize picture = m_preview->GetBitmap().IsOk() ? m_preview->GetBitmap().GetLogicalSize() : wxSize(0, 0);
     const int pictureX = boxX + (kBoxWidth - picture.x) / 2;
     const int pictureY = m_marginY + (kBoxHeight - picture.y) / 2 + 5;
     m_preview->SetSize(pictureX, pictureY, picture.x, picture.y);

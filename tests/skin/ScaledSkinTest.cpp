@@ -160,9 +160,9 @@ TEST(ScaledSkin, painters_cut_a_scaled_bitmap_at_logical_places_and_keep_its_det
         int x, y, column, row;
     };
     const Probe probes[] = {
-        {0, 0, 0, 0},   {99, 0, 2, 0},  {0, 73, 0, 2},  {99, 73, 2, 2},  // corners
-        {40, 3, 1, 0},  {40, 70, 1, 2}, {3, 40, 0, 1},  {96, 40, 2, 1},  // edges
-        {50, 37, 1, 1}, {91, 8, 1, 1},                                    // centre
+        {0, 0, 0, 0},   {99, 0, 2, 0},  {0, 73, 0, 2}, {99, 73, 2, 2},  // corners
+        {40, 3, 1, 0},  {40, 70, 1, 2}, {3, 40, 0, 1}, {96, 40, 2, 1},  // edges
+        {50, 37, 1, 1}, {91, 8, 1, 1},                                  // centre
     };
     for (auto painter : {&PaintNineSlice, &PaintNineSliceClipped, &PaintNineSliceFramed}) {
         wxBitmap target;

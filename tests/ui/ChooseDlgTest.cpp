@@ -82,7 +82,7 @@ TEST_F(SkinChooser, lists_every_skin_and_preselects_the_one_in_use) {
         for (long row = 0; row < 5; ++row)
             EXPECT_EQ(FromWx(list->GetItemText(row)), std::string("Skin ") + static_cast<char>('A' + row));
         EXPECT_EQ(Selected(chooser), 2);
-        EXPECT_EQ(chooser.GetPreview()->GetBitmap().GetSize(), wxSize(216, 150));
+        EXPECT_EQ(chooser.GetPreview()->GetSize(), wxSize(216, 150)) << "the picture, at its size on any display";
         EXPECT_TRUE(m_spy.loads.empty()) << "opening the chooser changes nothing";
         EXPECT_EQ(g_skinMgr.GetSkinCount(), 5u + 1u);
     }

@@ -9,8 +9,9 @@ colours and frame styles). Output: resources/skin/<skin>/, next to the skin's ha
 skin_imac.ini, whose metrics the bitmaps are drawn for. Rendering is deterministic: the same
 sources give byte-identical files.
 
-Every picture but the flat backdrop and the chooser's preview is rendered twice: at its own size
-and, for scaled displays, drawn again from the vectors at twice the pixel size under the name
+Every picture but the flat backdrop is rendered twice: at its own size and, for scaled displays,
+drawn again from the vectors (the chooser's preview: scaled down less far) at twice the pixel size
+under the name
 "<name>@2x.<ext>" beside it (e.g. add_normal@2x.bmp). The application uses the second one where a
 window's content is scaled and the file is there; a skin without them keeps its 1x pictures.
 """
@@ -151,11 +152,17 @@ def render_skin(name, mock_folder=None):
         render_buttons(skin, ini, folder, drawn)
         render_small_images(skin, folder)
 
-    # the chooser's preview: the main window at the skin's size, scaled down
+    # the chooser's preview: the main window at the skin's size, scaled down, and less far down
+    # for scaled displays
     width, height = ini["Main"]["Width"], ini["Main"]["Height"]
-    preview = mock.main_window(folder, ini, width, height).resize(PREVIEW_SIZE, Image.LANCZOS)
-    preview.quantize(colors=255, method=Image.MEDIANCUT, dither=Image.NONE).save(
-        folder / "preview.gif", "GIF")
+    window = mock.main_window(folder, ini, width, height)
+    for scale in (1, 2):
+        svg.SCALE = scale
+        size = scaled(*PREVIEW_SIZE)
+        window.resize(size, Image.LANCZOS).quantize(
+            colors=255, method=Image.MEDIANCUT, dither=Image.NONE).save(
+            picture_path(folder, "preview.gif"), "GIF")
+    svg.SCALE = 1
     if mock_folder is not None:
         mock_folder.mkdir(parents=True, exist_ok=True)
         mock.main_window(folder, ini, width, height, real_text=True).save(

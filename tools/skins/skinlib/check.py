@@ -25,9 +25,8 @@ PNG_SIZES = {"checked.png": (16, 16), "unchecked.png": (16, 16), "checked_dis.pn
              "minus.png": (9, 9), "startnode.png": (10, 21), "endnode.png": (10, 21)}
 OTHER_BMPS = ("background.bmp", "preferences-bg.bmp", "notebg.bmp", "dragbar.bmp")
 PREVIEW_BOX = (240, 180)
-# Pictures without a copy for scaled displays: a flat colour, and a preview shown in a box of its
-# own size whatever the display.
-WITHOUT_DOUBLE = ("background.bmp", "preview.gif")
+# Pictures without a copy for scaled displays: one flat colour, as sharp pixel-doubled.
+WITHOUT_DOUBLE = ("background.bmp",)
 
 MAIN_KEYS = ("Width", "Height", "TopSpace", "BorderSpace", "MiddleSpaceX", "MiddleSpaceY",
              "BottomSpace", "OutputPanelHeight", "ProgressHeight", "StatusHeight",
@@ -145,14 +144,14 @@ def _check_doubles(folder, ini, problems):
     """Every picture of the skin but WITHOUT_DOUBLE has its copy at exactly twice its size, of the
     same kind; a panel's copy tiles with twice the painter's border."""
     names = {ini[section]["Background"]: PANEL_BORDERS[section] for section in PANEL_BORDERS}
-    names.update({name: None for name in OTHER_BMPS + tuple(PNG_SIZES)})
+    names.update({name: None for name in OTHER_BMPS + tuple(PNG_SIZES) + ("preview.gif",)})
     names.update({f"{name}{state}.bmp": None for name in FOUR_STATE_SIZES
                   for state in ("_normal", "_hover", "_down", "_disable")})
     names.update({f"{name}{state}.bmp": None for name in TWO_STATE_SIZES for state in ("", "_sel")})
     for name, border in names.items():
         if name in WITHOUT_DOUBLE:
             continue
-        kind = "PNG" if name.endswith(".png") else "BMP"
+        kind = {"png": "PNG", "gif": "GIF"}.get(name.rpartition(".")[2], "BMP")
         single = Image.open(folder / name)
         double = _load(folder / double_name(name), problems, kind)
         if double is None:
