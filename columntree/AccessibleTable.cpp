@@ -59,6 +59,13 @@ std::vector<GtkWidget*> ShownChildWidgets(CAccessibleTable* owner) {
     return shown;
 }
 
+/// Asked of the toolkit's widget: for the rows window of a list, the window objects name the
+/// list as focused while the rows window holds the keyboard.
+bool HasKeyboard(wxWindow* window) {
+    GtkWidget* widget = window->GetConnectWidget();
+    return widget && gtk_widget_has_focus(widget);
+}
+
 bool IsRowInTable(CAccessibleTable* owner, int row) {
     return row >= 0 && row < owner->GetSource()->GetRowCount();
 }
@@ -207,7 +214,7 @@ void cell_object_class_init(CellObjectClass* klass) {
         if (cell->column == 0 || !Trimmed(source->GetCellText(cell->row, cell->column)).empty())
             atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
         if (source->IsRowSelected(cell->row)) atk_state_set_add_state(states, ATK_STATE_SELECTED);
-        if (cell->column == 0 && window->HasFocus() && source->GetCurrentRow() == cell->row)
+        if (cell->column == 0 && HasKeyboard(window) && source->GetCurrentRow() == cell->row)
             atk_state_set_add_state(states, ATK_STATE_FOCUSED);
         if (source->IsRowExpandable(cell->row)) {
             atk_state_set_add_state(states, ATK_STATE_EXPANDABLE);
@@ -567,7 +574,7 @@ CAccessibleTable::State CAccessibleTable::Read() const {
         shown.expandable = m_source->IsRowExpandable(row);
         shown.expanded = shown.expandable && m_source->IsRowExpanded(row);
     }
-    if (m_window->HasFocus()) state.focusedRow = m_source->GetCurrentRow();
+    if (HasKeyboard(m_window)) state.focusedRow = m_source->GetCurrentRow();
     if (state.focusedRow >= rows) state.focusedRow = -1;
     if (state.focusedRow >= 0) state.focusedKey = state.rows[static_cast<size_t>(state.focusedRow)].key;
     return state;

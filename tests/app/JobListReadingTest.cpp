@@ -16,22 +16,6 @@
 
 namespace {
 
-/// The first object below `object` (itself included) with the role, walking children as a
-/// reader walks the tree; null when there is none.
-AtkObject* FindRole(AtkObject* object, AtkRole role, int depth = 0) {
-    if (!object || depth > 40) return nullptr;
-    if (atk_object_get_role(object) == role) return object;
-    // Cells have no children worth walking: only containers are entered.
-    if (ATK_IS_TABLE(object)) return nullptr;
-    for (int index = 0; index < atk_object_get_n_accessible_children(object); ++index) {
-        AtkObject* child = atk_object_ref_accessible_child(object, index);
-        AtkObject* found = FindRole(child, role, depth + 1);
-        if (child) g_object_unref(child);
-        if (found) return found;
-    }
-    return nullptr;
-}
-
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -60,7 +44,7 @@ TEST(JobListReading, every_listed_file_is_a_row_a_reader_reaches_from_the_window
     wxYield();
 
     // Found the way a reader finds it: from the window, through the children.
-    AtkObject* table = FindRole(gtk_widget_get_accessible(frame->GetHandle()), ATK_ROLE_TABLE);
+    AtkObject* table = qmtest::FindRole(gtk_widget_get_accessible(frame->GetHandle()), ATK_ROLE_TABLE);
     ASSERT_NE(table, nullptr) << "no table among the window's accessible objects";
     EXPECT_EQ(table, qmtest::AccessibleOf(control->GetItemWindow()));
     EXPECT_EQ(qmtest::NameOf(table), g_language.GetString(kText_JobListTable));

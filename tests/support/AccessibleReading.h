@@ -57,4 +57,19 @@ inline std::vector<std::string> ChildNames(AtkObject* object) {
     return names;
 }
 
+/// The first object below `object` (itself included) with the role, walking children as a
+/// reader walks the tree; tables are not entered. Null when there is none.
+inline AtkObject* FindRole(AtkObject* object, AtkRole role, int depth = 0) {
+    if (!object || depth > 40) return nullptr;
+    if (atk_object_get_role(object) == role) return object;
+    if (ATK_IS_TABLE(object)) return nullptr;
+    for (int index = 0; index < atk_object_get_n_accessible_children(object); ++index) {
+        AtkObject* child = atk_object_ref_accessible_child(object, index);
+        AtkObject* found = FindRole(child, role, depth + 1);
+        if (child) g_object_unref(child);
+        if (found) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace qmtest
