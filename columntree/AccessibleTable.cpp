@@ -8,8 +8,6 @@
 
 #include <algorithm>
 
-// --- CAccessibleTable ---
-
 CAccessibleTable::CAccessibleTable(wxWindow* window, CAccessibleTableSource& source)
     : m_window(window), m_source(&source) {
     AnswerWithAccessibleTable(m_window, this);
