@@ -1,7 +1,9 @@
 #include "columntree/ColumnTreeCtrl.h"
 
+#include "columntree/AccessibleTable.h"
 #include "columntree/ColumnTreeHeader.h"
 #include "columntree/ColumnTreeItemWindow.h"
+#include "columntree/ColumnTreeTableSource.h"
 
 #include <wx/imaglist.h>
 #include <wx/settings.h>
@@ -20,6 +22,9 @@ CColumnTreeCtrl::CColumnTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint&
 
     m_header = new CColumnTreeHeader(this);
     m_itemWindow = new CColumnTreeItemWindow(this);
+    m_accessibleSource = std::make_unique<CColumnTreeTableSource>(*this);
+    m_accessibleTable = std::make_unique<CAccessibleTable>(m_itemWindow, *m_accessibleSource);
+    m_itemWindow->SetAccessibleTable(m_accessibleTable.get());
     // Placed at once: a scrolled window left at its tiny default size cannot fit its scroll bars.
     PlaceChildren();
     UpdateRowHeight();
@@ -29,6 +34,8 @@ CColumnTreeCtrl::CColumnTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint&
 }
 
 CColumnTreeCtrl::~CColumnTreeCtrl() {
+    // The item window outlives this part of the control: it must no longer report to the table.
+    m_itemWindow->SetAccessibleTable(nullptr);
     // The rows' data is deleted while the windows still exist, as it would be row by row.
     m_model.DeleteAllItems();
 }
@@ -242,6 +249,7 @@ wxWindow* CColumnTreeCtrl::GetHeaderWindow() const { return m_header; }
 void CColumnTreeCtrl::RowsChanged() { m_itemWindow->RowsChanged(); }
 
 void CColumnTreeCtrl::RefreshItem(const CColumnTreeItem& item) {
+    m_accessibleTable->Changed();
     // While rows are being added the whole window is due for repainting anyway; asking for the
     // row now would rebuild the rows after every single addition.
     if (m_itemWindow->IsLayoutStale()) return;
@@ -292,6 +300,10 @@ bool CColumnTreeCtrl::SetFont(const wxFont& font) {
 }
 
 void CColumnTreeCtrl::SetFocus() { m_itemWindow->SetFocus(); }
+
+void CColumnTreeCtrl::LabelEditor(wxWindow* editor, const CColumnTreeItem& item) {
+    m_accessibleTable->LabelWindow(editor, GetItemText(item, 0), m_model.GetItemRow(item), 0);
+}
 
 void CColumnTreeCtrl::UpdateRowHeight() {
     int height = m_itemWindow->GetCharHeight() + 8;

@@ -12,7 +12,9 @@
 #include <vector>
 
 class wxImageList;
+class CAccessibleTable;
 class CColumnTreeHeader;
+class CColumnTreeTableSource;
 class CColumnTreeItemWindow;
 
 /// A tree whose rows have several columns, drawn by itself: a header with the column titles
@@ -108,6 +110,7 @@ public:
     std::vector<CColumnTreeItem> GetSelections() const { return m_model.GetSelections(); }
     CColumnTreeItem GetSelection() const { return m_model.GetSelection(); }
     CColumnTreeItem GetCurrentItem() const { return m_model.GetCurrentItem(); }
+    const void* GetItemKey(const CColumnTreeItem& item) const { return m_model.GetItemKey(item); }
 
     // --- Rows and geometry ---
 
@@ -158,6 +161,17 @@ public:
     bool SetFont(const wxFont& font) override;
     void SetFocus() override;
 
+    // --- Screen readers ---
+
+    /// What screen readers call the table of rows (empty: the first column's title).
+    void SetAccessibleName(const std::string& name) { m_accessibleName = name; }
+    const std::string& GetAccessibleName() const { return m_accessibleName; }
+    /// Names an editor placed over a cell of the item's row after the row's first column, and
+    /// ties it to that cell as its label, so that a reader says which value is being edited.
+    void LabelEditor(wxWindow* editor, const CColumnTreeItem& item);
+    /// The table screen readers read the rows as (made on the first question of a reader).
+    CAccessibleTable& GetAccessibleTable() const { return *m_accessibleTable; }
+
 protected:
     /// Draws one row into the item window's paint context (logical coordinates). Only rows
     /// that meet the area being repainted are drawn.
@@ -167,6 +181,7 @@ protected:
 private:
     friend class CColumnTreeHeader;
     friend class CColumnTreeItemWindow;
+    friend class CColumnTreeTableSource;
 
     struct Column {
         std::string title;
@@ -199,4 +214,8 @@ private:
     bool m_macDrawingStyle = false;
     int m_rowHeight = 20;
     Colours m_colours;
+    std::string m_accessibleName;
+    /// The table goes before its source.
+    std::unique_ptr<CColumnTreeTableSource> m_accessibleSource;
+    std::unique_ptr<CAccessibleTable> m_accessibleTable;
 };

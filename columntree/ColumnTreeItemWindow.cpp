@@ -1,5 +1,6 @@
 #include "columntree/ColumnTreeItemWindow.h"
 
+#include "columntree/AccessibleTable.h"
 #include "columntree/ColumnTreeCtrl.h"
 #include "columntree/ColumnTreeHeader.h"
 #include "text/WxText.h"
@@ -52,6 +53,11 @@ void CColumnTreeItemWindow::UpdateLayout() {
     const int rowHeight = m_owner->m_rowHeight;
     SetScrollRate(kHorizontalStep, rowHeight);
     SetVirtualSize(m_owner->GetColumnsWidth(), static_cast<int>(m_owner->m_model.GetRowCount()) * rowHeight);
+}
+
+void CColumnTreeItemWindow::Refresh(bool eraseBackground, const wxRect* rect) {
+    wxScrolledCanvas::Refresh(eraseBackground, rect);
+    if (m_accessibleTable) m_accessibleTable->Changed();
 }
 
 void CColumnTreeItemWindow::OnInternalIdle() {

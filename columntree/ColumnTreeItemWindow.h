@@ -4,6 +4,7 @@
 
 #include <wx/scrolwin.h>
 
+class CAccessibleTable;
 class CColumnTreeCtrl;
 
 /// The rows of a column tree: paints the rows that meet the area being repainted, scrolls by
@@ -24,6 +25,10 @@ public:
     void ScrollToRow(int row);
     /// Draws one row: background, expand button, texts, marker image, focus.
     void PaintRow(wxDC& dc, const CColumnTreeItem& item, const wxRect& rowRect);
+
+    /// Every change of what the rows show repaints them: screen readers hear of it too.
+    void SetAccessibleTable(CAccessibleTable* table) { m_accessibleTable = table; }
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
 
     void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
     void OnInternalIdle() override;
@@ -50,4 +55,5 @@ private:
 
     CColumnTreeCtrl* m_owner;
     bool m_layoutStale = true;
+    CAccessibleTable* m_accessibleTable = nullptr;
 };

@@ -123,6 +123,8 @@ public:
     int GetItemRow(const CColumnTreeItem& item) const;
     /// Indent level of the item as shown: 0 for the first shown level.
     int GetItemLevel(const CColumnTreeItem& item) const;
+    /// Tells live items apart (null for no item); a deleted item's key may come back for a new one.
+    const void* GetItemKey(const CColumnTreeItem& item) const { return Resolve(item); }
 
     // --- Selection ---
 

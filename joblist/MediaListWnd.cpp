@@ -180,6 +180,7 @@ bool CMediaListWnd::LoadSkin(const std::string& skinFolder) {
 void CMediaListWnd::RefreshLanguage() {
     for (int column = 0; column < 5; ++column)
         m_list->SetColumnText(column, g_language.GetString(kColumnTitles[column]));
+    m_list->SetAccessibleName(g_language.GetString(kText_JobListTable));
     const std::pair<AButton*, wxString> labels[] = {
         {m_add, LangDialog(kDialogText_Add)},
         {m_remove, LangDialog(kDialogText_Remove)},

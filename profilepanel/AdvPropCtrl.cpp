@@ -54,6 +54,7 @@ void CAdvPropCtrl::CreateChildren() {
 void CAdvPropCtrl::InitListCtrl(CDRMListCtrl* grid) {
     grid->AddColumn(ColumnTitle(kText_NameColumn, "name"), 110, wxALIGN_LEFT, false);
     grid->AddColumn(ColumnTitle(kText_ValueColumn, "value"), 90, wxALIGN_LEFT, true);
+    grid->SetAccessibleName(g_language.GetString(kText_OptionGridTable));
     grid->AddRoot("");
     grid->ExpandAll();
 }
@@ -90,6 +91,7 @@ void CAdvPropCtrl::RefreshLanguage() {
     ApplyFont();
     m_grid->SetColumnText(0, ColumnTitle(kText_NameColumn, "name"));
     m_grid->SetColumnText(1, ColumnTitle(kText_ValueColumn, "value"));
+    m_grid->SetAccessibleName(g_language.GetString(kText_OptionGridTable));
     m_grid->RefreshProfileList(ProfileList());
     m_comment->RefreshLanguage();
 }

@@ -162,6 +162,7 @@ void CDRMListCtrl::OnBeginEdit(const CColumnTreeItem& row) {
         m_textEditor->ChangeValue(ToWx(data->GetEditValue()));
         m_textEditor->SetInsertionPointEnd();
         PlaceEditor();
+        LabelEditor(m_textEditor, row);
         m_textEditor->Show();
         m_textEditor->SetFocus();
     } else if ((data->GetKind() == wxCTRL_COMBO || data->GetKind() == wxCTRL_EDITCOMBO) && data->GetChoices() &&
@@ -171,6 +172,7 @@ void CDRMListCtrl::OnBeginEdit(const CColumnTreeItem& row) {
         if (!m_choiceEditor->SetStringSelection(ToWx(data->GetDisplayValue())))
             m_choiceEditor->SetSelection(wxNOT_FOUND);
         PlaceEditor();
+        LabelEditor(m_choiceEditor, row);
         m_choiceEditor->Show();
         m_choiceEditor->SetFocus();
     }

@@ -1,5 +1,6 @@
 #include "ui/ChooseDlg.h"
 
+#include "columntree/AccessibleTable.h"
 #include "lang/LangText.h"
 #include "lang/ZemLanguage.h"
 #include "settings/AppPref.h"
@@ -7,6 +8,7 @@
 #include "skin/SkinInfo.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"
+#include "ui/SkinListTableSource.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
@@ -48,6 +50,7 @@ CChooseDlg::CChooseDlg(wxWindow* parent)
 }
 
 CChooseDlg::~CChooseDlg() {
+    m_accessibleTable.reset();
     if (m_list) m_list->Destroy();
     m_list = nullptr;
     g_skinMgr.Clear();
@@ -57,6 +60,19 @@ void CChooseDlg::CreateChildren() {
     m_list = new wxListCtrl(this, ID_SKIN_LIST, wxDefaultPosition, wxSize(kListSize, kListSize),
                             wxLC_REPORT | wxLC_SINGLE_SEL);
     m_list->DeleteAllItems();
+    m_accessibleSource = std::make_unique<CSkinListTableSource>(*this, *m_list);
+    wxWindow* rows = CSkinListTableSource::RowsWindow(*m_list);
+    m_accessibleTable = std::make_unique<CAccessibleTable>(rows, *m_accessibleSource);
+    // What a reader is told changes with the rows, the selection and the focus. The table is
+    // gone first when the chooser closes, while the list still reports.
+    auto changed = [this](wxEvent& event) {
+        if (m_accessibleTable) m_accessibleTable->Changed();
+        event.Skip();
+    };
+    for (const auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_FOCUSED})
+        m_list->Bind(type, changed);
+    rows->Bind(wxEVT_SET_FOCUS, changed);
+    rows->Bind(wxEVT_KILL_FOCUS, changed);
     m_cancel = new wxButton(this, ID_CANCEL, LangString(kText_Cancel));
     m_ok = new wxButton(this, ID_OK, LangString(kText_Ok));
     m_previewBox = new wxStaticBox(this, wxID_ANY, Text(kText_Preview, "Preview"));
@@ -64,6 +80,7 @@ void CChooseDlg::CreateChildren() {
     SetEscapeId(ID_CANCEL);
     SetAffirmativeId(ID_OK);
     FillList();
+    m_accessibleTable->Changed();
     PlaceChildren();
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+class CAccessibleTable;
 class CSkinInfo;
+class CSkinListTableSource;
 class wxButton;
 class wxListCtrl;
 class wxListEvent;
@@ -61,6 +63,9 @@ private:
     int m_marginX = 10;
     int m_marginY = 10;
     bool m_filling = false;  // rows selected while the list is built are not applied
+    /// Screen readers read the list as a table; the table goes before its source and the list.
+    std::unique_ptr<CSkinListTableSource> m_accessibleSource;
+    std::unique_ptr<CAccessibleTable> m_accessibleTable;
 
     wxDECLARE_EVENT_TABLE();
 };

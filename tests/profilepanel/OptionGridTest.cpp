@@ -12,6 +12,7 @@
 #include "profilepanel/InputDialog.h"
 #include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
+#include "tests/support/AccessibleReading.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 #include "text/WxText.h"
@@ -169,6 +170,51 @@ TEST_F(OptionGrid, opening_an_editor_changes_nothing_and_typing_writes_everywher
     EXPECT_EQ("00:00:09", second->GetVal("ss"));
     EXPECT_EQ("00:00:05", Shown("ss"));
     EXPECT_FALSE(m_grid->GetTextEditor()->IsShown());
+}
+
+TEST_F(OptionGrid, screen_readers_read_groups_as_expandable_rows_and_an_editor_by_its_option) {
+    const auto profile = Load("ss=,00:00:00,00:00:05\nvcodec=,,mpeg4{mpeg4}|libx264{h264}\n");
+    m_panel->SetProfile(profile.get());
+    AtkObject* table = qmtest::AccessibleOf(m_grid->GetItemWindow());
+    ASSERT_TRUE(ATK_IS_TABLE(table));
+    EXPECT_EQ(atk_object_get_role(table), ATK_ROLE_TREE_TABLE);
+    EXPECT_EQ(qmtest::NameOf(table), g_language.GetString(kText_OptionGridTable));
+
+    const int group = m_grid->GetItemRow(m_grid->GetItemParent(m_grid->FindOptionRow("vcodec")));
+    const int option = m_grid->GetItemRow(m_grid->FindOptionRow("vcodec"));
+    ASSERT_GE(group, 0);
+    AtkObject* groupCell = atk_table_ref_at(ATK_TABLE(table), group, 0);
+    EXPECT_EQ(qmtest::NameOf(groupCell), g_language.GetString(kText_CategoryVideo));
+    EXPECT_TRUE(qmtest::HasState(groupCell, ATK_STATE_EXPANDABLE));
+    EXPECT_TRUE(qmtest::HasState(groupCell, ATK_STATE_EXPANDED));
+    g_object_unref(groupCell);
+    const std::string title = m_grid->GetItemText(m_grid->FindOptionRow("vcodec"), 0);
+    EXPECT_EQ(qmtest::CellName(table, option, 0), title);
+    EXPECT_EQ(qmtest::CellName(table, option, 1), Shown("vcodec"));
+
+    // Each editor is named after the option it edits, labelled by its cell, and found among the
+    // table's children.
+    for (const char* name : {"ss", "vcodec"}) {
+        Select(name);
+        wxWindow* editor = std::string(name) == "ss" ? static_cast<wxWindow*>(m_grid->GetTextEditor())
+                                                     : static_cast<wxWindow*>(m_grid->GetChoiceEditor());
+        ASSERT_TRUE(editor->IsShown()) << name;
+        AtkObject* accessible = gtk_widget_get_accessible(editor->GetHandle());
+        const int row = m_grid->GetItemRow(m_grid->FindOptionRow(name));
+        EXPECT_EQ(qmtest::NameOf(accessible), m_grid->GetItemText(m_grid->FindOptionRow(name), 0)) << name;
+        AtkRelationSet* relations = atk_object_ref_relation_set(accessible);
+        AtkRelation* label = atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY);
+        ASSERT_NE(label, nullptr) << name;
+        AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), row, 0);
+        EXPECT_EQ(atk_relation_get_target(label)->len, 1u);
+        EXPECT_EQ(g_ptr_array_index(atk_relation_get_target(label), 0), cell) << name;
+        g_object_unref(cell);
+        g_object_unref(relations);
+        const int children = atk_object_get_n_accessible_children(table);
+        AtkObject* last = atk_object_ref_accessible_child(table, children - 1);
+        EXPECT_EQ(last, accessible) << name;
+        g_object_unref(last);
+    }
 }
 
 TEST_F(OptionGrid, trim_event_for_every_start_and_duration) {

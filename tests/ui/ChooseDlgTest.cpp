@@ -4,6 +4,7 @@
 #include "settings/AppPref.h"
 #include "skin/SkinItem.h"
 #include "skin/SkinMgr.h"
+#include "tests/support/AccessibleReading.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 #include "text/WxText.h"
@@ -91,6 +92,27 @@ TEST_F(SkinChooser, lists_every_skin_and_preselects_the_one_in_use) {
     g_skinMgr.SetSkinPath(m_dir.Path() + "/removed");
     CChooseDlg chooser(m_frame);
     EXPECT_EQ(Selected(chooser), 0) << "no skin matches: the first row";
+}
+
+TEST_F(SkinChooser, screen_readers_read_the_skins_as_a_table_and_pick_one_by_selecting_its_row) {
+    g_skinMgr.SetSkinPath(Folder("c"));
+    CChooseDlg chooser(m_frame);
+    chooser.Show();
+    wxYield();
+    AtkObject* table = qmtest::FindRole(gtk_widget_get_accessible(chooser.GetHandle()), ATK_ROLE_TABLE);
+    ASSERT_NE(table, nullptr) << "no table among the chooser's accessible objects";
+    EXPECT_EQ(qmtest::NameOf(table), "Choose Skin");
+    EXPECT_EQ(qmtest::NameOf(atk_table_get_column_header(ATK_TABLE(table), 0)), "Choose Skin");
+    EXPECT_EQ(qmtest::TableRows(table),
+              (std::vector<std::vector<std::string>>{{"Skin A"}, {"Skin B"}, {"Skin C"}, {"Skin D"}, {"Skin E"}}));
+    EXPECT_TRUE(atk_table_is_row_selected(ATK_TABLE(table), 2));
+    EXPECT_EQ(atk_selection_get_selection_count(ATK_SELECTION(table)), 1);
+
+    ASSERT_TRUE(atk_table_add_row_selection(ATK_TABLE(table), 3));
+    EXPECT_EQ(Selected(chooser), 3);
+    EXPECT_EQ(m_spy.loads, std::vector<std::string>{Folder("d")}) << "a reader's pick applies the skin as a click does";
+    EXPECT_FALSE(atk_table_is_row_selected(ATK_TABLE(table), 2));
+    chooser.Hide();
 }
 
 TEST_F(SkinChooser, each_choice_applies_at_once_and_is_kept_for_the_next_start) {
