@@ -358,6 +358,7 @@ void CPropfileSet::RefreshLanguage() {
     m_profileList->Append(CustomWord() + "...");
     m_filling = false;
     if (m_grid) m_grid->RefreshLanguage();
+    if (m_grid) NameForReaders(m_grid->GetGrid(), LangString(kText_OptionGridName));
     const uint32_t captions[] = {kText_ProfileCaption, kText_VideoQualityCaption, kText_AudioQualityCaption,
                                  kText_OutputNameCaption};
     for (int index = 0; index < 4; ++index) m_captions[index]->SetLabel(LangString(captions[index]));
