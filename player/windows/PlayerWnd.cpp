@@ -123,6 +123,7 @@ void CPlayerWnd::RefreshLanguage() {
     NameForReaders(m_pause, LangDialog(kDialogText_Pause));
     NameForReaders(m_stop, LangDialog(kDialogText_Stop));
     NameForReaders(m_slider, LangString(kText_PlayerPosition));
+    NameForReaders(m_video, LangString(kText_Preview));
     m_snap->SetToolTip(ToWx(g_language.GetString(kText_SnapshotTip)));
     m_openSnap->SetToolTip(ToWx(g_language.GetString(kText_OpenSnapshotFolderTip)));
     Refresh();

@@ -17,15 +17,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A bundle of its own: the executable copied (the bundle is found from its real path), the rest
-# linked; settings and the job list then stay in this bundle.
+# A bundle of its own: the executable copied (the bundle is found from its real path), the
+# programs and resources beside it linked; settings and the job list then stay in this bundle.
 own=$scratch/Quillmark.app/Contents
 mkdir -p "$own/MacOS" "$own/Resources"
 cp "$bundle/MacOS/Quillmark" "$own/MacOS/"
 for path in "$bundle"/MacOS/*; do
   [[ $(basename "$path") == Quillmark ]] || ln -s "$path" "$own/MacOS/"
 done
-for path in "$bundle"/Resources/*; do ln -s "$path" "$own/Resources/"; done
+# Only what the application reads: a settings file linked from the build's bundle would be
+# written through.
+for name in lang skin profile icons shutter.aiff bg_about.png readme.htm; do
+  [[ -e $bundle/Resources/$name ]] && ln -s "$bundle/Resources/$name" "$own/Resources/"
+done
 cp "$bundle/Info.plist" "$own/"
 
 work=$scratch/clips
