@@ -173,7 +173,8 @@ def check_rows(all_nodes, files, faults):
     for name in files:
         rows = [n for n in all_nodes if n.getRoleName() in ROW_ROLES and (name in (n.name or "") or name in text_of(n))]
         if not rows:
-            faults.append("the listed file %r has no table row or cell a reader can reach" % name)
+            faults.append("the listed file %r has no table row or cell a reader can reach "
+                          "(the job list must read as a table: a row per job, a cell per column)" % name)
 
 
 def open_advanced_page(frame, faults):
@@ -203,7 +204,8 @@ def check_grid(frame, job_tables, faults):
         return None
 
     if not wait_for(grid, 5):
-        faults.append("with the Advanced page open, no option grid (a table with rows) can be reached")
+        faults.append("with the Advanced page open, no option grid can be reached "
+                      "(it must read as a table with rows, besides the job list)")
 
 
 def main():
