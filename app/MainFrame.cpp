@@ -13,6 +13,7 @@
 #include "profilepanel/PropfileSet.h"
 #include "settings/AppPref.h"
 #include "skin/AButton.h"
+#include "skin/Accessible.h"
 #include "skin/PictureFile.h"
 #include "skin/SkinItem.h"
 #include "skin/SkinMgr.h"
@@ -178,6 +179,7 @@ void CMainFrame::CreateChildren() {
     m_logWnd = new CLogWnd(this);
     m_infoDlg = new CInfoDlg(this);
     m_logButton = new AButton(this, kLogButtonId, wxDefaultPosition, wxSize(37, 20));
+    NameForReaders(m_logButton, LangString(kText_LogWindowTitle));
 }
 
 void CMainFrame::LoadIcons() {
@@ -365,6 +367,7 @@ void CMainFrame::RefreshLanguage() {
          std::initializer_list<CSkinPanel*>{m_mediaList, m_outputPanel, m_profilePanel, m_statusBar, m_player})
         if (panel) panel->RefreshLanguage();
     m_logButton->Show();
+    NameForReaders(m_logButton, LangString(kText_LogWindowTitle));
     if (m_infoDlg) m_infoDlg->RefreshLanguage();
     if (m_logWnd) m_logWnd->RefreshLanguage();
     // The language may pick another description of the skin, with other metrics.

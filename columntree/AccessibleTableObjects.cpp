@@ -2,6 +2,7 @@
 
 #include "columntree/AccessibleTable.h"
 #include "columntree/AccessibleTableSource.h"
+#include "skin/Accessible.h"
 
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
@@ -9,7 +10,6 @@
 #include <wx/window.h>
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 // GObject types written the C way: a table type deriving from the container accessible of the
@@ -425,42 +425,6 @@ void table_object_class_init(TableObjectClass* klass) {
     };
 }
 
-// --- Answering the toolkit for the window ---
-
-GQuark OwnerQuark() {
-    static const GQuark quark = g_quark_from_static_string("quillmark-accessible-table");
-    return quark;
-}
-
-using GetAccessibleFunction = AtkObject* (*)(GtkWidget*);
-
-/// The toolkit's own answer, per widget class whose answer was replaced.
-std::map<GType, GetAccessibleFunction>& OriginalAnswers() {
-    static std::map<GType, GetAccessibleFunction> answers;
-    return answers;
-}
-
-AtkObject* AnswerAccessible(GtkWidget* widget) {
-    if (auto* owner = static_cast<CAccessibleTable*>(g_object_get_qdata(G_OBJECT(widget), OwnerQuark())))
-        return owner->GetAccessible();
-    // A class made after the replacement inherited it: its parent's original answer is its own.
-    for (GType type = G_OBJECT_TYPE(widget); type != 0; type = g_type_parent(type)) {
-        const auto found = OriginalAnswers().find(type);
-        if (found != OriginalAnswers().end()) return found->second(widget);
-    }
-    return nullptr;
-}
-
-/// The toolkit keeps a widget's accessible object to itself and makes it from the widget's
-/// class: the class's answer is replaced by one that gives the table for the widgets that have
-/// one and the toolkit's own object for all others.
-void AnswerForWidget(GtkWidget* widget) {
-    GtkWidgetClass* klass = GTK_WIDGET_GET_CLASS(widget);
-    if (klass->get_accessible == AnswerAccessible) return;
-    OriginalAnswers()[G_OBJECT_TYPE(widget)] = klass->get_accessible;
-    klass->get_accessible = AnswerAccessible;
-}
-
 }  // namespace
 
 std::string AccessibleSpokenText(const std::string& text) {
@@ -480,8 +444,9 @@ bool AccessibleHasKeyboard(wxWindow* window) {
 void AnswerWithAccessibleTable(wxWindow* window, CAccessibleTable* table) {
     GtkWidget* widget = window->GetConnectWidget();
     if (!widget) return;
-    if (table) AnswerForWidget(widget);
-    g_object_set_qdata(G_OBJECT(widget), OwnerQuark(), table);
+    AnswerAccessibleWith(
+        widget, table ? [](void* owner) { return static_cast<CAccessibleTable*>(owner)->GetAccessible(); } : nullptr,
+        table);
 }
 
 AtkObject* NewAccessibleTableObject(wxWindow* window, CAccessibleTable* table) {

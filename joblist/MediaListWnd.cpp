@@ -19,6 +19,7 @@
 #include "settings/AppPref.h"
 #include "settings/OutputFolder.h"
 #include "skin/AButton.h"
+#include "skin/Accessible.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
 #include "text/Utils.h"
@@ -181,6 +182,7 @@ void CMediaListWnd::RefreshLanguage() {
     for (int column = 0; column < 5; ++column)
         m_list->SetColumnText(column, g_language.GetString(kColumnTitles[column]));
     m_list->SetAccessibleName(g_language.GetString(kText_JobListTable));
+    NameForReaders(m_list, LangString(kText_JobListTable));
     const std::pair<AButton*, wxString> labels[] = {
         {m_add, LangDialog(kDialogText_Add)},
         {m_remove, LangDialog(kDialogText_Remove)},

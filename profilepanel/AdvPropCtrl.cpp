@@ -6,6 +6,8 @@
 #include "profile/OptionGridRules.h"
 #include "profilepanel/CommentCtrl.h"
 #include "profilepanel/DRMListCtrl.h"
+#include "lang/LangText.h"
+#include "skin/Accessible.h"
 #include "skin/SkinColour.h"
 #include "skin/SkinMgr.h"
 #include "text/WxText.h"
@@ -94,6 +96,7 @@ void CAdvPropCtrl::RefreshLanguage() {
     m_grid->SetAccessibleName(g_language.GetString(kText_OptionGridTable));
     m_grid->RefreshProfileList(ProfileList());
     m_comment->RefreshLanguage();
+    NameForReaders(m_comment, LangString(kText_OptionHelpName));
 }
 
 void CAdvPropCtrl::SetEditLock(bool locked) { m_grid->SetEditLock(locked); }

@@ -2,6 +2,7 @@
 
 #include "lang/LangText.h"
 #include "settings/AppPref.h"
+#include "skin/Accessible.h"
 #include "text/WxText.h"
 
 #include <wx/button.h>
@@ -36,6 +37,7 @@ void CAdvancePanel::CreateChildren() {
     text.Replace("\\n", "\n");
     m_text = new wxStaticText(this, wxID_ANY, text);
     m_listBox = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(440, 250));
+    LabelFieldBy(m_listBox, m_text);
     m_selAll = new wxButton(this, ID_SEL_ALL, LangString(kText_SelectAll));
     m_unselAll = new wxButton(this, ID_UNSEL_ALL, LangString(kText_UnselectAll));
 }

@@ -10,6 +10,7 @@
 #include "profilepanel/FlyWord.h"
 #include "settings/AppPref.h"
 #include "skin/AButton.h"
+#include "skin/Accessible.h"
 #include "skin/SkinColour.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
@@ -357,9 +358,12 @@ void CPropfileSet::RefreshLanguage() {
     m_profileList->Append(CustomWord() + "...");
     m_filling = false;
     if (m_grid) m_grid->RefreshLanguage();
+    if (m_grid) NameForReaders(m_grid->GetGrid(), LangString(kText_OptionGridTable));
     const uint32_t captions[] = {kText_ProfileCaption, kText_VideoQualityCaption, kText_AudioQualityCaption,
                                  kText_OutputNameCaption};
     for (int index = 0; index < 4; ++index) m_captions[index]->SetLabel(LangString(captions[index]));
+    const wxWindow* fields[] = {m_profileList, m_videoQuality, m_audioQuality, m_outputName};
+    for (int index = 0; index < 4; ++index) LabelFieldBy(const_cast<wxWindow*>(fields[index]), m_captions[index]);
     m_advance->m_label = LangString(kText_AdvancedPage);
     m_general->m_label = LangString(kText_GeneralPage);
     PlaceChildren();

@@ -1,5 +1,6 @@
 #include "skin/AButton.h"
 
+#include "skin/Accessible.h"
 #include "skin/PictureFile.h"
 #include "skin/SkinColour.h"
 #include "skin/SkinInfo.h"
@@ -45,9 +46,11 @@ AButton::AButton(wxWindow* parent, wxWindowID id, const wxPoint& position, const
     : wxWindow(parent, id, position, size, 0, "panel") {
     m_faceSize = GetSize();
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    AttachButtonAccessible(this);
 }
 
 AButton::~AButton() {
+    DetachButtonAccessible(this);
     if (HasCapture()) ReleaseMouse();
 }
 
@@ -62,6 +65,8 @@ void AButton::Load2Button(const wxString& name, bool selected) {
     const wxString plain = folder + name + ".bmp";
     const wxString chosen = folder + name + "_sel.bmp";
     const wxString up = selected ? chosen : plain;
+    m_twoState = true;
+    m_selected = selected;
     SetImages(up, up, chosen, up, wxSize(0, 0));
 }
 
@@ -77,6 +82,7 @@ void AButton::SetImages(const wxString& up, const wxString& hover, const wxStrin
     m_focusColour = SkinColour(skin, "FocusColour", "Main", wxColour(59, 130, 246));
     m_disabledLabelColour = SkinColour(skin, "DisabledLabelColour", "Main", wxColour());
     if (m_images[STATE_UP].IsOk()) SetSize(m_images[STATE_UP].GetLogicalSize() + extra);
+    NoteButtonChanges(this);
     Refresh(false);
 }
 
@@ -88,6 +94,7 @@ bool AButton::Enable(bool enable) {
         m_pressed = false;
         if (HasCapture()) ReleaseMouse();
     }
+    NoteButtonChanges(this);
     Refresh(false);
     return true;
 }
@@ -151,6 +158,7 @@ void AButton::OnMouseEvent(wxMouseEvent& event) {
 }
 
 void AButton::OnPaint(wxPaintEvent&) {
+    NoteButtonChanges(this);  // a new caption is painted, so a reader hears it too
     wxAutoBufferedPaintDC dc(this);
     dc.SetBackground(wxBrush(GetParent() ? GetParent()->GetBackgroundColour() : GetBackgroundColour()));
     dc.Clear();

@@ -9,7 +9,7 @@
 /// An owner-drawn image button with four state images from the skin: up, hover, down and
 /// disabled. A release inside its face queues a button-clicked event to its parent. It takes
 /// the keyboard focus (Tab), shows it with a ring in the skin's colour and presses on Space or
-/// Return.
+/// Return. Screen readers read it as a push button named with its caption or tool tip.
 class AButton : public wxWindow {
 public:
     enum State { STATE_UP = 0, STATE_HOVER = 1, STATE_DOWN = 2, STATE_DISABLED = 3 };
@@ -36,6 +36,9 @@ public:
     bool IsButtonEnabled() const { return m_enabled; }
     int GetState() const { return m_state; }
     bool IsPressed() const { return m_pressed; }
+    /// A page button (two-state set, Load2Button), and whether its page is the one shown.
+    bool IsTwoState() const { return m_twoState; }
+    bool IsSelected() const { return m_selected; }
     wxSize GetFaceSize() const { return m_faceSize; }
     /// The picture of a state (STATE_UP ...), as loaded from the skin.
     const wxBitmap& GetImage(int state) const { return m_images[state]; }
@@ -60,6 +63,8 @@ private:
     wxSize m_extra{0, 0};
     bool m_enabled = true;
     bool m_pressed = false;
+    bool m_twoState = false;
+    bool m_selected = false;
     int m_state = STATE_UP;
     std::array<wxBitmap, 4> m_images;
     wxColour m_labelColour;

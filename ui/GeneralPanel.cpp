@@ -2,6 +2,7 @@
 
 #include "joblist/JobQueue.h"
 #include "lang/LangText.h"
+#include "skin/Accessible.h"
 #include "settings/AppPref.h"
 #include "text/WxText.h"
 
@@ -41,6 +42,7 @@ void CGeneralPanel::CreateChildren() {
     for (int count = 1; count <= 10; ++count) counts.Add(wxString::Format("%d", count));
     m_progressNum =
         new wxComboBox(this, ID_PROGRESS_NUM, wxEmptyString, wxDefaultPosition, wxDefaultSize, counts, wxCB_READONLY);
+    LabelFieldBy(m_progressNum, m_label);
     const wxString stored = ToWx(g_pref.GetString("ProgressNum", "Preferences", "2"));
     // A read-only box can only show one of its choices; anything else stays blank but counts.
     const int index = m_progressNum->FindString(stored, true);

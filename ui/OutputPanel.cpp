@@ -2,6 +2,7 @@
 
 #include "lang/LangText.h"
 #include "settings/OutputFolder.h"
+#include "skin/Accessible.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
 #include "text/WxText.h"
@@ -65,6 +66,7 @@ void COutputPanel::CreateChildren() {
     m_label = new wxStaticText(this, ID_OUTPUT_LABEL, LangDialog(kDialogText_Destination), wxPoint(0, 0));
     m_label->Hide();
     m_pathBox = new wxTextCtrl(this, ID_OUTPUT_PATH, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    LabelFieldBy(m_pathBox, m_label);
     m_browseButton =
         new wxButton(this, ID_OUTPUT_BROWSE, LangDialog(kDialogText_Browse), wxDefaultPosition, wxSize(120, -1));
     m_openButton =
@@ -122,6 +124,7 @@ void COutputPanel::RefreshLanguage() {
     m_openButton->SetLabel(LangDialog(kDialogText_OpenFolder));
     m_browseButton->SetLabel(LangDialog(kDialogText_Browse));
     m_label->SetLabel(LangDialog(kDialogText_Destination));
+    LabelFieldBy(m_pathBox, m_label);
     Refresh();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/SnapPanel.h"
 
 #include "lang/LangText.h"
+#include "skin/Accessible.h"
 #include "settings/AppPref.h"
 #include "settings/SnapFolder.h"
 #include "text/WxText.h"
@@ -38,6 +39,7 @@ void CSnapPanel::CreateChildren() {
     m_browseButton = new wxButton(this, ID_SNAP_BROWSE, LangString(kText_SnapshotBrowse));
     m_openButton = new wxButton(this, ID_SNAP_OPEN, LangDialog(kDialogText_OpenFolder));
     m_label = new wxStaticText(this, wxID_ANY, LangString(kText_SnapshotFolderLabel));
+    LabelFieldBy(m_pathBox, m_label);
 }
 
 void CSnapPanel::PlaceChildren() {

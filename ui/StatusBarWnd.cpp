@@ -1,5 +1,7 @@
 #include "ui/StatusBarWnd.h"
 
+#include "lang/LangText.h"
+#include "skin/Accessible.h"
 #include "skin/SkinMgr.h"
 #include "ui/DisplayText.h"
 
@@ -69,6 +71,7 @@ wxEND_EVENT_TABLE()
 CStatusBarWnd::CStatusBarWnd(wxWindow* parent) : CSkinPanel(parent, wxID_ANY) {
     CreateChildren();
     PlaceChildren();
+    NameForReaders(this, LangString(kText_ColumnStatus));
     g_skinMgr.AddItem(this);
 }
 
@@ -76,7 +79,10 @@ void CStatusBarWnd::PlaceChildren() { Refresh(); }
 
 bool CStatusBarWnd::LoadSkin(const std::string& skinFolder) { return CSkinPanel::LoadSkin(skinFolder); }
 
-void CStatusBarWnd::RefreshLanguage() { Refresh(); }
+void CStatusBarWnd::RefreshLanguage() {
+    NameForReaders(this, LangString(kText_ColumnStatus));
+    Refresh();
+}
 
 void CStatusBarWnd::DrawBackGround(wxDC* dc) {
     const wxBitmap* background = GetBackground();

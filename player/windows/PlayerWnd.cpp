@@ -3,6 +3,7 @@
 #include "joblist/FileNames.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListWnd.h"
+#include "lang/LangText.h"
 #include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "player/PlayerEngine.h"
@@ -11,6 +12,7 @@
 #include "settings/AppPref.h"
 #include "settings/SnapFolder.h"
 #include "skin/AButton.h"
+#include "skin/Accessible.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
 #include "text/WxText.h"
@@ -46,6 +48,12 @@ CPlayerWnd::CPlayerWnd(wxWindow* parent, wxWindowID id, CMediaListWnd* jobList)
     m_openSnap = button(ID_OPEN_SNAP);
     m_video = new SDLPanel(this, ID_VIDEO, wxDefaultPosition, wxSize(160, 120));
     m_slider = new wxSlider(this, ID_SLIDER, 0, 0, 10, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL);
+    // The slider counts hundredths of the file; a reader says the time instead.
+    DescribeSliderValue(m_slider, [this]() -> wxString {
+        const double length = m_player.IsPlaying() ? avp_get_length() : 0;
+        if (length <= 0) return wxString();
+        return PositionOfLengthText(static_cast<long>(length * m_slider->GetValue() / 100), static_cast<long>(length));
+    });
     m_shutter.Load(g_pref.GetAppBuddleDir() + "/shutter.aiff");
 
     Bind(wxEVT_BUTTON, &CPlayerWnd::OnBnClickedPlay, this, ID_PLAY);
@@ -111,6 +119,11 @@ void CPlayerWnd::OnSizeEvent(wxSizeEvent& event) {
 }
 
 void CPlayerWnd::RefreshLanguage() {
+    NameForReaders(m_play, LangString(kText_PlayerPlay));
+    NameForReaders(m_pause, LangDialog(kDialogText_Pause));
+    NameForReaders(m_stop, LangDialog(kDialogText_Stop));
+    NameForReaders(m_slider, LangString(kText_PlayerPosition));
+    NameForReaders(m_video, LangString(kText_Preview));
     m_snap->SetToolTip(ToWx(g_language.GetString(kText_SnapshotTip)));
     m_openSnap->SetToolTip(ToWx(g_language.GetString(kText_OpenSnapshotFolderTip)));
     Refresh();

@@ -5,6 +5,7 @@
 #include "player/PlayerEngine.h"
 #include "player/windows/SDLPanel.h"
 #include "skin/AButton.h"
+#include "skin/Accessible.h"
 #include "skin/PictureFile.h"
 #include "skin/SkinMgr.h"
 #include "skin/SkinPainter.h"
@@ -69,6 +70,10 @@ CTrimPanel::CTrimPanel(const MediaItemData* job, wxWindow* parent, int id)
     m_slider = new wxSlider(this, ID_SLIDER, 0, 0, std::max(1L, m_jobSeconds), wxDefaultPosition, wxDefaultSize,
                             wxSL_HORIZONTAL);
     m_sliderMax = m_slider->GetMax();
+    // The slider counts seconds; a reader says them as a time within the file's length.
+    DescribeSliderValue(m_slider, [this]() -> wxString {
+        return m_jobSeconds > 0 ? PositionOfLengthText(m_slider->GetValue(), m_jobSeconds) : wxString();
+    });
     m_timeLabel = ToWx(Utils::ToTime(0));
 
     Bind(wxEVT_BUTTON, &CTrimPanel::OnBnClickedPlay, this, ID_PLAY);
@@ -151,6 +156,10 @@ void CTrimPanel::OnSizeEvent(wxSizeEvent& event) {
 }
 
 void CTrimPanel::RefreshLanguage() {
+    NameForReaders(m_play, LangString(kText_PlayerPlay));
+    NameForReaders(m_pause, LangDialog(kDialogText_Pause));
+    NameForReaders(m_stop, LangDialog(kDialogText_Stop));
+    NameForReaders(m_slider, LangString(kText_PlayerPosition));
     m_previous->SetToolTip(LangString(kText_TrimBackTip));
     m_next->SetToolTip(LangString(kText_TrimForwardTip));
     m_setBegin->SetLabel(LangString(kText_TrimSetStart));

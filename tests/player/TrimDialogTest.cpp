@@ -28,6 +28,7 @@
 #include <wx/stattext.h>
 
 #include <SDL.h>
+#include <gtk/gtk.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -206,6 +207,34 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(TrimDialog, a_screen_reader_hears_named_buttons_and_the_position_as_a_time) {
+    CTrimDlg* dialog = Open(0, 0);
+    CTrimPanel* panel = dialog->GetPanel();
+    auto accessible = [](wxWindow* window) {
+        return gtk_widget_get_accessible(static_cast<GtkWidget*>(window->GetHandle()));
+    };
+    const std::pair<int, const char*> buttons[] = {
+        {CTrimPanel::ID_PLAY, "Play"}, {CTrimPanel::ID_PAUSE, "Pause"}, {CTrimPanel::ID_STOP, "Stop"},
+        {CTrimPanel::ID_PREVIOUS, "Back one second"}, {CTrimPanel::ID_NEXT, "Forward one second"}};
+    for (const auto& [id, name] : buttons) {
+        AtkObject* button = accessible(panel->FindWindow(id));
+        EXPECT_EQ(atk_object_get_role(button), ATK_ROLE_PUSH_BUTTON) << name;
+        EXPECT_STREQ(atk_object_get_name(button), name);
+    }
+    wxSlider* slider = panel->GetSlider();
+    slider->SetValue(3);
+    AtkObject* position = accessible(slider);
+    EXPECT_STREQ(atk_object_get_name(position), "Position");
+    ASSERT_TRUE(ATK_IS_VALUE(position));
+    gdouble value = 0;
+    gchar* text = nullptr;
+    atk_value_get_value_and_text(ATK_VALUE(position), &value, &text);
+    EXPECT_EQ(value, 3);
+    EXPECT_STREQ(text, "00:00:03 of 00:00:08") << "a time, not a share of the slider";
+    g_free(text);
+    dialog->Destroy();
+}
 
 TEST_F(TrimDialog, opens_on_the_jobs_part_with_the_markers_over_the_slider) {
     CTrimDlg* dialog = Open(0, 0);

@@ -18,7 +18,10 @@
 #include <wx/combobox.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
 
 #include <filesystem>
 
@@ -28,6 +31,29 @@ using qmtest::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
+
+AtkObject* AccessibleOf(wxWindow* window) {
+    return gtk_widget_get_accessible(static_cast<GtkWidget*>(window->GetHandle()));
+}
+
+std::string ReaderName(wxWindow* window) {
+    const gchar* name = atk_object_get_name(AccessibleOf(window));
+    return name ? name : "";
+}
+
+bool ReadsChecked(wxWindow* window) {
+    AtkStateSet* states = atk_object_ref_state_set(AccessibleOf(window));
+    const bool checked = atk_state_set_contains_state(states, ATK_STATE_CHECKED);
+    g_object_unref(states);
+    return checked;
+}
+
+template <class Control>
+Control* FirstChild(wxWindow* parent) {
+    for (wxWindow* child : parent->GetChildren())
+        if (auto* control = dynamic_cast<Control*>(child)) return control;
+    return nullptr;
+}
 
 /// A working directory of its own (config.ini and preferences.ini go there) with two profiles,
 /// the home folder inside it, the English texts and the default skin. The stand-ins for the
@@ -137,8 +163,30 @@ TEST_F(PropertyDialog, each_page_has_its_title_size_and_button_captions) {
             AButton* button = dialog.GetPageButton(page);
             EXPECT_EQ(button->GetSize(), wxSize(80, 60));
             EXPECT_EQ(FromWx(button->m_label), FromWx(LangString(buttonTexts[page])));
+            // A screen reader hears the page buttons as toggles, the shown page's one checked.
+            EXPECT_EQ(atk_object_get_role(AccessibleOf(button)), ATK_ROLE_TOGGLE_BUTTON) << page;
+            EXPECT_EQ(ReaderName(button), FromWx(LangString(buttonTexts[page])));
+            EXPECT_EQ(ReadsChecked(button), page == c.page) << page;
         }
     }
+}
+
+TEST_F(PropertyDialog, fields_read_as_their_labels) {
+    CPropertyDlg dialog(nullptr, CPropertyDlg::PAGE_GENERAL);
+    const std::pair<wxWindow*, uint32_t> fields[] = {
+        {FirstChild<wxComboBox>(dialog.GetGeneralPanel()), kText_ConversionCountLabel},
+        {FirstChild<wxTextCtrl>(dialog.GetSnapPanel()), kText_SnapshotFolderLabel},
+    };
+    for (const auto& [field, label] : fields) {
+        ASSERT_TRUE(field);
+        EXPECT_EQ(ReaderName(field), FromWx(LangString(label))) << "not the value " << FromWx(field->GetLabel());
+    }
+    wxCheckListBox* profiles = dialog.GetAdvancePanel()->GetListBox();
+    wxWindow* text = FirstChild<wxStaticText>(dialog.GetAdvancePanel());
+    ASSERT_TRUE(text);
+    wxString said = text->GetLabel();
+    said.Replace("\n", " ");  // one line, as a reader says it
+    EXPECT_EQ(ReaderName(profiles), FromWx(said));
 }
 
 TEST_F(PropertyDialog, an_empty_profile_choice_keeps_the_dialog_on_the_profile_page) {
