@@ -444,9 +444,8 @@ bool AccessibleHasKeyboard(wxWindow* window) {
 void AnswerWithAccessibleTable(wxWindow* window, CAccessibleTable* table) {
     GtkWidget* widget = window->GetConnectWidget();
     if (!widget) return;
-    AnswerAccessibleWith(
-        widget, table ? [](void* owner) { return static_cast<CAccessibleTable*>(owner)->GetAccessible(); } : nullptr,
-        table);
+    const AccessibleAnswer answer = [](void* owner) { return static_cast<CAccessibleTable*>(owner)->GetAccessible(); };
+    AnswerAccessibleWith(widget, table ? answer : nullptr, table);
 }
 
 AtkObject* NewAccessibleTableObject(wxWindow* window, CAccessibleTable* table) {
