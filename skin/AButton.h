@@ -37,7 +37,8 @@ public:
     int GetState() const { return m_state; }
     bool IsPressed() const { return m_pressed; }
     wxSize GetFaceSize() const { return m_faceSize; }
-    /// An enabled button takes the focus, from the keyboard too.
+    /// An enabled button takes the focus, from the keyboard too; one greyed while it has the
+    /// focus passes it to the next control.
     bool AcceptsFocus() const override { return m_enabled && IsShown(); }
     /// The ring drawn while the button has the focus ("FocusColour" of the skin's "Main").
     wxColour GetFocusColour() const { return m_focusColour; }

@@ -46,6 +46,8 @@ CPlayerWnd::CPlayerWnd(wxWindow* parent, wxWindowID id, CMediaListWnd* jobList)
     m_openSnap = button(ID_OPEN_SNAP);
     m_video = new SDLPanel(this, ID_VIDEO, wxDefaultPosition, wxSize(160, 120));
     m_slider = new wxSlider(this, ID_SLIDER, 0, 0, 10, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL);
+    // Tab follows the screen: the slider stands above the buttons.
+    m_slider->MoveBeforeInTabOrder(m_play);
     m_shutter.Load(g_pref.GetAppBuddleDir() + "/shutter.aiff");
 
     Bind(wxEVT_BUTTON, &CPlayerWnd::OnBnClickedPlay, this, ID_PLAY);

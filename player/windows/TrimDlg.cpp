@@ -68,6 +68,8 @@ CTrimPanel::CTrimPanel(const MediaItemData* job, wxWindow* parent, int id)
     // A slider needs a range that is not empty; a job without length keeps its markers hidden.
     m_slider = new wxSlider(this, ID_SLIDER, 0, 0, std::max(1L, m_jobSeconds), wxDefaultPosition, wxDefaultSize,
                             wxSL_HORIZONTAL);
+    // Tab follows the screen: the slider stands above the buttons.
+    m_slider->MoveBeforeInTabOrder(m_play);
     m_sliderMax = m_slider->GetMax();
     m_timeLabel = ToWx(Utils::ToTime(0));
 
@@ -381,8 +383,9 @@ CTrimDlg::CTrimDlg(long start, long duration, const MediaItemData* job, wxWindow
     m_panel = new CTrimPanel(job, this, CTrimPanel::ID_VIDEO);
     m_panel->SetTrimTimes(start, duration);
     m_reset = new wxButton(this, ID_RESET, LangString(kText_TrimReset));
-    m_ok = new wxButton(this, ID_OK, LangString(kText_Ok));
+    // Cancel stands left of OK, and Tab goes the same way.
     m_cancel = new wxButton(this, ID_CANCEL, LangString(kText_Cancel));
+    m_ok = new wxButton(this, ID_OK, LangString(kText_Ok));
     m_times = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
     ShowTimes();
 
