@@ -38,8 +38,9 @@ public:
     bool IsPressed() const { return m_pressed; }
     wxSize GetFaceSize() const { return m_faceSize; }
     /// An enabled button takes the focus, from the keyboard too; one greyed while it has the
-    /// focus passes it to the next control.
-    bool AcceptsFocus() const override { return m_enabled && IsShown(); }
+    /// focus passes it to the next control. The button keeps its place in the Tab order while
+    /// greyed (the toolkit fixes that order once), and is passed over there.
+    bool CanBeFocused() const override { return m_enabled && IsShown(); }
     /// The ring drawn while the button has the focus ("FocusColour" of the skin's "Main").
     wxColour GetFocusColour() const { return m_focusColour; }
 
