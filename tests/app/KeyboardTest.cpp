@@ -229,7 +229,7 @@ TEST_F(KeyboardTest, tab_visits_the_main_window_in_reading_order_and_skips_what_
         CDRMListCtrl* grid = profile->GetOptionGrid()->GetGrid();
         EXPECT_TRUE(Contains(advanced, grid->GetItemWindow())) << Describe(advanced);
         for (wxWindow* child : profile->GetOptionGrid()->GetChildren())
-            if (dynamic_cast<wxCommentCtrl*>(child)) EXPECT_FALSE(Contains(advanced, child));
+            EXPECT_FALSE(dynamic_cast<wxCommentCtrl*>(child) && Contains(advanced, child)) << Describe(child);
     }
 
     // Greyed buttons are passed over; one greyed while it has the focus hands it on.
