@@ -43,9 +43,8 @@
 // clang-format on
 #include <wx/utils.h>
 
-#include <gtk/gtk.h>
-
 #include <algorithm>
+#include <gtk/gtk.h>
 #include <iostream>
 
 namespace {

@@ -121,7 +121,10 @@ wxRect CColumnTreeItemWindow::GetFocusIndicatorRect() const {
     // Without a current row the arrows start at the first one, which therefore shows the focus.
     const int row = std::max(0, model.GetItemRow(model.GetCurrentItem()));
     const int rowHeight = m_owner->m_rowHeight;
-    return wxRect(0, row * rowHeight, std::max(m_owner->GetColumnsWidth(), client.x), rowHeight);
+    // Around the selection's own area, which stops short of the right edge in the Mac style.
+    const int width =
+        std::max(m_owner->GetColumnsWidth(), client.x) - (m_owner->m_macDrawingStyle ? kMacSelectionInset : 0);
+    return wxRect(0, row * rowHeight, width, rowHeight);
 }
 
 void CColumnTreeItemWindow::DrawFocusIndicator(wxDC& dc) {

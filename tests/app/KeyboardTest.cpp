@@ -30,11 +30,10 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include <gtk/gtk.h>
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <gtk/gtk.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,9 +208,9 @@ TEST_F(KeyboardTest, tab_visits_the_main_window_in_reading_order_and_skips_what_
         const std::vector<wxWindow*> chain = TabChain(rows);
         EXPECT_GE(chain.size(), 20u) << Describe(chain);
         ExpectScreenOrder(chain);
-        for (wxWindow* field : {static_cast<wxWindow*>(profile->GetProfileChoice()),
-                                static_cast<wxWindow*>(profile->GetOutputName()),
-                                static_cast<wxWindow*>(m_frame->GetOutputPanel()->GetPathBox())})
+        for (wxWindow* field :
+             {static_cast<wxWindow*>(profile->GetProfileChoice()), static_cast<wxWindow*>(profile->GetOutputName()),
+              static_cast<wxWindow*>(m_frame->GetOutputPanel()->GetPathBox())})
             EXPECT_TRUE(Contains(chain, field)) << Describe(field) << Describe(chain);
         for (const wxWindow* picture : pictures) EXPECT_FALSE(Contains(chain, picture)) << Describe(picture);
 
@@ -322,8 +321,8 @@ TEST_F(KeyboardTest, delete_removes_jobs_only_while_the_job_list_has_the_focus) 
 
     std::vector<AButton*> buttons;
     CollectButtons(list, buttons);
-    for (wxWindow* elsewhere : {static_cast<wxWindow*>(m_frame->GetOutputPanel()->GetPathBox()),
-                                static_cast<wxWindow*>(buttons.front())}) {
+    for (wxWindow* elsewhere :
+         {static_cast<wxWindow*>(m_frame->GetOutputPanel()->GetPathBox()), static_cast<wxWindow*>(buttons.front())}) {
         Focus(elsewhere);
         Press(WXK_DELETE);
         EXPECT_EQ(list->GetItemCount(), 2u) << Describe(elsewhere);
