@@ -478,6 +478,14 @@ wxString CTrimDlg::GetTimesText() const { return m_times ? m_times->GetLabel() :
 void CTrimDlg::OnCharHook(wxKeyEvent& event) {
     const bool modified = (event.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT | wxMOD_META | wxMOD_RAW_CONTROL)) != 0;
     const TrimKey key = TrimKeyFor(event.GetKeyCode(), modified);
+    // Space and Enter press the button that has the focus, as in every dialog: Enter on Cancel
+    // must not keep the part.
+    const wxWindow* focus = FindFocus();
+    if ((key == TrimKey::PlayPause || key == TrimKey::Confirm) && focus &&
+        (dynamic_cast<const wxButton*>(focus) || dynamic_cast<const AButton*>(focus))) {
+        event.Skip();
+        return;
+    }
     wxCommandEvent click;
     switch (key) {
     case TrimKey::None: event.Skip(); return;

@@ -355,3 +355,15 @@ TEST_F(KeyboardTest, the_job_list_shows_the_focus_with_and_without_a_current_row
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected.front(), list->GetListCtrl()->GetJobRows().at(1));
 }
+
+TEST_F(KeyboardTest, enter_in_the_trim_dialog_presses_the_focused_button) {
+    CTrimDlg* dialog = new CTrimDlg(0, 0, nullptr, m_frame);
+    dialog->Show();
+    Pump(300);
+    Focus(dialog->FindWindow(CTrimDlg::ID_CANCEL));
+    Press(WXK_RETURN);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetReturnCode(), CTrimDlg::ID_CANCEL) << "Enter on Cancel keeps nothing";
+    dialog->Destroy();
+    Pump(100);
+}
