@@ -232,11 +232,10 @@ TEST_F(KeyboardTest, tab_visits_the_main_window_in_reading_order_and_skips_what_
     }
 
     // Greyed buttons are passed over; one greyed while it has the focus hands it on.
-    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    AllButtonsEnabled enabled(list);
     std::vector<AButton*> buttons;
     CollectButtons(list, buttons);
     ASSERT_GE(buttons.size(), 3u);
-    for (AButton* button : buttons) button->Enable(true);
     buttons[1]->Enable(false);
     Focus(buttons[2]);
     ASSERT_EQ(wxWindow::FindFocus(), buttons[2]);
@@ -245,7 +244,6 @@ TEST_F(KeyboardTest, tab_visits_the_main_window_in_reading_order_and_skips_what_
     EXPECT_NE(wxWindow::FindFocus(), buttons[2]);
     EXPECT_NE(wxWindow::FindFocus(), nullptr);
     const std::vector<wxWindow*> chain = TabChain(rows);
-    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
     EXPECT_FALSE(Contains(chain, buttons[1])) << Describe(chain);
     EXPECT_FALSE(Contains(chain, buttons[2])) << Describe(chain);
     EXPECT_TRUE(Contains(chain, buttons[0])) << Describe(chain);
