@@ -5,6 +5,7 @@
 #include "app/InstanceAddress.h"
 #include "app/MainFrame.h"
 #include "app/SingleInstance.h"
+#include "joblist/MediaListCtrl.h"
 #include "joblist/MediaListWnd.h"
 #include "lang/ZemLanguage.h"
 #include "settings/AppPref.h"
@@ -84,6 +85,8 @@ bool CMainApp::OnInit() {
 
     CMainFrame* frame = new CMainFrame(ToWx(g_pref.GetDisplayName()));
     frame->Show(true);
+    // The keyboard starts on the job list, the window's main part.
+    frame->GetMediaList()->GetListCtrl()->SetFocus();
     if (!files.empty()) frame->GetMediaList()->AddFiles(files);
     m_instance->Listen(&CMainApp::TakeHandedOverFiles, [] { return GetMainFrm() && !GetMainFrm()->IsQuitting(); });
     return true;

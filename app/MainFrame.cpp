@@ -45,6 +45,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <gtk/gtk.h>
 #include <iostream>
 
 namespace {
@@ -68,6 +69,17 @@ wxString FillNumbers(wxString text, std::initializer_list<int> numbers) {
 }
 
 wxString AboutLabel() { return LangMenu(ID_ABOUT_LABEL) + ToWx(g_pref.GetDisplayName()); }
+
+/// True while the toolkit handles a press of the Delete key, that is when a menu command comes
+/// from its key rather than from a choice in the menu.
+bool HandlingDeleteKey() {
+    GdkEvent* event = gtk_get_current_event();
+    if (!event) return false;
+    guint key = 0;
+    const bool press = gdk_event_get_event_type(event) == GDK_KEY_PRESS && gdk_event_get_keyval(event, &key);
+    gdk_event_free(event);
+    return press && (key == GDK_KEY_Delete || key == GDK_KEY_KP_Delete);
+}
 
 }  // namespace
 
@@ -271,7 +283,9 @@ namespace {
 
 /// The keys of the menu commands, in the toolkit's accelerator notation. They are added to
 /// every language's labels. A key that a text field uses itself (Delete) reaches the field
-/// first: the toolkit offers it to the focused control before it looks at the menus.
+/// first: the toolkit offers it to the focused control before it looks at the menus. Delete
+/// removes jobs only where the job list has the focus, which handles the key itself; on other
+/// controls the menu's key does nothing.
 // clang-format off
 const std::pair<int, const char*> kAccelerators[] = {
     {ID_ADD, "Ctrl+O"},
@@ -559,7 +573,9 @@ void CMainFrame::OnJobCommand(wxCommandEvent& event) {
     wxCommandEvent forwarded(event);
     switch (MenuTextNumber(event.GetId())) {
     case ID_ADD: m_mediaList->OnBnClickedAdd(forwarded); break;
-    case ID_REMOVE: m_mediaList->OnBnClickedRemove(forwarded); break;
+    case ID_REMOVE:
+        if (!HandlingDeleteKey()) m_mediaList->OnBnClickedRemove(forwarded);
+        break;
     case ID_CLEAR: m_mediaList->OnBnClickedClear(forwarded); break;
     case ID_ENCODE: m_mediaList->OnBnClickedEncode(forwarded); break;
     case ID_STOP: m_mediaList->OnBnClickedStop(forwarded); break;

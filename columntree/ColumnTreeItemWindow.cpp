@@ -116,6 +116,38 @@ void CColumnTreeItemWindow::OnPaint(wxPaintEvent&) {
     for (int row = std::max(0, top / rowHeight); row <= lastRow; ++row)
         m_owner->DrawRow(dc, model.GetRowItem(static_cast<size_t>(row)),
                          wxRect(0, row * rowHeight, rowWidth, rowHeight));
+    DrawFocusIndicator(dc);
+}
+
+wxRect CColumnTreeItemWindow::GetFocusIndicatorRect() const {
+    if (!HasFocus()) return wxRect();
+    const CColumnTreeModel& model = m_owner->m_model;
+    const wxSize client = GetClientSize();
+    if (model.GetRowCount() == 0) return wxRect(CalcUnscrolledPosition(wxPoint(0, 0)), client);
+    // Without a current row the arrows start at the first one, which therefore shows the focus.
+    const int row = std::max(0, model.GetItemRow(model.GetCurrentItem()));
+    const int rowHeight = m_owner->m_rowHeight;
+    // Around the selection's own area, which stops short of the right edge in the Mac style.
+    const int width =
+        std::max(m_owner->GetColumnsWidth(), client.x) - (m_owner->m_macDrawingStyle ? kMacSelectionInset : 0);
+    return wxRect(0, row * rowHeight, width, rowHeight);
+}
+
+void CColumnTreeItemWindow::DrawFocusIndicator(wxDC& dc) {
+    const wxRect rect = GetFocusIndicatorRect();
+    if (rect.IsEmpty()) return;
+    // In the row's own text colour, which every skin sets apart from the row's background.
+    const CColumnTreeModel& model = m_owner->m_model;
+    const CColumnTreeItem current = model.GetCurrentItem();
+    const bool selected = current.IsOk() && model.IsSelected(current) && model.GetItemRow(current) >= 0;
+    const CColumnTreeCtrl::Colours& colours = m_owner->m_colours;
+    const wxColour& set = selected ? colours.selectionText : colours.text;
+    const wxColour colour =
+        set.IsOk() ? set
+                   : wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_LISTBOXTEXT);
+    dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SHORT_DASH));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(rect);
 }
 
 void CColumnTreeItemWindow::PaintRow(wxDC& dc, const CColumnTreeItem& item, const wxRect& rowRect) {
@@ -183,9 +215,6 @@ void CColumnTreeItemWindow::PaintRow(wxDC& dc, const CColumnTreeItem& item, cons
         images->Draw(CColumnTreeCtrl::MARKER_IMAGE, dc, rowRect.x, rowRect.y + (rowRect.height - height) / 2,
                      wxIMAGELIST_DRAW_TRANSPARENT);
     }
-
-    if (focused && model.HasMultipleSelection() && item == model.GetCurrentItem())
-        renderer.DrawFocusRect(this, dc, backgroundRect, 0);
 }
 
 void CColumnTreeItemWindow::DrawButton(wxDC& dc, const CColumnTreeItem& item, const wxRect& area, bool selected) {
@@ -378,7 +407,8 @@ void CColumnTreeItemWindow::OnKeyDown(wxKeyEvent& event) {
 }
 
 void CColumnTreeItemWindow::OnFocusChange(wxFocusEvent& event) {
-    // Selected rows look different with and without the focus.
+    // Selected rows look different with and without the focus, which also shows on the
+    // current row.
     Refresh();
     event.Skip();
 }

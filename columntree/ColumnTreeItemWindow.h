@@ -23,8 +23,11 @@ public:
     bool IsLayoutStale() const { return m_layoutStale; }
     /// Scrolls as little as needed to show the row entirely.
     void ScrollToRow(int row);
-    /// Draws one row: background, expand button, texts, marker image, focus.
+    /// Draws one row: background, expand button, texts, marker image.
     void PaintRow(wxDC& dc, const CColumnTreeItem& item, const wxRect& rowRect);
+    /// Where the focus shows while the rows have it, in unscrolled coordinates: the current
+    /// row, else the first row, else the whole window; empty without the focus.
+    wxRect GetFocusIndicatorRect() const;
 
     /// Every change of what the rows show repaints them: screen readers hear of it too.
     void SetAccessibleTable(CAccessibleTable* table) { m_accessibleTable = table; }
@@ -41,6 +44,7 @@ private:
     void DrawButton(wxDC& dc, const CColumnTreeItem& item, const wxRect& area, bool selected);
     void DrawCellText(wxDC& dc, const wxString& text, int left, int right, int top, int alignment);
     int RowsPerPage() const;
+    void DrawFocusIndicator(wxDC& dc);
 
     void ToggleExpanded(const CColumnTreeItem& item);
     void SelectionChangedByUser(bool changed, const CColumnTreeItem& item, int column, const wxPoint& point);

@@ -130,8 +130,9 @@ void CMediaListWnd::CreateChildren() {
     m_remove = button(ID_REMOVE_BUTTON);
     m_clear = button(ID_CLEAR_BUTTON);
     m_encode = button(ID_ENCODE_BUTTON);
-    m_trim = button(ID_TRIM_BUTTON);
+    // Created in the order they stand on the screen, which is the order Tab visits them in.
     m_stop = button(ID_STOP_BUTTON);
+    m_trim = button(ID_TRIM_BUTTON);
     m_list = new CMediaListCtrl(this, ID_LIST, wxPoint(1, 78), wxSize(100, 100));
     const int widths[] = {178, 80, 70, 80, 132};
     for (int column = 0; column < 5; ++column)

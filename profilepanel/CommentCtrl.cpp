@@ -16,6 +16,8 @@
 wxCommentCtrl::wxCommentCtrl(wxWindow* parent, wxWindowID id)
     : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, "commentctrl") {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Text to read beside the grid, which keeps the focus while the selected row's help shows.
+    SetCanFocus(false);
     LoadSkin(g_skinMgr.GetSkinPath());
     Bind(wxEVT_PAINT, &wxCommentCtrl::OnPaint, this);
     for (const wxEventTypeTag<wxMouseEvent>& type :

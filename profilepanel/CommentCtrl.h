@@ -14,6 +14,8 @@ class wxCommentCtrl : public wxWindow {
 public:
     wxCommentCtrl(wxWindow* parent, wxWindowID id = wxID_ANY);
 
+    bool AcceptsFocus() const override { return false; }
+
     void SetComment(const std::string& title, const std::string& comment);
     const std::string& GetTitle() const { return m_title; }
     const std::string& GetComment() const { return m_comment; }

@@ -80,8 +80,9 @@ void CPropfileSet::CreateChildren() {
     m_general = new AButton(this, ID_GENERAL, wxPoint(0, 0), wxSize(112, 30));
     m_advance = new AButton(this, ID_ADVANCE, wxPoint(0, 0), wxSize(112, 30));
     m_profileList = new wxChoice(this, ID_PROFILE_LIST);
-    m_audioQuality = new wxChoice(this, ID_AUDIO_QUALITY);
+    // Video above audio, on the screen and for Tab.
     m_videoQuality = new wxChoice(this, ID_VIDEO_QUALITY);
+    m_audioQuality = new wxChoice(this, ID_AUDIO_QUALITY);
     m_outputName = new wxTextCtrl(this, ID_OUTPUT_NAME);
     for (int index = 0; index < 4; ++index) {
         m_captions[index] = new wxFlyWord(this, wxID_ANY, wxEmptyString);

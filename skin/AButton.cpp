@@ -90,9 +90,13 @@ bool AButton::Enable(bool enable) {
     if (enable == m_enabled) return true;
     m_enabled = enable;
     m_state = enable ? STATE_UP : STATE_DISABLED;
+    // The toolkit's own Tab and clicks skip a greyed button too.
+    SetCanFocus(enable);
     if (!enable) {
         m_pressed = false;
         if (HasCapture()) ReleaseMouse();
+        // The focus would stay on a button that ignores keys: it goes on as Tab would take it.
+        if (HasFocus()) Navigate(wxNavigationKeyEvent::IsForward);
     }
     NoteButtonChanges(this);
     Refresh(false);

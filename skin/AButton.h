@@ -42,8 +42,10 @@ public:
     wxSize GetFaceSize() const { return m_faceSize; }
     /// The picture of a state (STATE_UP ...), as loaded from the skin.
     const wxBitmap& GetImage(int state) const { return m_images[state]; }
-    /// An enabled button takes the focus, from the keyboard too.
-    bool AcceptsFocus() const override { return m_enabled && IsShown(); }
+    /// An enabled button takes the focus, from the keyboard too; one greyed while it has the
+    /// focus passes it to the next control. The button keeps its place in the Tab order while
+    /// greyed (the toolkit fixes that order once), and is passed over there.
+    bool CanBeFocused() const override { return m_enabled && IsShown(); }
     /// The ring drawn while the button has the focus ("FocusColour" of the skin's "Main").
     wxColour GetFocusColour() const { return m_focusColour; }
 

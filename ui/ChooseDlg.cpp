@@ -37,6 +37,8 @@ wxString Text(uint32_t id, const char* english) {
 // clang-format off
 wxBEGIN_EVENT_TABLE(CChooseDlg, wxDialog)
     EVT_LIST_ITEM_SELECTED(CChooseDlg::ID_SKIN_LIST, CChooseDlg::OnSelected)
+    // The list takes Enter for itself (and a double click): both mean OK, as elsewhere in the dialog.
+    EVT_LIST_ITEM_ACTIVATED(CChooseDlg::ID_SKIN_LIST, CChooseDlg::OnActivated)
     EVT_BUTTON(CChooseDlg::ID_CANCEL, CChooseDlg::OnCancel)
     EVT_BUTTON(CChooseDlg::ID_OK, CChooseDlg::OnOK)
     EVT_CLOSE(CChooseDlg::OnClose)
@@ -73,8 +75,9 @@ void CChooseDlg::CreateChildren() {
         m_list->Bind(type, changed);
     rows->Bind(wxEVT_SET_FOCUS, changed);
     rows->Bind(wxEVT_KILL_FOCUS, changed);
-    m_cancel = new wxButton(this, ID_CANCEL, LangString(kText_Cancel));
+    // OK stands left of Cancel, and Tab goes the same way.
     m_ok = new wxButton(this, ID_OK, LangString(kText_Ok));
+    m_cancel = new wxButton(this, ID_CANCEL, LangString(kText_Cancel));
     m_previewBox = new wxStaticBox(this, wxID_ANY, Text(kText_Preview, "Preview"));
     m_preview = new wxStaticBitmap(this, wxID_ANY, wxBitmap());
     SetEscapeId(ID_CANCEL);
@@ -196,6 +199,11 @@ void CChooseDlg::OnOK(wxCommandEvent&) {
         EndModal(wxID_OK);
     else
         Hide();
+}
+
+void CChooseDlg::OnActivated(wxListEvent&) {
+    wxCommandEvent ok(wxEVT_BUTTON, ID_OK);
+    OnOK(ok);
 }
 
 void CChooseDlg::OnCancel(wxCommandEvent&) { Cancel(); }

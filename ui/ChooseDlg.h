@@ -48,6 +48,7 @@ private:
     void PlaceChildren();
     void OnSelected(wxListEvent& event);
     void OnOK(wxCommandEvent& event);
+    void OnActivated(wxListEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void Cancel();

@@ -2,6 +2,7 @@
 
 #include "base/Trim.h"
 #include "lang/LangText.h"
+#include "ui/CloseOnEscape.h"
 #include "ui/DisplayText.h"
 
 #include <wx/dcclient.h>
@@ -70,6 +71,7 @@ CInfoDlg::CInfoDlg(wxWindow* parent)
     m_text->SetFont(wxFont(wxFontInfo(m_text->GetFont().GetPointSize()).Family(wxFONTFAMILY_TELETYPE)));
     PlaceControls();
     CentreOnScreen();
+    CloseOnEscape(this);
     // Not skipped: the dialog's own sizing would stretch the text box over the margins.
     Bind(wxEVT_SIZE, [this](wxSizeEvent&) { PlaceControls(); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {

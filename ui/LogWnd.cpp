@@ -3,6 +3,7 @@
 #include "joblist/RunLog.h"
 #include "lang/LangText.h"
 #include "settings/WholeFile.h"
+#include "ui/CloseOnEscape.h"
 #include "ui/DisplayText.h"
 
 #include <wx/button.h>
@@ -43,6 +44,7 @@ CLogWnd::CLogWnd(wxWindow* parent)
     RefreshLanguage();
     UpdateAllJobsBox();
     CentreOnScreen();
+    CloseOnEscape(this);
 }
 
 CLogWnd::~CLogWnd() = default;

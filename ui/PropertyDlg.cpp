@@ -78,10 +78,7 @@ void CPropertyDlg::CreateChildren() {
         LoadSkinBitmap(g_skinMgr.GetSkinPath() + "/preferences-bg.bmp", wxBITMAP_TYPE_BMP, GetContentScaleFactor());
     m_header = new wxStaticBitmap(this, wxID_ANY, header);
 
-    m_generalPanel = new CGeneralPanel(this, m_isEncoding);
-    m_snapPanel = new CSnapPanel(this);
-    m_advancePanel = new CAdvancePanel(this);
-
+    // The page buttons stand above the pages: created first, they come first for Tab.
     const int ids[3] = {ID_GENERAL, ID_SNAP, ID_ADVANCE};
     for (int page = 0; page < 3; ++page) {
         AButton* button = new AButton(this, ids[page], wxPoint(0, 0), wxSize(80, 60));
@@ -90,6 +87,11 @@ void CPropertyDlg::CreateChildren() {
         button->m_labelAlignment = kLabelAlignment;
         m_pageButtons[page] = button;
     }
+
+    m_generalPanel = new CGeneralPanel(this, m_isEncoding);
+    m_snapPanel = new CSnapPanel(this);
+    m_advancePanel = new CAdvancePanel(this);
+
     m_separator = new wxStaticLine(this, wxID_ANY, wxPoint(0, kHeaderHeight), wxSize(800, 1));
 }
 

@@ -69,6 +69,8 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 CStatusBarWnd::CStatusBarWnd(wxWindow* parent) : CSkinPanel(parent, wxID_ANY) {
+    // Only a line of text: neither Tab nor a click stops here.
+    m_container.DisableSelfFocus();
     CreateChildren();
     PlaceChildren();
     NameForReaders(this, LangString(kText_ColumnStatus));

@@ -15,7 +15,10 @@ wxBEGIN_EVENT_TABLE(CTitleBar, CSkinPanel)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-CTitleBar::CTitleBar(wxWindow* parent) : CSkinPanel(parent, wxID_ANY) { g_skinMgr.AddItem(this); }
+CTitleBar::CTitleBar(wxWindow* parent) : CSkinPanel(parent, wxID_ANY) {
+    m_container.DisableSelfFocus();  // artwork only
+    g_skinMgr.AddItem(this);
+}
 
 bool CTitleBar::LoadSkin(const std::string& skinFolder) { return CSkinPanel::LoadSkin(skinFolder); }
 

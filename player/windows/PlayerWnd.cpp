@@ -54,6 +54,8 @@ CPlayerWnd::CPlayerWnd(wxWindow* parent, wxWindowID id, CMediaListWnd* jobList)
         if (length <= 0) return wxString();
         return PositionOfLengthText(static_cast<long>(length * m_slider->GetValue() / 100), static_cast<long>(length));
     });
+    // Tab follows the screen: the slider stands above the buttons.
+    m_slider->MoveBeforeInTabOrder(m_play);
     m_shutter.Load(g_pref.GetAppBuddleDir() + "/shutter.aiff");
 
     Bind(wxEVT_BUTTON, &CPlayerWnd::OnBnClickedPlay, this, ID_PLAY);

@@ -13,6 +13,8 @@ SDLPanel::SDLPanel(wxWindow* parent, wxWindowID id, const wxPoint& position, con
     : wxPanel(parent, id, position, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
     SetBackgroundColour(*wxBLACK);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Only a picture: neither Tab nor a click stops here.
+    m_container.DisableSelfFocus();
     Bind(wxEVT_PAINT, &SDLPanel::OnPaint, this);
     Bind(wxEVT_REFRESH_FRAME, &SDLPanel::OnRefreshFrame, this);
 }

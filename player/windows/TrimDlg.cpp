@@ -69,6 +69,8 @@ CTrimPanel::CTrimPanel(const MediaItemData* job, wxWindow* parent, int id)
     // A slider needs a range that is not empty; a job without length keeps its markers hidden.
     m_slider = new wxSlider(this, ID_SLIDER, 0, 0, std::max(1L, m_jobSeconds), wxDefaultPosition, wxDefaultSize,
                             wxSL_HORIZONTAL);
+    // Tab follows the screen: the slider stands above the buttons.
+    m_slider->MoveBeforeInTabOrder(m_play);
     m_sliderMax = m_slider->GetMax();
     // The slider counts seconds; a reader says them as a time within the file's length.
     DescribeSliderValue(m_slider, [this]() -> wxString {
@@ -388,8 +390,9 @@ CTrimDlg::CTrimDlg(long start, long duration, const MediaItemData* job, wxWindow
     m_panel = new CTrimPanel(job, this, CTrimPanel::ID_VIDEO);
     m_panel->SetTrimTimes(start, duration);
     m_reset = new wxButton(this, ID_RESET, LangString(kText_TrimReset));
-    m_ok = new wxButton(this, ID_OK, LangString(kText_Ok));
+    // Cancel stands left of OK, and Tab goes the same way.
     m_cancel = new wxButton(this, ID_CANCEL, LangString(kText_Cancel));
+    m_ok = new wxButton(this, ID_OK, LangString(kText_Ok));
     m_times = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
     ShowTimes();
 
@@ -482,6 +485,14 @@ wxString CTrimDlg::GetTimesText() const { return m_times ? m_times->GetLabel() :
 void CTrimDlg::OnCharHook(wxKeyEvent& event) {
     const bool modified = (event.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT | wxMOD_META | wxMOD_RAW_CONTROL)) != 0;
     const TrimKey key = TrimKeyFor(event.GetKeyCode(), modified);
+    // Space and Enter press the button that has the focus, as in every dialog: Enter on Cancel
+    // must not keep the part.
+    const wxWindow* focus = FindFocus();
+    if ((key == TrimKey::PlayPause || key == TrimKey::Confirm) && focus &&
+        (dynamic_cast<const wxButton*>(focus) || dynamic_cast<const AButton*>(focus))) {
+        event.Skip();
+        return;
+    }
     wxCommandEvent click;
     switch (key) {
     case TrimKey::None: event.Skip(); return;

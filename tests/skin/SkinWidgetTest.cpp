@@ -312,8 +312,8 @@ TEST(ImageButton, the_keyboard_reaches_enabled_buttons_and_passes_disabled_ones)
     disabled->Enable(false);
     host.frame->Show();
     for (int round = 0; round < 50 && !host.frame->IsShownOnScreen(); ++round) wxYield();
-    EXPECT_TRUE(enabled->AcceptsFocusFromKeyboard());
-    EXPECT_FALSE(disabled->AcceptsFocusFromKeyboard());
+    EXPECT_TRUE(enabled->CanAcceptFocusFromKeyboard());
+    EXPECT_FALSE(disabled->CanAcceptFocusFromKeyboard());
     before->SetFocus();
     before->Navigate(wxNavigationKeyEvent::IsForward);
     for (int round = 0; round < 10; ++round) wxYield();
