@@ -179,7 +179,7 @@ void CAccessibleTable::Update() {
 
     // The focus follows the current row, so that arrowing through the rows speaks each one.
     const bool focusMoved = now.focusedKey != m_told.focusedKey || (now.focusedRow < 0) != (m_told.focusedRow < 0);
-    const void* focusedBefore = m_told.focusedKey;
+    const uint64_t focusedBefore = m_told.focusedKey;
     m_told = std::move(now);
     if (!focusMoved) return;
     for (int row = 0; row < newRows && focusedBefore; ++row) {

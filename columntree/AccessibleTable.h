@@ -2,6 +2,7 @@
 
 #include <wx/event.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -53,7 +54,7 @@ public:
 
 private:
     struct RowState {
-        const void* key = nullptr;
+        uint64_t key = 0;
         std::vector<std::string> texts;
         bool selected = false;
         bool expandable = false;
@@ -64,7 +65,7 @@ private:
         std::vector<RowState> rows;
         /// The current row while the window has the focus, else -1.
         int focusedRow = -1;
-        const void* focusedKey = nullptr;
+        uint64_t focusedKey = 0;
     };
 
     State Read() const;

@@ -2,6 +2,7 @@
 
 #include <wx/gdicmn.h>
 
+#include <cstdint>
 #include <string>
 
 /// What a window that draws a table (or a tree of rows with columns) tells screen readers.
@@ -16,7 +17,7 @@ public:
     virtual int GetRowCount() const = 0;
     virtual int GetColumnCount() const = 0;
     /// Tells the rows apart, so that a row keeps its cells when rows above it come and go.
-    virtual const void* GetRowKey(int row) const = 0;
+    virtual uint64_t GetRowKey(int row) const = 0;
     virtual std::string GetColumnTitle(int column) const = 0;
     /// The cell's text as it is shown, whole (not cut to the column's width).
     virtual std::string GetCellText(int row, int column) const = 0;

@@ -110,7 +110,7 @@ public:
     std::vector<CColumnTreeItem> GetSelections() const { return m_model.GetSelections(); }
     CColumnTreeItem GetSelection() const { return m_model.GetSelection(); }
     CColumnTreeItem GetCurrentItem() const { return m_model.GetCurrentItem(); }
-    const void* GetItemKey(const CColumnTreeItem& item) const { return m_model.GetItemKey(item); }
+    uint64_t GetItemKey(const CColumnTreeItem& item) const { return m_model.GetItemKey(item); }
 
     // --- Rows and geometry ---
 

@@ -21,6 +21,8 @@ struct CColumnTreeNode {
     bool selected = false;
     int row = -1;
     unsigned rowGeneration = 0;
+    /// Never shared with another item of the model, not even one made after this one died.
+    uint64_t key = 0;
 
     ~CColumnTreeNode() {
         // Children go first, deepest first, and every item's data before the item itself.
@@ -51,6 +53,11 @@ CColumnTreeNode* CColumnTreeModel::Resolve(const CColumnTreeItem& item) const {
     return node.get();
 }
 
+uint64_t CColumnTreeModel::GetItemKey(const CColumnTreeItem& item) const {
+    const CColumnTreeNode* node = Resolve(item);
+    return node ? node->key : 0;
+}
+
 CColumnTreeItem CColumnTreeModel::HandleOf(CColumnTreeNode* node) const {
     if (!node) return CColumnTreeItem();
     if (!node->parent) return CColumnTreeItem(m_root);
@@ -79,6 +86,7 @@ CColumnTreeItem CColumnTreeModel::AppendItem(const CColumnTreeItem& parent, cons
     if (!parentNode) return CColumnTreeItem();
     auto node = std::make_shared<CColumnTreeNode>();
     node->owner = this;
+    node->key = ++m_lastKey;
     node->parent = parentNode;
     node->indexInParent = parentNode->children.size();
     node->depth = parentNode->depth + 1;

@@ -123,8 +123,9 @@ public:
     int GetItemRow(const CColumnTreeItem& item) const;
     /// Indent level of the item as shown: 0 for the first shown level.
     int GetItemLevel(const CColumnTreeItem& item) const;
-    /// Tells live items apart (null for no item); a deleted item's key may come back for a new one.
-    const void* GetItemKey(const CColumnTreeItem& item) const { return Resolve(item); }
+    /// Tells items apart (0 for no item); no two items of the model ever share a key, so a new
+    /// item is not taken for a deleted one that happened to live at the same address.
+    uint64_t GetItemKey(const CColumnTreeItem& item) const;
 
     // --- Selection ---
 
@@ -168,6 +169,7 @@ private:
     bool SelectRows(int fromRow, int toRow, bool keepOthers);
 
     std::shared_ptr<CColumnTreeNode> m_root;
+    uint64_t m_lastKey = 0;
     bool m_rootHidden = false;
     bool m_multiple = false;
     size_t m_selectedCount = 0;

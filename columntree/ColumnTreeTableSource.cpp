@@ -17,7 +17,7 @@ int CColumnTreeTableSource::GetRowCount() const { return static_cast<int>(m_tree
 
 int CColumnTreeTableSource::GetColumnCount() const { return static_cast<int>(m_tree.GetColumnCount()); }
 
-const void* CColumnTreeTableSource::GetRowKey(int row) const { return m_tree.GetItemKey(Item(row)); }
+uint64_t CColumnTreeTableSource::GetRowKey(int row) const { return m_tree.GetItemKey(Item(row)); }
 
 std::string CColumnTreeTableSource::GetColumnTitle(int column) const {
     return column < 0 ? std::string() : m_tree.GetColumnText(static_cast<size_t>(column));

@@ -22,9 +22,9 @@ int CSkinListTableSource::GetRowCount() const { return m_list.GetItemCount(); }
 
 int CSkinListTableSource::GetColumnCount() const { return m_list.GetColumnCount(); }
 
-const void* CSkinListTableSource::GetRowKey(int row) const {
+uint64_t CSkinListTableSource::GetRowKey(int row) const {
     // A row's data is the index of its skin, which no other row shares.
-    return reinterpret_cast<const void*>(static_cast<uintptr_t>(m_list.GetItemData(row)) + 1);
+    return static_cast<uint64_t>(m_list.GetItemData(row)) + 1;
 }
 
 std::string CSkinListTableSource::GetColumnTitle(int column) const {

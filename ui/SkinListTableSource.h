@@ -15,7 +15,7 @@ public:
     std::string GetTableName() const override;
     int GetRowCount() const override;
     int GetColumnCount() const override;
-    const void* GetRowKey(int row) const override;
+    uint64_t GetRowKey(int row) const override;
     std::string GetColumnTitle(int column) const override;
     std::string GetCellText(int row, int column) const override;
     wxRect GetCellScreenRect(int row, int column) const override;
