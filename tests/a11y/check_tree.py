@@ -10,6 +10,7 @@ Run with Debian's /usr/bin/python3 (pyatspi) on the bus the application reports 
 import sys
 import time
 
+import os
 import pyatspi
 
 JOB_BUTTONS = ["Add", "Remove", "Clear", "Encode", "Trim", "Stop"]
@@ -171,7 +172,9 @@ def check_fields(all_nodes, faults):
 
 def check_rows(all_nodes, files, faults):
     for name in files:
-        rows = [n for n in all_nodes if n.getRoleName() in ROW_ROLES and (name in (n.name or "") or name in text_of(n))]
+        # The list shows a file by its name without the extension.
+        shown = os.path.splitext(name)[0]
+        rows = [n for n in all_nodes if n.getRoleName() in ROW_ROLES and (shown in (n.name or "") or shown in text_of(n))]
         if not rows:
             faults.append("the listed file %r has no table row or cell a reader can reach "
                           "(the job list must read as a table: a row per job, a cell per column)" % name)
