@@ -11,6 +11,8 @@
 #include <wx/log.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+
 namespace {
 
 /// Black or white, whichever reads better on the lower part of the face, where labels go:
@@ -26,6 +28,33 @@ wxColour LabelColourFor(const wxBitmap& bitmap) {
             luminance += 0.299 * image.GetRed(x, y) + 0.587 * image.GetGreen(x, y) + 0.114 * image.GetBlue(x, y);
     }
     return count && luminance / count < 128 ? *wxWHITE : wxColour(30, 30, 30);
+}
+
+/// `face` widened to `width`: the column a quarter in from each side is repeated, half of the
+/// room on each side, so that rounded corners and a centred icon keep their pixels.
+wxBitmap Widened(const wxBitmap& face, int width) {
+    if (!face.IsOk() || face.GetWidth() >= width || face.GetWidth() < 4) return face;
+    const wxImage source = face.ConvertToImage();
+    const int w = source.GetWidth(), h = source.GetHeight();
+    const int added = width - w, leftAdded = added / 2;
+    const int leftColumn = w / 4, rightColumn = w - 1 - w / 4;
+    wxImage widened(width, h);
+    for (int x = 0; x < width; ++x) {
+        int from;
+        if (x <= leftColumn)
+            from = x;
+        else if (x <= leftColumn + leftAdded)
+            from = leftColumn;
+        else if (x - leftAdded < rightColumn)
+            from = x - leftAdded;
+        else if (x - added < rightColumn)
+            from = rightColumn;
+        else
+            from = x - added;
+        for (int y = 0; y < h; ++y)
+            widened.SetRGB(x, y, source.GetRed(from, y), source.GetGreen(from, y), source.GetBlue(from, y));
+    }
+    return wxBitmap(widened);
 }
 
 }  // namespace
@@ -68,16 +97,42 @@ void AButton::Load2Button(const wxString& name, bool selected) {
 void AButton::SetImages(const wxString& up, const wxString& hover, const wxString& down, const wxString& disabled,
                         const wxSize& extra) {
     // A skin without one of these files shows nothing there, without a message.
-    const wxString files[4] = {up, hover, down, disabled};
-    for (int state = 0; state < 4; ++state) m_images[state] = LoadBitmapFile(FromWx(files[state]), wxBITMAP_TYPE_BMP);
+    m_files = {up, hover, down, disabled};
+    for (int state = 0; state < 4; ++state)
+        m_images[state] = Widened(LoadBitmapFile(FromWx(m_files[state]), wxBITMAP_TYPE_BMP), m_leastWidth);
     m_extra = extra;
     m_labelColour = LabelColourFor(m_images[STATE_UP]);
     const CSkinInfo skin(g_skinMgr.GetSkinPath());
     m_focusColour = SkinColour(skin, "FocusColour", "Main", wxColour(59, 130, 246));
     m_disabledLabelColour = SkinColour(skin, "DisabledLabelColour", "Main", wxColour());
-    if (m_images[STATE_UP].IsOk())
-        SetSize(m_images[STATE_UP].GetWidth() + extra.x, m_images[STATE_UP].GetHeight() + extra.y);
+    if (m_images[STATE_UP].IsOk()) {
+        const wxSize size(m_images[STATE_UP].GetWidth() + extra.x, m_images[STATE_UP].GetHeight() + extra.y);
+        SetMinSize(size);  // a sizer holding the button gives it the whole face
+        SetSize(size);
+    }
     Refresh(false);
+}
+
+void AButton::SetLeastWidth(int width) {
+    if (width == m_leastWidth) return;
+    m_leastWidth = width;
+    if (!m_files[STATE_UP].empty()) SetImages(m_files[0], m_files[1], m_files[2], m_files[3], m_extra);
+    m_faceSize.x = std::max(m_faceSize.x, width);  // the widened face takes clicks all over
+}
+
+wxFont AButton::LabelFont() {
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetPointSize(11);
+    return font;
+}
+
+int AButton::GetLabelRoom() const {
+    if (m_label.empty()) return 0;
+    // Measured through the window, which knows the desktop's font scaling before it is shown.
+    const wxFont font = LabelFont();
+    int width = 0, height = 0;
+    GetTextExtent(m_label, &width, &height, nullptr, nullptr, &font);
+    return width + 16;
 }
 
 bool AButton::Enable(bool enable) {
@@ -163,8 +218,7 @@ void AButton::OnPaint(wxPaintEvent&) {
         dc.DrawRoundedRectangle(1, 1, client.x - 2, client.y - 2, 4);
     }
     if (m_label.empty()) return;
-    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    font.SetPointSize(11);
+    wxFont font = LabelFont();
     dc.SetFont(font);
     wxColour colour = m_labelColour;
     if (!m_enabled)

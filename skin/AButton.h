@@ -41,6 +41,14 @@ public:
     bool AcceptsFocus() const override { return m_enabled && IsShown(); }
     /// The ring drawn while the button has the focus ("FocusColour" of the skin's "Main").
     wxColour GetFocusColour() const { return m_focusColour; }
+    /// The font labels are drawn in: the desktop's, at the size the skins are drawn for, which
+    /// grows with the desktop's font scaling.
+    static wxFont LabelFont();
+    /// The width the label needs, with a margin at each side.
+    int GetLabelRoom() const;
+    /// Faces narrower than `width` are widened to it: the columns between their frame and their
+    /// middle are repeated, so the frame and an icon in the middle stay as drawn. 0 keeps them.
+    void SetLeastWidth(int width);
 
     wxString m_label;
     int m_labelAlignment = 0;
@@ -56,6 +64,8 @@ private:
 
     wxSize m_faceSize;
     wxSize m_extra{0, 0};
+    int m_leastWidth = 0;
+    std::array<wxString, 4> m_files;
     bool m_enabled = true;
     bool m_pressed = false;
     int m_state = STATE_UP;

@@ -34,15 +34,6 @@ constexpr double kSecondTolerance = 0.001;
 /// A marker image of the skin, or an empty bitmap when the skin has none that loads.
 wxBitmap LoadMarker(const std::string& path) { return LoadBitmapFile(path, wxBITMAP_TYPE_PNG); }
 
-/// Black or white, whichever reads better on the middle of the panel's background.
-wxColour TextColourOn(const wxBitmap* background) {
-    if (!background || !background->IsOk()) return *wxBLACK;
-    const wxImage image = background->ConvertToImage();
-    const int x = image.GetWidth() / 2, y = image.GetHeight() / 2;
-    const double luminance = 0.299 * image.GetRed(x, y) + 0.587 * image.GetGreen(x, y) + 0.114 * image.GetBlue(x, y);
-    return luminance < 128 ? *wxWHITE : wxColour(20, 20, 20);
-}
-
 }  // namespace
 
 // ---- the panel ----------------------------------------------------------------------------------
@@ -191,7 +182,7 @@ void CTrimPanel::DrawBackGround(wxDC* dc) {
     if (!end.IsEmpty()) dc->DrawBitmap(m_endMarker, end.x, end.y, true);
 
     dc->SetFont(GetFont());
-    dc->SetTextForeground(TextColourOn(GetBackground()));
+    dc->SetTextForeground(GetTextColour());
     const wxSize text = dc->GetTextExtent(m_timeLabel);
     const wxRect slider = m_slider->GetRect();
     dc->DrawText(m_timeLabel, slider.x + slider.width / 2 - text.x / 2, BandTop(m_slider) - kMarkerRise - text.y);
