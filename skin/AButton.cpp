@@ -132,7 +132,7 @@ int AButton::GetLabelRoom() const {
     const wxFont font = LabelFont();
     int width = 0, height = 0;
     GetTextExtent(m_label, &width, &height, nullptr, nullptr, &font);
-    return width + 16;
+    return width + 6;  // the label is drawn smaller when it has less than 2 pixels at each side
 }
 
 bool AButton::Enable(bool enable) {

@@ -94,9 +94,10 @@ void COutputPanel::PlaceChildren() {
 
     const int x = m_leftMargin + labelWidth + m_leftMargin - 2;
     const int top = RowTop();
-    // The buttons keep their usual widths unless their captions need more.
-    m_browseButton->SetSize(std::max(120, m_browseButton->GetBestSize().x), -1);
-    m_openButton->SetSize(std::max(80, m_openButton->GetBestSize().x), -1);
+    // The buttons keep their usual widths unless their captions need more (the theme's buttons
+    // have about 10 pixels of frame and padding at each side of the caption).
+    for (const auto& [button, usual] : {std::pair<wxButton*, int>{m_browseButton, 120}, {m_openButton, 80}})
+        button->SetSize(std::max(usual, button->GetTextExtent(button->GetLabel()).x + 24), -1);
     const int browseWidth = m_browseButton->GetSize().x;
     const int openWidth = m_openButton->GetSize().x;
     // Two gaps in the row (path box | browse | open), so the open button ends at the right

@@ -190,8 +190,11 @@ protected:
                     << parent->GetClientSize().y;
                 EXPECT_GE(size.y, best.y) << name << " is cut at the bottom";
                 EXPECT_GE(size.y, child->GetCharHeight()) << name << " is lower than its text";
-                if (!wxDynamicCast(child, wxTextCtrl) && !wxDynamicCast(child, wxChoice) &&
-                    !child->HasFlag(wxST_NO_AUTORESIZE)) {
+                if (wxDynamicCast(child, wxButton)) {
+                    // The theme's buttons take about 10 pixels of frame and padding at each side.
+                    EXPECT_GE(size.x, child->GetTextExtent(child->GetLabel()).x + 20) << name << " is cut at the side";
+                } else if (!wxDynamicCast(child, wxTextCtrl) && !wxDynamicCast(child, wxChoice) &&
+                           !child->HasFlag(wxST_NO_AUTORESIZE)) {
                     EXPECT_GE(size.x, best.x) << name << " is cut at the side";
                 }
                 placed.push_back(child);
