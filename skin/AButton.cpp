@@ -30,9 +30,9 @@ wxColour LabelColourFor(const wxBitmap& bitmap) {
     return count && luminance / count < 128 ? *wxWHITE : wxColour(30, 30, 30);
 }
 
-/// `face` widened to `width`: the column a quarter in from each side is repeated, half of the
-/// room on each side, so that rounded corners and a centred icon keep their pixels.
-wxBitmap Widened(const wxBitmap& face, int width) {
+}  // namespace
+
+wxBitmap AButton::WidenFace(const wxBitmap& face, int width) {
     if (!face.IsOk() || face.GetWidth() >= width || face.GetWidth() < 4) return face;
     const wxImage source = face.ConvertToImage();
     const int w = source.GetWidth(), h = source.GetHeight();
@@ -56,8 +56,6 @@ wxBitmap Widened(const wxBitmap& face, int width) {
     }
     return wxBitmap(widened);
 }
-
-}  // namespace
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(AButton, wxWindow)
@@ -99,7 +97,7 @@ void AButton::SetImages(const wxString& up, const wxString& hover, const wxStrin
     // A skin without one of these files shows nothing there, without a message.
     m_files = {up, hover, down, disabled};
     for (int state = 0; state < 4; ++state)
-        m_images[state] = Widened(LoadBitmapFile(FromWx(m_files[state]), wxBITMAP_TYPE_BMP), m_leastWidth);
+        m_images[state] = WidenFace(LoadBitmapFile(FromWx(m_files[state]), wxBITMAP_TYPE_BMP), m_leastWidth);
     m_extra = extra;
     m_labelColour = LabelColourFor(m_images[STATE_UP]);
     const CSkinInfo skin(g_skinMgr.GetSkinPath());

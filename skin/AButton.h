@@ -49,6 +49,9 @@ public:
     /// Faces narrower than `width` are widened to it: the columns between their frame and their
     /// middle are repeated, so the frame and an icon in the middle stay as drawn. 0 keeps them.
     void SetLeastWidth(int width);
+    /// `face` widened to `width`: the column a quarter in from each side is repeated, half of the
+    /// room on each side, so that rounded corners and a centred icon keep their pixels.
+    static wxBitmap WidenFace(const wxBitmap& face, int width);
 
     wxString m_label;
     int m_labelAlignment = 0;
