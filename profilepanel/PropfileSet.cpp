@@ -104,8 +104,12 @@ void CPropfileSet::PlaceChildren() {
     const int W = client.x;
     const int Hb = m_general->GetSize().y;
     const int width = std::max(40, W - 2 * kMargin);
-    // The page buttons are as wide as their captions need in this desktop's font.
-    for (AButton* button : {m_general, m_advance}) button->SetLeastWidth(button->GetLabelRoom());
+    // The page buttons' plates hold their captions in this desktop's font, with the room around
+    // them the skins draw for (about 12 pixels at the sides, 4 above and below).
+    for (AButton* button : {m_general, m_advance}) {
+        const wxSize caption = button->GetLabelExtent();
+        button->SetLeastSize(button->m_label.empty() ? wxSize() : caption + wxSize(24, 8));
+    }
     m_general->Move(0, 0);
     m_advance->Move(W - m_advance->GetSize().x, 0);
     const std::pair<wxWindow*, int> rows[] = {

@@ -32,10 +32,12 @@ wxColour LabelColourFor(const wxBitmap& bitmap) {
 
 }  // namespace
 
-wxBitmap AButton::WidenFace(const wxBitmap& face, int width) {
-    if (!face.IsOk() || face.GetWidth() >= width || face.GetWidth() < 4) return face;
-    const wxImage source = face.ConvertToImage();
+namespace {
+
+/// `source` with `width` columns: the column a quarter in from each side repeated.
+wxImage WidenColumns(const wxImage& source, int width) {
     const int w = source.GetWidth(), h = source.GetHeight();
+    if (w < 4 || w >= width) return source;
     const int added = width - w, leftAdded = added / 2;
     const int leftColumn = w / 4, rightColumn = w - 1 - w / 4;
     wxImage widened(width, h);
@@ -54,7 +56,17 @@ wxBitmap AButton::WidenFace(const wxBitmap& face, int width) {
         for (int y = 0; y < h; ++y)
             widened.SetRGB(x, y, source.GetRed(from, y), source.GetGreen(from, y), source.GetBlue(from, y));
     }
-    return wxBitmap(widened);
+    return widened;
+}
+
+}  // namespace
+
+wxBitmap AButton::WidenFace(const wxBitmap& face, const wxSize& size) {
+    if (!face.IsOk() || (face.GetWidth() >= size.x && face.GetHeight() >= size.y)) return face;
+    wxImage image = WidenColumns(face.ConvertToImage(), size.x);
+    // Rows as columns of the image turned on its side.
+    if (image.GetHeight() < size.y) image = WidenColumns(image.Rotate90(true), size.y).Rotate90(false);
+    return wxBitmap(image);
 }
 
 // clang-format off
@@ -97,7 +109,7 @@ void AButton::SetImages(const wxString& up, const wxString& hover, const wxStrin
     // A skin without one of these files shows nothing there, without a message.
     m_files = {up, hover, down, disabled};
     for (int state = 0; state < 4; ++state)
-        m_images[state] = WidenFace(LoadBitmapFile(FromWx(m_files[state]), wxBITMAP_TYPE_BMP), m_leastWidth);
+        m_images[state] = WidenFace(LoadBitmapFile(FromWx(m_files[state]), wxBITMAP_TYPE_BMP), m_leastSize);
     m_extra = extra;
     m_labelColour = LabelColourFor(m_images[STATE_UP]);
     const CSkinInfo skin(g_skinMgr.GetSkinPath());
@@ -111,11 +123,12 @@ void AButton::SetImages(const wxString& up, const wxString& hover, const wxStrin
     Refresh(false);
 }
 
-void AButton::SetLeastWidth(int width) {
-    if (width == m_leastWidth) return;
-    m_leastWidth = width;
+void AButton::SetLeastSize(const wxSize& size) {
+    if (size == m_leastSize) return;
+    m_leastSize = size;
     if (!m_files[STATE_UP].empty()) SetImages(m_files[0], m_files[1], m_files[2], m_files[3], m_extra);
-    m_faceSize.x = std::max(m_faceSize.x, width);  // the widened face takes clicks all over
+    // The grown face takes clicks all over.
+    m_faceSize = wxSize(std::max(m_faceSize.x, size.x), std::max(m_faceSize.y, size.y));
 }
 
 wxFont AButton::LabelFont() {
@@ -124,13 +137,12 @@ wxFont AButton::LabelFont() {
     return font;
 }
 
-int AButton::GetLabelRoom() const {
-    if (m_label.empty()) return 0;
+wxSize AButton::GetLabelExtent() const {
     // Measured through the window, which knows the desktop's font scaling before it is shown.
     const wxFont font = LabelFont();
     int width = 0, height = 0;
     GetTextExtent(m_label, &width, &height, nullptr, nullptr, &font);
-    return width + 6;  // the label is drawn smaller when it has less than 2 pixels at each side
+    return wxSize(width, height);
 }
 
 bool AButton::Enable(bool enable) {

@@ -377,7 +377,7 @@ TEST(ImageButton, a_face_widened_for_its_caption_keeps_its_frame_and_middle) {
     EXPECT_EQ(button->GetSize(), wxSize(36, 10));
     EXPECT_EQ(button->GetMinSize(), wxSize(36, 10)) << "a sizer keeps the whole face";
     // The frame columns stay at the ends and the mark in the middle; the plain columns repeat.
-    const wxImage widened = AButton::WidenFace(wxBitmap(face), 36).ConvertToImage();
+    const wxImage widened = AButton::WidenFace(wxBitmap(face), wxSize(36, 0)).ConvertToImage();
     ASSERT_EQ(widened.GetWidth(), 36);
     auto red = [&widened](int x) { return static_cast<int>(widened.GetRed(x, 5)); };
     EXPECT_EQ(red(0), 10);
