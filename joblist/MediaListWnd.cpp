@@ -223,11 +223,14 @@ void CMediaListWnd::AdjustWidth() {
     int bases[] = {178, 80, 70, 80, 130};
     // No column is narrower than its title in this desktop's font (the title has 6 pixels of
     // room at each side), so large fonts and long words show whole titles.
+    // The same for a duration, which always has its eight characters.
     const wxWindow* header = m_list->GetHeaderWindow();
+    const wxWindow* rows = m_list->GetItemWindow();
     int total = 0;
     for (int column = 0; column < 5; ++column) {
         if (header)
             bases[column] = std::max(bases[column], header->GetTextExtent(ToWx(m_list->GetColumnText(column))).x + 16);
+        if (column == 1 && rows) bases[column] = std::max(bases[column], rows->GetTextExtent("00:00:00").x + 16);
         total += bases[column];
     }
     const int share = (width - total) / 5;

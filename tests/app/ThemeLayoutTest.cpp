@@ -296,6 +296,9 @@ TEST_F(ThemeLayoutTest, every_text_fits_its_control) {
             EXPECT_GE(list->GetColumnWidth(column), list->GetHeaderWindow()->GetTextExtent(title).x + 12)
                 << "column \"" << title << "\" is cut, " << where;
         }
+        // A file's duration (cells have 4 pixels of room at each side).
+        EXPECT_GE(list->GetColumnWidth(1), list->GetItemWindow()->GetTextExtent("00:00:00").x + 8)
+            << "durations are cut, " << where;
         {
             CTrimDlg trim(0, 0, nullptr, frame);
             ShowSettled(&trim);
