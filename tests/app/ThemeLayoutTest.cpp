@@ -193,8 +193,10 @@ protected:
                 if (wxDynamicCast(child, wxButton)) {
                     // The theme's buttons take about 10 pixels of frame and padding at each side.
                     EXPECT_GE(size.x, child->GetTextExtent(child->GetLabel()).x + 20) << name << " is cut at the side";
-                } else if (!wxDynamicCast(child, wxTextCtrl) && !wxDynamicCast(child, wxChoice) &&
-                           !child->HasFlag(wxST_NO_AUTORESIZE)) {
+                } else if (wxDynamicCast(child, wxStaticText) && child->HasFlag(wxST_NO_AUTORESIZE)) {
+                    // A line of a fixed width, which the text must still fit.
+                    EXPECT_GE(size.x, child->GetTextExtent(child->GetLabel()).x) << name << " is cut at the side";
+                } else if (!wxDynamicCast(child, wxTextCtrl) && !wxDynamicCast(child, wxChoice)) {
                     EXPECT_GE(size.x, best.x) << name << " is cut at the side";
                 }
                 placed.push_back(child);
