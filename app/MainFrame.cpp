@@ -231,6 +231,9 @@ void CMainFrame::ReadMetrics() {
     if (m_profilePanel) {
         const wxSize least = m_profilePanel->GetLeastSize();
         m_metrics.playerWidth = std::max(m_metrics.playerWidth, least.x);
+        if (m_mediaList)
+            m_metrics.width = std::max(m_metrics.width, 2 * m_metrics.border + m_mediaList->GetLeastWidth() +
+                                                            m_metrics.middleX + m_metrics.playerWidth);
         // The window's size counts its menu bar, which is only measured once shown.
         const int menuBar = IsShown() ? GetSize().y - GetClientSize().y : 0;
         m_metrics.height = std::max(m_metrics.height, menuBar + m_metrics.top + least.y + m_metrics.middleY +

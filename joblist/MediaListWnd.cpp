@@ -164,6 +164,14 @@ void CMediaListWnd::PlaceChildren() {
     AdjustWidth();
 }
 
+int CMediaListWnd::GetLeastWidth() const {
+    if (!m_list) return 0;
+    int width = m_leftMargin + m_rightMargin + 4 * m_buttonSpacing + 20;  // 20: the gap between the groups
+    for (const AButton* button : {m_add, m_remove, m_clear, m_encode, m_stop, m_trim})
+        width += std::max(button->GetSize().x, button->GetLabelRoom());
+    return width;
+}
+
 bool CMediaListWnd::LoadSkin(const std::string& skinFolder) {
     const bool loaded = CSkinPanel::LoadSkin(skinFolder);
     const wxSize extra(m_skinInfo.GetInt("BtnExtraWidth", "MediaList"), 0);

@@ -5,6 +5,7 @@
 #include "columntree/ColumnTreeCtrl.h"
 #include "joblist/MediaListCtrl.h"
 #include "joblist/MediaListWnd.h"
+#include "lang/ZemLanguage.h"
 #include "player/windows/TrimDlg.h"
 #include "profilepanel/PropfileSet.h"
 #include "settings/AppPref.h"
@@ -120,6 +121,12 @@ double TextContrast(const wxImage& image, const wxRect& rect) {
     return best;
 }
 
+/// The text a control shows: an image button's caption, else its label.
+std::string Caption(wxWindow* window) {
+    auto* button = dynamic_cast<AButton*>(window);
+    return (button ? button->m_label : window->GetLabel()).ToStdString();
+}
+
 /// Greyed captions are held to less, as the skins' own check holds them: they name what cannot
 /// be done now.
 bool Greyed(wxWindow* window) {
@@ -207,7 +214,7 @@ protected:
         for (size_t a = 0; a < placed.size(); ++a)
             for (size_t b = a + 1; b < placed.size(); ++b)
                 EXPECT_FALSE(placed[a]->GetRect().Intersects(placed[b]->GetRect()))
-                    << where << ": \"" << placed[a]->GetLabel() << "\" overlaps \"" << placed[b]->GetLabel() << "\"";
+                    << where << ": \"" << Caption(placed[a]) << "\" overlaps \"" << Caption(placed[b]) << "\"";
     }
 
     qmtest::TestBundle m_bundle;
@@ -282,11 +289,19 @@ TEST_F(ThemeLayoutTest, trim_and_preferences_texts_read_on_the_skin_in_every_ski
 }
 
 TEST_F(ThemeLayoutTest, every_text_fits_its_control) {
-    for (const char* skin : kSkins) {
+    // Every skin in English, and every language (whose words may be longer) in the usual skin.
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (const char* skin : kSkins) cases.emplace_back(skin, "English");
+    for (const char* language :
+         {"Deutsch", "Español", "Français", "Italiano", "Português", "Русский", "日本語", "简体中文"})
+        cases.emplace_back("default", language);
+    for (const auto& [skin, language] : cases) {
         UseSkin(skin);
+        ASSERT_TRUE(g_language.SetLanguage(language));
+        ASSERT_NE(g_language.GetLanguage().find(language), std::string::npos) << language;
         auto* frame = new CMainFrame("Quillmark");
         ShowSettled(frame);
-        const std::string where = std::string(skin) + " under " + Environment();
+        const std::string where = skin + ", " + language + ", under " + Environment();
         ExpectTextsFit(frame, "main window, " + where);
         CStatusBarWnd* status = frame->GetStatusWnd();
         EXPECT_GE(status->GetSize().y, status->GetCharHeight() + 2) << "status bar, " << where;
