@@ -135,15 +135,19 @@ CMainFrame::CMainFrame(const wxString& title)
     m_logWnd->SetRunLog(&m_mediaList->GetRunLog());
     m_skinInfo.SetLanguage(&g_language);
     m_skinInfo.Load(g_skinMgr.GetSkinPath());
-    ReadMetrics();
     m_logButton->LoadButtonSkin("log");
     LoadBackdrop();
     LoadIcons();
     BuildMenuBar();
+    ReadMetrics();  // after the menu bar, whose height the window's least size includes
     PlaceChildren();
     SetSize(m_metrics.width, m_metrics.height);
     PlaceOnScreen(m_metrics.width, m_metrics.height);
     SetMinSize(wxSize(m_metrics.width, m_metrics.height));
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) CallAfter([this] { FitToFont(); });
+    });
     m_frameSkin = std::make_unique<FrameSkin>(*this);
     g_skinMgr.AddItem(m_frameSkin.get());
     // Links of the about dialog open through the same opener as the Help menu.
@@ -234,8 +238,33 @@ void CMainFrame::ReadMetrics() {
     m_metrics.marginRight = m_skinInfo.GetInt("MarginRight", section);
     m_metrics.width = m_skinInfo.GetInt("Width", section);
     m_metrics.height = m_skinInfo.GetInt("Height", section);
+    // Panels holding text are never smaller than this desktop's font needs (large fonts grow
+    // them); the skin's sizes are the least.
+    if (m_statusBar) m_metrics.status = std::max(m_metrics.status, m_statusBar->GetLeastHeight());
+    if (m_outputPanel) m_metrics.output = std::max(m_metrics.output, m_outputPanel->GetLeastHeight());
+    if (m_profilePanel) {
+        const wxSize least = m_profilePanel->GetLeastSize();
+        m_metrics.playerWidth = std::max(m_metrics.playerWidth, least.x);
+        if (m_mediaList)
+            m_metrics.width = std::max(m_metrics.width, 2 * m_metrics.border + m_mediaList->GetLeastWidth() +
+                                                            m_metrics.middleX + m_metrics.playerWidth);
+        // The window's size counts its menu bar, which is only measured once shown.
+        const int menuBar = IsShown() ? GetSize().y - GetClientSize().y : 0;
+        m_metrics.height = std::max(m_metrics.height, menuBar + m_metrics.top + least.y + m_metrics.middleY +
+                                                          m_metrics.playerHeight + m_metrics.bottom);
+    }
     const wxRect screen = wxDisplay(0u).GetClientArea();
     m_metrics = SaneMainMetrics(m_metrics, screen.width, screen.height);
+}
+
+void CMainFrame::FitToFont() {
+    m_profilePanel->PlaceChildren();
+    ReadMetrics();
+    SetMinSize(wxSize(m_metrics.width, m_metrics.height));
+    const wxSize size = GetSize();
+    if (size.x < m_metrics.width || size.y < m_metrics.height)
+        SetSize(std::max(size.x, m_metrics.width), std::max(size.y, m_metrics.height));
+    PlaceChildren();
 }
 
 void CMainFrame::PlaceChildren() {

@@ -86,6 +86,9 @@ public:
 
 private:
     void ReadMetrics();
+    /// Once shown, when the toolkit's controls and menu bar have their real sizes: the least
+    /// window size again, and a window smaller than it grows.
+    void FitToFont();
     void LoadBackdrop();
     /// The application icon in every size the bundle holds, for the window manager and task bar.
     void LoadIcons();

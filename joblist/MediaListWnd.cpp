@@ -153,15 +153,25 @@ void CMediaListWnd::PlaceChildren() {
     if (!m_list) return;
     const wxSize client = GetClientSize();
     const int spacing = m_buttonSpacing;
+    // Buttons whose captions need more room than their faces (large fonts, long words) widen.
+    for (AButton* button : {m_add, m_remove, m_clear, m_encode, m_stop, m_trim})
+        button->SetLeastWidth(button->GetLabelRoom());
     m_add->Move(m_leftMargin, 1);
     m_remove->Move(m_add->GetPosition().x + m_add->GetSize().x + spacing, 1);
     m_clear->Move(m_remove->GetPosition().x + m_remove->GetSize().x + spacing, 1);
-    const int encodeWidth = m_encode->GetSize().x;
-    m_trim->Move(client.x - m_rightMargin - encodeWidth, 1);
-    m_stop->Move(client.x - m_rightMargin - 2 * encodeWidth - spacing, 1);
-    m_encode->Move(m_stop->GetPosition().x - m_stop->GetSize().x - spacing, 1);
+    m_trim->Move(client.x - m_rightMargin - m_trim->GetSize().x, 1);
+    m_stop->Move(m_trim->GetPosition().x - spacing - m_stop->GetSize().x, 1);
+    m_encode->Move(m_stop->GetPosition().x - spacing - m_encode->GetSize().x, 1);
     m_list->SetSize(1, 78, std::max(0, client.x - 2), std::max(0, client.y - 79));
     AdjustWidth();
+}
+
+int CMediaListWnd::GetLeastWidth() const {
+    if (!m_list) return 0;
+    int width = m_leftMargin + m_rightMargin + 4 * m_buttonSpacing + 20;  // 20: the gap between the groups
+    for (const AButton* button : {m_add, m_remove, m_clear, m_encode, m_stop, m_trim})
+        width += std::max(button->GetSize().x, button->GetLabelRoom());
+    return width;
 }
 
 bool CMediaListWnd::LoadSkin(const std::string& skinFolder) {
@@ -222,8 +232,20 @@ void CMediaListWnd::AdjustWidth() {
     // The columns share the width the rows have, so that no sideways scrolling is needed.
     const int width = m_list->GetItemWindow()->GetClientSize().x;
     // The status column holds a percentage with the time left ("27%  0:15 left").
-    const int bases[] = {178, 80, 70, 80, 130};
-    const int share = (width - 538) / 5;
+    int bases[] = {178, 80, 70, 80, 130};
+    // No column is narrower than its title in this desktop's font (the title has 6 pixels of
+    // room at each side), so large fonts and long words show whole titles.
+    // The same for a duration, which always has its eight characters.
+    const wxWindow* header = m_list->GetHeaderWindow();
+    const wxWindow* rows = m_list->GetItemWindow();
+    int total = 0;
+    for (int column = 0; column < 5; ++column) {
+        if (header)
+            bases[column] = std::max(bases[column], header->GetTextExtent(ToWx(m_list->GetColumnText(column))).x + 16);
+        if (column == 1 && rows) bases[column] = std::max(bases[column], rows->GetTextExtent("00:00:00").x + 16);
+        total += bases[column];
+    }
+    const int share = (width - total) / 5;
     for (int column = 0; column < 5; ++column) m_list->SetColumnWidth(column, std::max(30, share + bases[column]));
 }
 
@@ -941,5 +963,6 @@ void CMediaListWnd::SetButtonStateImage(bool active) {
                              wxSize(m_skinInfo.GetInt("BtnExtraWidth", "MediaList"), 0));
     m_encode->m_label = active ? LangDialog(kDialogText_Pause) : LangDialog(kDialogText_Encode);
     m_encode->m_labelAlignment = kLabelAlignment;
+    PlaceChildren();  // the other caption may need another width
     m_encode->Refresh(false);
 }

@@ -71,6 +71,9 @@ public:
 
     void CreateChildren();
     void PlaceChildren() override;
+    /// The least width that shows the job buttons, each as wide as its caption needs, in two
+    /// groups apart.
+    int GetLeastWidth() const;
     bool LoadSkin(const std::string& skinFolder) override;
     void RefreshLanguage() override;
     void DrawBackGround(wxDC* dc) override;

@@ -106,8 +106,14 @@ void CPropfileSet::PlaceChildren() {
     const int W = client.x;
     const int Hb = m_general->GetSize().y;
     const int width = std::max(40, W - 2 * kMargin);
+    // The page buttons' plates hold their captions in this desktop's font, with the room around
+    // them the skins draw for (about 12 pixels at the sides, 4 above and below).
+    for (AButton* button : {m_general, m_advance}) {
+        const wxSize caption = button->GetLabelExtent();
+        button->SetLeastSize(button->m_label.empty() ? wxSize() : caption + wxSize(24, 8));
+    }
     m_general->Move(0, 0);
-    m_advance->Move(W - 112, 0);
+    m_advance->Move(W - m_advance->GetSize().x, 0);
     const std::pair<wxWindow*, int> rows[] = {
         {m_captions[0], 20},  {m_profileList, 40},   {m_captions[1], 90},  {m_videoQuality, 110},
         {m_captions[2], 145}, {m_audioQuality, 165}, {m_captions[3], 215}, {m_outputName, 235},
@@ -117,9 +123,16 @@ void CPropfileSet::PlaceChildren() {
     for (const auto& [window, top] : rows) {
         const bool isCaption = dynamic_cast<wxFlyWord*>(window) != nullptr;
         const int y = std::max(top + Hb, nextFree);
-        window->SetSize(kMargin, y, isCaption ? -1 : width, -1);
+        // A field is never lower than a line of its text and its frame (the toolkit may give a
+        // smaller height than large fonts need).
+        const int height = isCaption ? -1 : std::max(window->GetBestSize().y, window->GetCharHeight() + 8);
+        window->SetSize(kMargin, y, isCaption ? -1 : width, height);
         nextFree = y + window->GetSize().y + (isCaption ? 2 : 6);
     }
+    int widest = 0;
+    for (const wxFlyWord* caption : m_captions) widest = std::max(widest, caption->GetBestSize().x);
+    m_leastSize =
+        wxSize(std::max(m_general->GetSize().x + m_advance->GetSize().x + 2, widest + 2 * kMargin), nextFree + kMargin);
     if (m_grid) m_grid->SetSize(1, Hb + 2, std::max(0, W - 2), std::max(0, client.y - Hb - 1));
     Refresh(false);
 }

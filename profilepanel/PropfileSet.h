@@ -39,6 +39,9 @@ public:
     bool IsTypingInto(const CProfile* profile) const;
 
     CAdvPropCtrl* GetOptionGrid() const { return m_grid; }
+    /// The least size that shows the page buttons side by side and every row of the page whole,
+    /// in this desktop's font.
+    wxSize GetLeastSize() const { return m_leastSize; }
     /// Opens the management of the enabled profiles; returns whether they changed.
     void SetProfileManager(std::function<bool()> manager) { m_manageProfiles = std::move(manager); }
     /// Asks for a custom quality value; returns false when cancelled. Replaceable by tests.
@@ -81,6 +84,7 @@ private:
     wxTextCtrl* m_outputName = nullptr;
     wxFlyWord* m_captions[4] = {};
     CAdvPropCtrl* m_grid = nullptr;
+    wxSize m_leastSize;
     int m_lastVideoQuality = 0;
     int m_lastAudioQuality = 0;
     bool m_filling = false;  ///< set while the panel fills its own controls

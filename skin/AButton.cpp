@@ -12,6 +12,8 @@
 #include <wx/log.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+
 namespace {
 
 /// Black or white, whichever reads better on the lower part of the face, where labels go:
@@ -30,6 +32,48 @@ wxColour LabelColourFor(const wxBitmap& bitmap) {
 }
 
 }  // namespace
+
+namespace {
+
+/// `source` with `width` columns: the column a quarter in from each side repeated.
+wxImage WidenColumns(const wxImage& source, int width) {
+    const int w = source.GetWidth(), h = source.GetHeight();
+    if (w < 4 || w >= width) return source;
+    const int added = width - w, leftAdded = added / 2;
+    const int leftColumn = w / 4, rightColumn = w - 1 - w / 4;
+    wxImage widened(width, h);
+    for (int x = 0; x < width; ++x) {
+        int from;
+        if (x <= leftColumn)
+            from = x;
+        else if (x <= leftColumn + leftAdded)
+            from = leftColumn;
+        else if (x - leftAdded < rightColumn)
+            from = x - leftAdded;
+        else if (x - added < rightColumn)
+            from = rightColumn;
+        else
+            from = x - added;
+        for (int y = 0; y < h; ++y)
+            widened.SetRGB(x, y, source.GetRed(from, y), source.GetGreen(from, y), source.GetBlue(from, y));
+    }
+    return widened;
+}
+
+}  // namespace
+
+wxBitmap AButton::WidenFace(const wxBitmap& face, const wxSize& size) {
+    if (!face.IsOk()) return face;
+    const wxSize logical = face.GetLogicalSize();
+    if (logical.x >= size.x && logical.y >= size.y) return face;
+    // A picture for a scaled display is widened in its own pixels and keeps its scale.
+    const double scale = face.GetScaleFactor();
+    const int width = wxRound(size.x * scale), height = wxRound(size.y * scale);
+    wxImage image = WidenColumns(face.ConvertToImage(), width);
+    // Rows as columns of the image turned on its side.
+    if (image.GetHeight() < height) image = WidenColumns(image.Rotate90(true), height).Rotate90(false);
+    return wxBitmap(image, -1, scale);
+}
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(AButton, wxWindow)
@@ -73,17 +117,44 @@ void AButton::Load2Button(const wxString& name, bool selected) {
 void AButton::SetImages(const wxString& up, const wxString& hover, const wxString& down, const wxString& disabled,
                         const wxSize& extra) {
     // A skin without one of these files shows nothing there, without a message.
-    const wxString files[4] = {up, hover, down, disabled};
+    m_files = {up, hover, down, disabled};
     for (int state = 0; state < 4; ++state)
-        m_images[state] = LoadSkinBitmap(FromWx(files[state]), wxBITMAP_TYPE_BMP, GetContentScaleFactor());
+        m_images[state] =
+            WidenFace(LoadSkinBitmap(FromWx(m_files[state]), wxBITMAP_TYPE_BMP, GetContentScaleFactor()), m_leastSize);
     m_extra = extra;
     m_labelColour = LabelColourFor(m_images[STATE_UP]);
     const CSkinInfo skin(g_skinMgr.GetSkinPath());
     m_focusColour = SkinColour(skin, "FocusColour", "Main", wxColour(59, 130, 246));
     m_disabledLabelColour = SkinColour(skin, "DisabledLabelColour", "Main", wxColour());
-    if (m_images[STATE_UP].IsOk()) SetSize(m_images[STATE_UP].GetLogicalSize() + extra);
+    if (m_images[STATE_UP].IsOk()) {
+        const wxSize size = m_images[STATE_UP].GetLogicalSize() + extra;
+        SetMinSize(size);  // a sizer holding the button gives it the whole face
+        SetSize(size);
+    }
     NoteButtonChanges(this);
     Refresh(false);
+}
+
+void AButton::SetLeastSize(const wxSize& size) {
+    if (size == m_leastSize) return;
+    m_leastSize = size;
+    if (!m_files[STATE_UP].empty()) SetImages(m_files[0], m_files[1], m_files[2], m_files[3], m_extra);
+    // The grown face takes clicks all over.
+    m_faceSize = wxSize(std::max(m_faceSize.x, size.x), std::max(m_faceSize.y, size.y));
+}
+
+wxFont AButton::LabelFont() {
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetPointSize(11);
+    return font;
+}
+
+wxSize AButton::GetLabelExtent() const {
+    // Measured through the window, which knows the desktop's font scaling before it is shown.
+    const wxFont font = LabelFont();
+    int width = 0, height = 0;
+    GetTextExtent(m_label, &width, &height, nullptr, nullptr, &font);
+    return wxSize(width, height);
 }
 
 bool AButton::Enable(bool enable) {
@@ -175,8 +246,7 @@ void AButton::OnPaint(wxPaintEvent&) {
         dc.DrawRoundedRectangle(1, 1, client.x - 2, client.y - 2, 4);
     }
     if (m_label.empty()) return;
-    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    font.SetPointSize(11);
+    wxFont font = LabelFont();
     dc.SetFont(font);
     wxColour colour = m_labelColour;
     if (!m_enabled)

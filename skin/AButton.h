@@ -48,6 +48,21 @@ public:
     bool CanBeFocused() const override { return m_enabled && IsShown(); }
     /// The ring drawn while the button has the focus ("FocusColour" of the skin's "Main").
     wxColour GetFocusColour() const { return m_focusColour; }
+    /// The font labels are drawn in: the desktop's, at the size the skins are drawn for, which
+    /// grows with the desktop's font scaling.
+    static wxFont LabelFont();
+    /// The extent of the label in the label font, as this desktop draws it.
+    wxSize GetLabelExtent() const;
+    /// The width the label needs, with a margin at each side.
+    int GetLabelRoom() const { return m_label.empty() ? 0 : GetLabelExtent().x + 6; }
+    /// Faces smaller than `size` are grown to it: the columns (rows) between their frame and
+    /// their middle are repeated, so the frame and an icon in the middle stay as drawn. A side
+    /// of 0 keeps the face's.
+    void SetLeastSize(const wxSize& size);
+    void SetLeastWidth(int width) { SetLeastSize(wxSize(width, 0)); }
+    /// `face` grown to `size`: the column (row) a quarter in from each side is repeated, half of
+    /// the room on each side, so that rounded corners and a centred icon keep their pixels.
+    static wxBitmap WidenFace(const wxBitmap& face, const wxSize& size);
 
     wxString m_label;
     int m_labelAlignment = 0;
@@ -63,6 +78,8 @@ private:
 
     wxSize m_faceSize;
     wxSize m_extra{0, 0};
+    wxSize m_leastSize{0, 0};
+    std::array<wxString, 4> m_files;
     bool m_enabled = true;
     bool m_pressed = false;
     bool m_twoState = false;

@@ -1,6 +1,8 @@
 #include "skin/SkinColour.h"
 
+#include <wx/bitmap.h>
 #include <wx/font.h>
+#include <wx/image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +36,20 @@ wxColour ReadableOn(const wxColour& background, const wxColour& preferred) {
     // 4.5 is the usual floor for body text.
     if (preferred.IsOk() && Contrast(background, preferred) >= 4.5) return preferred;
     return Contrast(background, *wxBLACK) >= Contrast(background, *wxWHITE) ? *wxBLACK : *wxWHITE;
+}
+
+wxColour SurfaceColour(const wxBitmap* background) {
+    if (!background || !background->IsOk()) return wxColour();
+    const wxImage image = background->ConvertToImage();
+    if (!image.IsOk()) return wxColour();
+    const int x = image.GetWidth() / 2, y = image.GetHeight() / 2;
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+wxColour SkinTextColour(const CSkinInfo& skin, const std::string& section, const wxColour& surface) {
+    // The near black the skins' own texts had before a skin could name their colour.
+    const wxColour chosen = SkinColour(skin, "TextColour", section, wxColour(20, 20, 20));
+    return ReadableOn(surface, chosen);
 }
 
 int SkinTextWeight(const CSkinInfo& skin) {

@@ -1,10 +1,12 @@
 #include "skin/SkinPanel.h"
 
 #include "lang/ZemLanguage.h"
+#include "skin/SkinColour.h"
 #include "skin/SkinMgr.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/stattext.h>
 
 CSkinPanel::CSkinPanel(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
     : wxPanel(parent, id, position, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
@@ -22,7 +24,12 @@ bool CSkinPanel::LoadSkin(const std::string& skinFolder) {
     m_skinInfo.Load(g_skinMgr.GetSkinPath());
     m_skinInfo.GetSpacingInfo(&m_spacing, GetIniSection());
     SetBackgroundFile(m_skinInfo.GetString("Background", "", GetIniSection()));
-    return CSkinItem::LoadSkin(skinFolder);
+    const bool loaded = CSkinItem::LoadSkin(skinFolder);
+    m_textColour = SkinTextColour(m_skinInfo, GetIniSection(), SurfaceColour(GetBackground()));
+    // Labels stand on the skin's surface, not on the theme's: they take the skin's colour.
+    for (wxWindow* child : GetChildren())
+        if (wxDynamicCast(child, wxStaticText)) child->SetForegroundColour(m_textColour);
+    return loaded;
 }
 
 void CSkinPanel::OnPaint(wxPaintEvent&) {

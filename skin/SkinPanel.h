@@ -34,10 +34,13 @@ public:
 
     const _SpacingInfo& GetSpacing() const { return m_spacing; }
     const CSkinInfo& GetSkinInfo() const { return m_skinInfo; }
+    /// The colour of every text on the panel's surface, its labels included (set on each load).
+    const wxColour& GetTextColour() const { return m_textColour; }
 
 protected:
     _SpacingInfo m_spacing;
     CSkinInfo m_skinInfo;
+    wxColour m_textColour{20, 20, 20};
 
 private:
     void OnPaint(wxPaintEvent& event);

@@ -96,6 +96,10 @@ void COutputPanel::PlaceChildren() {
 
     const int x = m_leftMargin + labelWidth + m_leftMargin - 2;
     const int top = RowTop();
+    // The buttons keep their usual widths unless their captions need more (the theme's buttons
+    // have about 10 pixels of frame and padding at each side of the caption).
+    for (const auto& [button, usual] : {std::pair<wxButton*, int>{m_browseButton, 120}, {m_openButton, 80}})
+        button->SetSize(std::max(usual, button->GetTextExtent(button->GetLabel()).x + 24), -1);
     const int browseWidth = m_browseButton->GetSize().x;
     const int openWidth = m_openButton->GetSize().x;
     // Two gaps in the row (path box | browse | open), so the open button ends at the right
@@ -110,6 +114,12 @@ void COutputPanel::PlaceChildren() {
     m_openButton->Move(browseX + browseWidth + m_hSpacing, top);
     Refresh();
     Update();
+}
+
+int COutputPanel::GetLeastHeight() const {
+    const int row = std::max({kPathBoxHeight, m_pathBox->GetBestSize().y, m_browseButton->GetBestSize().y,
+                              m_openButton->GetBestSize().y, m_label->GetBestSize().y});
+    return RowTop() + row + m_skinInfo.GetInt("BottomMargin", GetIniSection());
 }
 
 bool COutputPanel::LoadSkin(const std::string& skinFolder) {
@@ -135,6 +145,7 @@ void COutputPanel::DrawBackGround(wxDC* dc) {
     PaintNineSliceFramed(*dc, *background, m_cornerSize, GetClientSize());
 
     dc->SetFont(GetFont());
+    dc->SetTextForeground(GetTextColour());
     const wxString text = LangDialog(kDialogText_Destination);
     // Level with the text in the path box.
     const int pathHeight = m_pathBox ? m_pathBox->GetSize().y : kPathBoxHeight;

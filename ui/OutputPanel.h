@@ -44,6 +44,9 @@ public:
     /// Shows a message in place of the message box when set (tests watch what it would say).
     static std::function<void(const wxString&)> s_showMessage;
 
+    /// The height that holds the row of controls and the margins in this desktop's font.
+    int GetLeastHeight() const;
+
     wxTextCtrl* GetPathBox() const { return m_pathBox; }
     wxButton* GetBrowseButton() const { return m_browseButton; }
     wxButton* GetOpenButton() const { return m_openButton; }

@@ -85,6 +85,8 @@ void CPropertyDlg::CreateChildren() {
         button->Load2Button(kButtonSkins[page], page == PAGE_GENERAL);
         button->m_label = PageText(page);
         button->m_labelAlignment = kLabelAlignment;
+        // Wider than its face where the caption needs it in this desktop's font.
+        button->SetLeastWidth(button->GetLabelRoom());
         m_pageButtons[page] = button;
     }
 

@@ -93,6 +93,7 @@ void CStatusBarWnd::DrawBackGround(wxDC* dc) {
     const wxSize client = GetClientSize();
     PaintFramedStrip(*dc, *background, m_cornerSize, client);
     dc->SetFont(GetFont());
+    dc->SetTextForeground(GetTextColour());
     int textEnd = client.x;
     if (!m_rightText.empty()) {
         const wxString right = ToDisplayText(m_rightText);
@@ -104,6 +105,8 @@ void CStatusBarWnd::DrawBackGround(wxDC* dc) {
     wxDCClipper clip(*dc, wxRect(0, 0, std::max(0, textEnd), client.y));
     dc->DrawText(ToDisplayText(m_text), m_textPosition);
 }
+
+int CStatusBarWnd::GetLeastHeight() const { return GetCharHeight() + 2 * m_textPosition.y; }
 
 void CStatusBarWnd::SetRightText(const std::string& text) {
     if (text == m_rightText) return;

@@ -31,6 +31,8 @@ public:
     /// thread. The line on the left is cut short before it.
     void SetRightText(const std::string& text);
     const std::string& GetRightText() const { return m_rightText; }
+    /// The height that holds a line of text in this desktop's font with the bar's margins.
+    int GetLeastHeight() const;
 
     /// Any thread: shows `text` on the main thread if nothing newer has happened by then.
     void PostStatusText(const std::string& text) override;

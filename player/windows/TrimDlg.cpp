@@ -35,15 +35,6 @@ constexpr double kSecondTolerance = 0.001;
 /// A marker image of the skin, or an empty bitmap when the skin has none that loads.
 wxBitmap LoadMarker(const std::string& path, double scale) { return LoadSkinBitmap(path, wxBITMAP_TYPE_PNG, scale); }
 
-/// Black or white, whichever reads better on the middle of the panel's background.
-wxColour TextColourOn(const wxBitmap* background) {
-    if (!background || !background->IsOk()) return *wxBLACK;
-    const wxImage image = background->ConvertToImage();
-    const int x = image.GetWidth() / 2, y = image.GetHeight() / 2;
-    const double luminance = 0.299 * image.GetRed(x, y) + 0.587 * image.GetGreen(x, y) + 0.114 * image.GetBlue(x, y);
-    return luminance < 128 ? *wxWHITE : wxColour(20, 20, 20);
-}
-
 }  // namespace
 
 // ---- the panel ----------------------------------------------------------------------------------
@@ -200,7 +191,7 @@ void CTrimPanel::DrawBackGround(wxDC* dc) {
     if (!end.IsEmpty()) dc->DrawBitmap(m_endMarker, end.x, end.y, true);
 
     dc->SetFont(GetFont());
-    dc->SetTextForeground(TextColourOn(GetBackground()));
+    dc->SetTextForeground(GetTextColour());
     const wxSize text = dc->GetTextExtent(m_timeLabel);
     const wxRect slider = m_slider->GetRect();
     dc->DrawText(m_timeLabel, slider.x + slider.width / 2 - text.x / 2, BandTop(m_slider) - kMarkerRise - text.y);
@@ -403,18 +394,21 @@ CTrimDlg::CTrimDlg(long start, long duration, const MediaItemData* job, wxWindow
 
     const wxSize panel = m_panel->GetSize();
     const wxSize ok = m_ok->GetBestSize(), cancel = m_cancel->GetBestSize();
-    // The part's times on a line of their own between the panel and the buttons.
+    // The part's times on a line of their own between the panel and the buttons; where large
+    // fonts make the line wider than the panel, the dialog widens and the panel stays centred.
+    // Every time in it has the same width, so the line measured now holds all later ones.
+    const int rowWidth = std::max(panel.x, m_times->GetTextExtent(m_times->GetLabel()).x + 8);
     const int timesY = panel.y + 10 + 8, timesHeight = m_times->GetBestSize().y;
-    m_times->SetSize(15, timesY, panel.x, timesHeight);
+    m_times->SetSize(15, timesY, rowWidth, timesHeight);
     const int y = timesY + timesHeight + 12;
-    m_panel->Move(15, 10);
-    const int cancelX = panel.x + 10 - ok.x - cancel.x;
+    m_panel->Move(15 + (rowWidth - panel.x) / 2, 10);
+    const int cancelX = rowWidth + 10 - ok.x - cancel.x;
     m_cancel->SetSize(cancelX, y, cancel.x, cancel.y);
     m_ok->SetSize(cancelX + cancel.x + 5, y, ok.x, ok.y);
     m_reset->SetSize(15, y, m_reset->GetBestSize().x, m_reset->GetBestSize().y);
     // The client area holds the panel and the button row with the panel's margins, whatever
     // the window manager's frame takes.
-    SetClientSize(panel.x + 30, y + std::max({ok.y, cancel.y, m_reset->GetBestSize().y}) + 15);
+    SetClientSize(rowWidth + 30, y + std::max({ok.y, cancel.y, m_reset->GetBestSize().y}) + 15);
 
     m_ok->SetDefault();
     SetAffirmativeId(ID_OK);

@@ -7,10 +7,10 @@ grid that cannot be reached once the Advanced page is opened through its button'
     check_tree.py <application pid> <file name>...
 
 Run with Debian's /usr/bin/python3 (pyatspi) on the bus the application reports to."""
+import os
 import sys
 import time
 
-import os
 import pyatspi
 
 JOB_BUTTONS = ["Add", "Remove", "Clear", "Encode", "Trim", "Stop"]

@@ -13,6 +13,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -321,4 +322,69 @@ TEST(ImageButton, the_keyboard_reaches_enabled_buttons_and_passes_disabled_ones)
     enabled->Navigate(wxNavigationKeyEvent::IsForward);
     for (int round = 0; round < 10; ++round) wxYield();
     EXPECT_EQ(wxWindow::FindFocus(), after) << "the disabled button is passed over";
+}
+
+TEST(SkinPanel, texts_take_the_skin_colour_readable_on_the_panel_whatever_the_theme) {
+    struct Case {
+        const char* name;
+        unsigned char surface;  // grey level of the panel's background
+        const char* key;        // the section's TextColour line, or nothing (an older skin)
+        wxColour expected;
+    };
+    const Case cases[] = {
+        {"an older light skin: near black", 0xF6, "", wxColour(20, 20, 20)},
+        {"an older dark skin: white", 0x2A, "", *wxWHITE},
+        {"the skin's colour where it reads", 0xF6, "TextColour=#2E3436\n", wxColour(0x2E, 0x34, 0x36)},
+        {"a colour that would not read gives way", 0xF6, "TextColour=#F0F0F0\n", *wxBLACK},
+        {"an unreadable value is no colour", 0x2A, "TextColour=pale\n", *wxWHITE},
+    };
+    struct SidePanel : CSkinPanel {
+        using CSkinPanel::CSkinPanel;
+        std::string GetIniSection() const override { return "SideBar"; }
+    };
+    for (const Case& test : cases) {
+        TempDir dir;
+        wxImage background(40, 40);
+        background.SetRGB(wxRect(0, 0, 40, 40), test.surface, test.surface, test.surface);
+        background.SaveFile(dir.Path() + "/side.bmp", wxBITMAP_TYPE_BMP);
+        dir.WriteFile("skin_imac.ini", std::string("[Main]\nName=Test\n[SideBar]\nBackground=side.bmp\n") + test.key);
+        g_skinMgr.SetSkinLibPath(dir.Path());
+        g_skinMgr.SetSkinPath(dir.Path());
+        TestFrame host;
+        auto* panel = new SidePanel(host.frame, wxID_ANY);
+        auto* label = new wxStaticText(panel, wxID_ANY, "Profile:");
+        panel->LoadSkin(dir.Path());
+        EXPECT_EQ(panel->GetTextColour(), test.expected) << test.name;
+        EXPECT_EQ(label->GetForegroundColour(), test.expected) << test.name << ": the panel's labels";
+    }
+}
+
+TEST(ImageButton, a_face_widened_for_its_caption_keeps_its_frame_and_middle) {
+    TempDir dir;
+    // A 20-pixel face: a frame column at each side, a mark in the middle, plain in between.
+    wxImage face(20, 10);
+    face.SetRGB(wxRect(0, 0, 20, 10), 200, 200, 200);
+    face.SetRGB(wxRect(0, 0, 1, 10), 10, 10, 10);
+    face.SetRGB(wxRect(19, 0, 1, 10), 10, 10, 10);
+    face.SetRGB(wxRect(9, 0, 2, 10), 250, 0, 0);
+    for (const char* state : {"normal", "hover", "down", "disable"})
+        face.SaveFile(dir.Path() + "/b_" + state + ".bmp", wxBITMAP_TYPE_BMP);
+    g_skinMgr.SetSkinPath(dir.Path());
+    TestFrame host;
+    auto* button = new AButton(host.frame, wxID_ANY, wxPoint(0, 0), wxSize(20, 10));
+    button->LoadButtonSkin("b");
+    button->SetLeastWidth(36);
+    EXPECT_EQ(button->GetSize(), wxSize(36, 10));
+    EXPECT_EQ(button->GetMinSize(), wxSize(36, 10)) << "a sizer keeps the whole face";
+    // The frame columns stay at the ends and the mark in the middle; the plain columns repeat.
+    const wxImage widened = AButton::WidenFace(wxBitmap(face), wxSize(36, 0)).ConvertToImage();
+    ASSERT_EQ(widened.GetWidth(), 36);
+    auto red = [&widened](int x) { return static_cast<int>(widened.GetRed(x, 5)); };
+    EXPECT_EQ(red(0), 10);
+    EXPECT_EQ(red(35), 10);
+    EXPECT_EQ(red(17), 250);
+    EXPECT_EQ(red(18), 250);
+    for (int x : {1, 8, 16, 19, 27, 34}) EXPECT_EQ(red(x), 200) << "column " << x;
+    button->SetLeastWidth(10);
+    EXPECT_EQ(button->GetSize(), wxSize(20, 10)) << "never narrower than the face";
 }

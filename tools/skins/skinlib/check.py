@@ -339,14 +339,14 @@ def contrast_figures(folder):
     def centre(name):
         image = open_rgb(name)
         return image.getpixel((image.width // 2, image.height // 2))
-    # the output panel's and status bar's own texts and the profile panel's captions
-    for section in ("OutputPanel", "StatusBar", "SideBar"):
-        figures.append(("panel texts", f"{section} (theme text)",
-                        contrast.ratio(contrast.THEME_TEXT, centre(ini[section]["Background"])), True))
-    player = open_rgb(ini["PreviewPanel"]["Background"])
-    figures.append(("panel texts", "trim panel time",
-                    contrast.ratio(contrast.panel_text_colour(player),
-                                   centre(ini["PreviewPanel"]["Background"])), True))
+    # the output panel's and status bar's own texts, the profile panel's captions and the trim
+    # panel's time, each in its section's text colour
+    for section, what in (("OutputPanel", "OutputPanel"), ("StatusBar", "StatusBar"), ("SideBar", "SideBar"),
+                          ("PreviewPanel", "trim panel time")):
+        background = ini[section]["Background"]
+        figures.append(("panel texts", what,
+                        contrast.ratio(contrast.panel_text_colour(open_rgb(background), ini, section),
+                                       centre(background)), True))
     figures.append(("panel texts", "comment box (black)",
                     contrast.ratio(contrast.BLACK, centre("notebg.bmp")), True))
 

@@ -2,10 +2,9 @@
 colour of the texts it draws on skin bitmaps, so that the checks and the mock pictures use the
 colours the application will actually use."""
 
-# The desktop theme's usual text colour: the output panel and the status bar draw their texts in
-# the theme's colour, not in one of the skin's.
-THEME_TEXT = (46, 52, 54)
 BLACK, WHITE = (0, 0, 0), (255, 255, 255)
+# A panel's text colour when its section names none (a skin older than the TextColour key).
+PANEL_TEXT_DEFAULT = (20, 20, 20)
 
 
 def parse_colour(text):
@@ -81,8 +80,10 @@ def disabled_label_colour(label, ini):
     return change_lightness(label, 60 if is_light(label) else 160)
 
 
-def panel_text_colour(background):
-    """The trim panel's text: white on a dark centre of its background, else near black."""
+def panel_text_colour(background, ini, section):
+    """The colour of a skinned panel's texts: the section's TextColour, else near black, moved to
+    black or white where it would not read on the middle of the panel's background."""
     rgb = background.convert("RGB")
-    return WHITE if _grey_level(rgb.getpixel((rgb.width // 2, rgb.height // 2))) < 128 \
-        else (20, 20, 20)
+    surface = rgb.getpixel((rgb.width // 2, rgb.height // 2))
+    chosen = parse_colour(ini.get(section, {}).get("TextColour", "")) or PANEL_TEXT_DEFAULT
+    return readable_on(surface, chosen)

@@ -133,7 +133,8 @@ def _output_panel(folder, ini, rect, writer):
     left, top = section["LeftMargin"], section["TopMargin"]
     spacing, right = section["HSpacing"], section["RightMargin"]
     label_w, _ = writer.extent("Destination:")
-    writer.write(draw, left, top + 5, "Destination:")
+    writer.write(draw, left, top + 5, "Destination:",
+                 contrast.panel_text_colour(_open(folder, section["Background"]), ini, "OutputPanel"))
     x = left + label_w + left - 2
     browse_w, open_w = 120, 80
     box_w = rect.width - x - browse_w - open_w - spacing - right
@@ -147,17 +148,19 @@ def _output_panel(folder, ini, rect, writer):
 
 
 def _status_bar(folder, ini, rect, writer):
-    panel = painters.nine_slice_clipped(_open(folder, ini["StatusBar"]["Background"]), 4,
-                                        rect.width, rect.height)
+    background = _open(folder, ini["StatusBar"]["Background"])
+    panel = painters.nine_slice_clipped(background, 4, rect.width, rect.height)
     writer.write(ImageDraw.Draw(panel), 10, 1,
-                 "frame=  812 fps= 96 time=00:00:32.48 bitrate= 768.0kbits/s")
+                 "frame=  812 fps= 96 time=00:00:32.48 bitrate= 768.0kbits/s",
+                 contrast.panel_text_colour(background, ini, "StatusBar"))
     return panel
 
 
 def _profile_panel(folder, ini, rect, writer):
-    panel = painters.nine_slice_clipped(_open(folder, ini["SideBar"]["Background"]), 5,
-                                        rect.width, rect.height)
+    background = _open(folder, ini["SideBar"]["Background"])
+    panel = painters.nine_slice_clipped(background, 5, rect.width, rect.height)
     draw = ImageDraw.Draw(panel)
+    caption_colour = contrast.panel_text_colour(background, ini, "SideBar")
     general = _open(folder, "general_sel.bmp")
     advance = _open(folder, "advance.bmp")
     panel.paste(general, (0, 0))
@@ -171,7 +174,7 @@ def _profile_panel(folder, ini, rect, writer):
     rows = [(20, "Profile", "iPod  (*.mp4)"), (90, "Video quality", "768k"),
             (145, "Audio quality", "128k"), (215, "Output name", "interview-take-2")]
     for y, caption, value in rows:
-        writer.write(draw, 20, y + tab_h, caption)
+        writer.write(draw, 20, y + tab_h, caption, caption_colour)
         box = layout.Rect(20, y + 20 + tab_h, rect.width - 40, 30)
         if box.y + box.height < rect.height - 5:
             _native_box(draw, box)
@@ -254,7 +257,8 @@ def trim_panel(folder, ini, real_text=False):
     end_image = Image.open(folder / "endnode.png").convert("RGBA")
     label_w, label_h = writer.extent("00:01:15")
     writer.write(draw, slider.x + slider.width // 2 - label_w // 2, slider.y - 5 - label_h,
-                 "00:01:15")
+                 "00:01:15", contrast.panel_text_colour(_open(folder, section["Background"]), ini,
+                                                        "PreviewPanel"))
     _slider(draw, slider, 0.45)
     span = slider.width - 20
     begin_x = slider.x + 30 * span // 100
