@@ -306,8 +306,8 @@ void LabelFieldBy(wxWindow* field, wxWindow* label) {
 wxString PositionOfLengthText(long positionSeconds, long lengthSeconds) {
     std::string text = g_language.GetString(kText_PositionOfLength);
     const std::pair<std::string, std::string> fields[] = {
-        {"{position}", Utils::ToTimeEx(static_cast<int>(positionSeconds))},
-        {"{length}", Utils::ToTimeEx(static_cast<int>(lengthSeconds))}};
+        {"{position}", Utils::ToShortTime(static_cast<int>(positionSeconds))},
+        {"{length}", Utils::ToShortTime(static_cast<int>(lengthSeconds))}};
     for (const auto& [field, time] : fields) {
         const size_t at = text.find(field);
         if (at != std::string::npos) text.replace(at, field.size(), time);

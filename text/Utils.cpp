@@ -2,6 +2,7 @@
 
 #include "base/TimeUnits.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -164,6 +165,16 @@ std::string ToTime(wxLongLong microseconds) {
 }
 
 std::string ToTimeEx(int seconds) { return FormatHoursMinutesSeconds(seconds); }
+
+std::string ToShortTime(int seconds) {
+    const int whole = std::max(seconds, 0);
+    char buffer[32];
+    if (whole < 3600)
+        std::snprintf(buffer, sizeof buffer, "%d:%02d", whole / 60, whole % 60);
+    else
+        std::snprintf(buffer, sizeof buffer, "%d:%02d:%02d", whole / 3600, whole % 3600 / 60, whole % 60);
+    return buffer;
+}
 
 int64_t parse_date(const char* text, int isDuration) {
     if (isDuration != 0) {

@@ -29,6 +29,9 @@ extern const FrameSizeAbbreviation frame_abvs[FRAME_ABV_COUNT];
 std::string ToTime(wxLongLong microseconds);
 /// "HH:MM:SS" of `seconds`, by the same rules as ToTime.
 std::string ToTimeEx(int seconds);
+/// `seconds` as spoken: "M:SS" under an hour ("0:42", "3:10"), "H:MM:SS" from an hour on; a
+/// negative time counts as 0.
+std::string ToShortTime(int seconds);
 
 /// Parses `text` into microseconds.
 ///

@@ -15,6 +15,7 @@
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
 #include "tests/joblist/TestMedia.h"
+#include "tests/support/Pump.h"
 #include "tests/support/TestBundle.h"
 #include "ui/ChooseDlg.h"
 #include "ui/InfoDlg.h"
@@ -38,15 +39,9 @@
 #include <thread>
 #include <vector>
 
-namespace {
+using qmtest::Pump;
 
-void Pump(int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
+namespace {
 
 void Press(int key, int modifiers = wxMOD_NONE) {
     wxUIActionSimulator keyboard;

@@ -14,6 +14,7 @@
 #include "settings/AppPref.h"
 #include "skin/SkinMgr.h"
 #include "tests/support/BrokenTitleSet.h"
+#include "tests/support/Pump.h"
 #include "tests/support/TestBundle.h"
 #include "tests/support/TestPaths.h"
 #include "text/WxText.h"
@@ -40,20 +41,14 @@ using qmtest::ScopedEnv;
 using qmtest::TempDir;
 namespace fs = std::filesystem;
 
+using qmtest::Pump;
+
 namespace {
 
 /// A bundle whose executables and data are the build's, with a Resources folder of its own for
 /// config.ini, and a home folder of its own for the output.
 class MainWindowTest : public ::testing::Test {
 protected:
-    static void Pump(int milliseconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            wxYield();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-
     /// A clip of `seconds` made with the ffmpeg program; false when it cannot be made.
     static bool MakeClip(const std::string& path, int seconds, const char* size = "320x240") {
         const std::string command =

@@ -10,6 +10,7 @@
 #include "profilepanel/PropfileSet.h"
 #include "settings/AppPref.h"
 #include "skin/AButton.h"
+#include "tests/support/Pump.h"
 #include "tests/support/TestBundle.h"
 #include "ui/OutputPanel.h"
 #include "ui/PropertyDlg.h"
@@ -35,15 +36,9 @@
 #include <string>
 #include <thread>
 
-namespace {
+using qmtest::Pump;
 
-void Pump(int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
+namespace {
 
 /// Shows `top` and waits until the toolkit has mapped it and laid it out at its size.
 void ShowSettled(wxWindow* top) {

@@ -9,6 +9,7 @@
 #include "player/windows/PlayerControls.h"
 #include "player/windows/PlayerWnd.h"
 #include "player/windows/SDLPanel.h"
+#include "tests/support/Pump.h"
 #include "tests/support/TestBundle.h"
 #include "tests/support/TestPaths.h"
 
@@ -23,6 +24,8 @@
 #include <thread>
 
 namespace fs = std::filesystem;
+
+using qmtest::Pump;
 
 namespace {
 
@@ -86,13 +89,6 @@ protected:
     void TearDown() override {
         delete m_frame;
         CPlayerWnd::s_openFolder = nullptr;
-    }
-    static void Pump(int milliseconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            wxYield();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
     }
     template <typename Predicate>
     static bool PumpUntil(Predicate done, int seconds = 10) {

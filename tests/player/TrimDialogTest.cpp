@@ -15,6 +15,7 @@
 #include "profilepanel/PropfileSet.h"
 #include "skin/AButton.h"
 #include "skin/SkinMgr.h"
+#include "tests/support/Pump.h"
 #include "tests/support/TestBundle.h"
 #include "tests/support/TestPaths.h"
 #include "text/Utils.h"
@@ -40,6 +41,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+using qmtest::Pump;
 
 namespace {
 
@@ -101,14 +104,6 @@ TEST(TrimControls, keys_of_video_editors) {
     };
     for (const auto& [code, key] : keys) EXPECT_EQ(TrimKeyFor(code, false), key) << code;
     EXPECT_EQ(TrimKeyFor('I', true), TrimKey::None) << "Ctrl+I belongs to the menus";
-}
-
-void Pump(int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 template <typename Predicate>
@@ -231,7 +226,7 @@ TEST_F(TrimDialog, a_screen_reader_hears_named_buttons_and_the_position_as_a_tim
     gchar* text = nullptr;
     atk_value_get_value_and_text(ATK_VALUE(position), &value, &text);
     EXPECT_EQ(value, 3);
-    EXPECT_STREQ(text, "00:00:03 of 00:00:08") << "a time, not a share of the slider";
+    EXPECT_STREQ(text, "0:03 of 0:08") << "a time, not a share of the slider";
     g_free(text);
     dialog->Destroy();
 }

@@ -163,7 +163,7 @@ TEST(FieldAccessible, fields_take_their_labels_name_not_their_value) {
 
 TEST(SliderAccessible, tells_its_value_as_a_time_of_the_length) {
     ASSERT_TRUE(g_language.Init(qmtest::SourceDir() + "/resources", "English"));
-    EXPECT_EQ(PositionOfLengthText(42, 190), "00:00:42 of 00:03:10");
+    EXPECT_EQ(PositionOfLengthText(42, 190), "0:42 of 3:10");
 
     Host host;
     auto* slider = new wxSlider(host.frame, wxID_ANY, 0, 0, 190);
@@ -180,6 +180,6 @@ TEST(SliderAccessible, tells_its_value_as_a_time_of_the_length) {
     gchar* valueText = nullptr;
     atk_value_get_value_and_text(ATK_VALUE(accessible), &value, &valueText);
     EXPECT_EQ(value, 42);
-    EXPECT_STREQ(valueText, "00:00:42 of 00:03:10");
+    EXPECT_STREQ(valueText, "0:42 of 3:10");
     g_free(valueText);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -178,6 +179,11 @@ TEST(TimeUtils, times_format_as_hours_minutes_seconds) {
     EXPECT_EQ(Utils::ToTimeEx(360000), "100:00:00");
     EXPECT_EQ(Utils::ToTimeEx(-3725), "-01:02:05");
     EXPECT_EQ(Utils::ToTimeEx(INT_MIN), "-596523:14:08");
+
+    // As a screen reader says a position: no leading hours or zeros.
+    const std::pair<int, const char*> spoken[] = {{0, "0:00"}, {42, "0:42"}, {190, "3:10"}, {3599, "59:59"},
+                                                  {3600, "1:00:00"}, {360005, "100:00:05"}, {-5, "0:00"}};
+    for (const auto& [seconds, text] : spoken) EXPECT_EQ(Utils::ToShortTime(seconds), text) << seconds;
 
     // What the trim dialog stores reads back as the same start time.
     EXPECT_EQ(Utils::parse_date(Utils::ToTimeEx(3725).c_str(), 1), 3725 * kSecond);
