@@ -85,7 +85,7 @@ double CpuSeconds() {
 }  // namespace
 
 int RunConversion(const std::vector<std::string>& arguments) {
-    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-help")) {
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-help" || arguments[0] == "-h")) {
         std::fputs(HelpText().c_str(), stdout);
         return kExitSuccess;
     }

@@ -140,11 +140,14 @@ TEST(OptionRegistry, readme_option_table_names_what_the_registry_holds) {
 }
 
 TEST(OptionRegistry, help_lists_every_option_and_ends_well) {
-    testing::internal::CaptureStdout();
-    const int exitCode = RunConversion({"--help"});
-    const std::string help = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(exitCode, kExitSuccess);
-    for (const OptionInfo* option = AllOptions(); option->name; ++option)
-        EXPECT_NE(help.find("\n  -" + std::string(option->name) + " "), std::string::npos) << option->name;
-    EXPECT_NE(help.find("-r <rate, 1 to 240>"), std::string::npos) << help;
+    for (const char* asking : {"--help", "-help", "-h"}) {
+        testing::internal::CaptureStdout();
+        const int exitCode = RunConversion({asking});
+        const std::string help = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(exitCode, kExitSuccess) << asking;
+        for (const OptionInfo* option = AllOptions(); option->name; ++option)
+            EXPECT_NE(help.find("\n  -" + std::string(option->name) + " "), std::string::npos)
+                << asking << " -" << option->name;
+        EXPECT_NE(help.find("-r <rate, 1 to 240>"), std::string::npos) << asking;
+    }
 }
