@@ -117,17 +117,21 @@ void AButton::Load2Button(const wxString& name, bool selected) {
 void AButton::SetImages(const wxString& up, const wxString& hover, const wxString& down, const wxString& disabled,
                         const wxSize& extra) {
     // A skin without one of these files shows nothing there, without a message.
-    m_files = {up, hover, down, disabled};
+    const wxString files[4] = {up, hover, down, disabled};
     for (int state = 0; state < 4; ++state)
-        m_images[state] =
-            WidenFace(LoadSkinBitmap(FromWx(m_files[state]), wxBITMAP_TYPE_BMP, GetContentScaleFactor()), m_leastSize);
+        m_faces[state] = LoadSkinBitmap(FromWx(files[state]), wxBITMAP_TYPE_BMP, GetContentScaleFactor());
     m_extra = extra;
-    m_labelColour = LabelColourFor(m_images[STATE_UP]);
     const CSkinInfo skin(g_skinMgr.GetSkinPath());
     m_focusColour = SkinColour(skin, "FocusColour", "Main", wxColour(59, 130, 246));
     m_disabledLabelColour = SkinColour(skin, "DisabledLabelColour", "Main", wxColour());
+    FitFaces();
+}
+
+void AButton::FitFaces() {
+    for (int state = 0; state < 4; ++state) m_images[state] = WidenFace(m_faces[state], m_leastSize);
+    m_labelColour = LabelColourFor(m_images[STATE_UP]);
     if (m_images[STATE_UP].IsOk()) {
-        const wxSize size = m_images[STATE_UP].GetLogicalSize() + extra;
+        const wxSize size = m_images[STATE_UP].GetLogicalSize() + m_extra;
         SetMinSize(size);  // a sizer holding the button gives it the whole face
         SetSize(size);
     }
@@ -138,7 +142,8 @@ void AButton::SetImages(const wxString& up, const wxString& hover, const wxStrin
 void AButton::SetLeastSize(const wxSize& size) {
     if (size == m_leastSize) return;
     m_leastSize = size;
-    if (!m_files[STATE_UP].empty()) SetImages(m_files[0], m_files[1], m_files[2], m_files[3], m_extra);
+    // Widened from the pictures already loaded: the skin's files are not read again.
+    if (m_faces[STATE_UP].IsOk()) FitFaces();
     // The grown face takes clicks all over.
     m_faceSize = wxSize(std::max(m_faceSize.x, size.x), std::max(m_faceSize.y, size.y));
 }

@@ -75,11 +75,14 @@ public:
 
 private:
     bool InsideFace(const wxPoint& point) const;
+    /// Widens the skin's pictures to the least size and sizes the window to them.
+    void FitFaces();
 
     wxSize m_faceSize;
     wxSize m_extra{0, 0};
     wxSize m_leastSize{0, 0};
-    std::array<wxString, 4> m_files;
+    /// The pictures as the skin gives them; m_images are these widened to the least size.
+    std::array<wxBitmap, 4> m_faces;
     bool m_enabled = true;
     bool m_pressed = false;
     bool m_twoState = false;
