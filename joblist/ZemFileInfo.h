@@ -3,6 +3,7 @@
 #include "joblist/OwningArray.h"
 
 #include <string>
+#include <vector>
 
 /// One video stream of a probed file. Zero size and rate when the file does not tell them.
 struct _VideoStreamInfo {
@@ -14,6 +15,14 @@ struct _VideoStreamInfo {
     /// The shape the picture is shown at (4 and 3 for a 720x576 picture meant as 4:3) when its
     /// pixels are not square; 0 when they are or when the file does not tell.
     int aspect_num = 0, aspect_den = 0;
+    /// Degrees the picture is turned clockwise to stand upright as players show it (0, 90, 180
+    /// or 270), and whether it is then mirrored left to right; from the track's display matrix.
+    int rotation = 0;
+    bool flipped = false;
+    bool is_default = false;    ///< the track is flagged default
+    bool attached_pic = false;  ///< cover art rather than moving pictures
+    std::string language;       ///< ISO 639 code as the file tags it; empty when untagged
+    std::string title;          ///< the track's own name; empty when it has none
 };
 
 /// One audio stream of a probed file.
@@ -22,12 +31,27 @@ struct _AudioStreamInfo {
     int channels = 0;
     int bit_rate = 0;     ///< bits per second; 0 when neither stated nor measured
     int sample_rate = 0;  ///< Hz
+    bool is_default = false;  ///< the track is flagged default
+    std::string language;     ///< ISO 639 code as the file tags it; empty when untagged
+    std::string title;        ///< the track's own name; empty when it has none
 };
 
 /// One data stream (subtitles and other non-picture, non-sound streams) of a probed file.
 struct _DataStreamInfo {
+    enum Kind { Data = 0, TextSubtitle = 1, ImageSubtitle = 2 };
     std::string codec;  ///< codec text, as GetAVFileInfo forms it
     int bit_rate = 0;   ///< bits per second; 0 when neither stated nor measured
+    int kind = Data;    ///< subtitles (as text or as pictures) or other data
+    bool is_default = false;  ///< the track is flagged default
+    std::string language;     ///< ISO 639 code as the file tags it; empty when untagged
+    std::string title;        ///< the track's own name; empty when it has none
+};
+
+/// One program chain (title) of a DVD title set.
+struct _DvdTitleInfo {
+    int number = 0;       ///< from 1, as the converter's -pgc takes it
+    double seconds = 0;   ///< how long it plays
+    int angles = 1;       ///< camera angles, 1 when it has no angle block
 };
 
 using VideoStreamInfoArray = OwningArray<_VideoStreamInfo>;
@@ -46,4 +70,8 @@ struct _ZemFileInfo {
     VideoStreamInfoArray video_streams;  ///< in stream order
     AudioStreamInfoArray audio_streams;  ///< in stream order
     DataStreamInfoArray data_streams;    ///< in stream order
+    /// For a DVD title set, every program chain in the IFO file's order; empty for other files.
+    /// The duration and streams above are then those of the first chain; the sound tracks are
+    /// the title set's, the same for every chain.
+    std::vector<_DvdTitleInfo> dvd_titles;
 };

@@ -13,6 +13,8 @@ packages=(
   librsvg2-bin python3 python3-pil python3-pyatspi at-spi2-core dbus-daemon
   desktop-file-utils appstream shared-mime-info file
   fonts-noto-cjk
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-plugins-ugly mkvtoolnix x264 x265 vpx-tools lame vorbis-tools opus-tools flac sox mjpegtools
 )
 
 missing=()

@@ -90,6 +90,13 @@ struct Settings {
     VideoSettings video;
     AudioSettings audio;
     std::string target;  ///< "vcd", "pal-dvd", ... as given
+    /// Which of the input's tracks to convert, numbered from 1 in each kind's own order.
+    int audioTrack = 0;         ///< 0: the one flagged default, else the first
+    int subtitleTrack = 0;      ///< 0: no subtitles
+    bool burnSubtitles = false; ///< draw the subtitles into the picture even where the output could carry them
+    /// A DVD title set's program chain and camera angle, from 1; 0: the first.
+    int dvdChain = 0;
+    int dvdAngle = 0;
 };
 
 /// Pictures the converter takes: at most 16384 pixels on a side and 2^28 pixels in all (beyond
