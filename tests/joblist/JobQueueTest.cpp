@@ -416,7 +416,9 @@ TEST_F(JobQueueTest, finished_jobs_are_converted_again_only_when_the_user_agrees
         EXPECT_EQ(done->status, c.done) << static_cast<int>(c.answer) << c.selectedOnly;
         EXPECT_EQ(fresh->status, c.fresh) << static_cast<int>(c.answer) << c.selectedOnly;
         EXPECT_EQ(active, c.active);
-        if (!c.active) EXPECT_TRUE(m_host.states.empty()) << "a cancelled Encode reports nothing";
+        if (!c.active) {
+            EXPECT_TRUE(m_host.states.empty()) << "a cancelled Encode reports nothing";
+        }
         m_queue.Stop(m_list);
     }
 }
