@@ -1,0 +1,257 @@
+// Subtitle tracks drawn into pictures: a DVD subtitle authored by spumux and a SubRip track muxed
+// by mkvmerge, both made at test time, drawn onto plain black pictures of the pixel formats the
+// decoders give.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include "tests/support/TempDir.h"
+#include "vemto/AvPointers.h"
+#include "vemto/SubtitleBurner.h"
+
+namespace {
+
+using vemto::FramePtr;
+using vemto::InputContextPtr;
+using vemto::PacketPtr;
+
+/// The fixtures, made once for all tests: `dvd.mpg` (720x576 PAL, one subtitle picture at
+/// 200,460 of 320x64 showing from 1 s to 2 s of the authored timeline) and `subrip.mkv` (one cue
+/// from 1 s to 2 s).
+class Fixtures {
+public:
+    static const Fixtures& Get() {
+        static Fixtures fixtures;
+        return fixtures;
+    }
+    std::string Path(const std::string& name) const { return m_folder.Path() + "/" + name; }
+    bool made = false;
+
+private:
+    Fixtures() {
+        av_log_set_level(AV_LOG_ERROR);
+        m_folder.WriteFile("sub.xml",
+                           "<subpictures><stream>\n"
+                           "<spu start=\"00:00:01.00\" end=\"00:00:02.00\" image=\"sub.png\" xoffset=\"200\" "
+                           "yoffset=\"460\"/>\n"
+                           "</stream></subpictures>\n");
+        m_folder.WriteFile("cue.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello subtitles\n\n");
+        const std::string command =
+            "cd '" + m_folder.Path() +
+            "' && convert -size 320x64 xc:none +antialias -font DejaVu-Sans-Bold -fill white -stroke black "
+            "-strokewidth 2 -pointsize 44 -gravity center -annotate 0 'Hello DVD' PNG32:sub.png"
+            " && ffmpeg -v error -y -f lavfi -i color=black:s=720x576:r=25:d=4 -c:v mpeg2video -f dvd video.mpg"
+            " && VIDEO_FORMAT=PAL spumux sub.xml < video.mpg > dvd.mpg 2>/dev/null"
+            " && mkvmerge -q -o subrip.mkv cue.srt";
+        made = std::system(command.c_str()) == 0;
+    }
+    qmtest::TempDir m_folder;
+};
+
+/// A subtitle track's packets as the converter's reader gives them.
+struct Track {
+    InputContextPtr input;
+    const AVStream* stream = nullptr;
+    std::vector<PacketPtr> packets;
+};
+
+Track ReadTrack(const std::string& path) {
+    Track track;
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return track;
+    track.input.reset(opened);
+    if (avformat_find_stream_info(opened, nullptr) < 0) return track;
+    for (unsigned i = 0; i < opened->nb_streams; ++i)
+        if (opened->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE && !track.stream)
+            track.stream = opened->streams[i];
+    if (!track.stream) return track;
+    for (PacketPtr packet = vemto::NewPacket(); av_read_frame(opened, packet.get()) >= 0; packet = vemto::NewPacket()) {
+        if (packet->stream_index == track.stream->index) track.packets.push_back(std::move(packet));
+        else av_packet_unref(packet.get());
+    }
+    return track;
+}
+
+FramePtr BlackFrame(AVPixelFormat format, int width, int height) {
+    FramePtr frame = vemto::NewFrame();
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+    const AVColorRange range = format == AV_PIX_FMT_YUVJ420P ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    frame->color_range = range;
+    ptrdiff_t linesizes[4];
+    for (int i = 0; i < 4; ++i) linesizes[i] = frame->linesize[i];
+    if (av_image_fill_black(frame->data, linesizes, format, range, width, height) < 0) return nullptr;
+    return frame;
+}
+
+/// Where a picture is no longer black, read back as RGB.
+struct Marks {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // right and bottom inclusive
+    int count = 0;
+    int brightest = 0;  // the largest channel value of any pixel
+    bool Empty() const { return count == 0; }
+};
+
+Marks FindMarks(const AVFrame& frame) {
+    Marks marks;
+    SwsContext* scaler = sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width,
+                                        frame.height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!scaler) return marks;
+    std::vector<uint8_t> rgb(static_cast<size_t>(frame.width) * frame.height * 3);
+    uint8_t* planes[4] = {rgb.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {frame.width * 3, 0, 0, 0};
+    sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
+    sws_freeContext(scaler);
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const uint8_t* pixel = &rgb[(static_cast<size_t>(y) * frame.width + x) * 3];
+            const int value = std::max({pixel[0], pixel[1], pixel[2]});
+            if (value < 48) continue;  // black, give or take the conversion's rounding
+            ++marks.count;
+            marks.brightest = std::max(marks.brightest, value);
+            marks.left = std::min(marks.left, x);
+            marks.right = std::max(marks.right, x);
+            marks.top = std::min(marks.top, y);
+            marks.bottom = std::max(marks.bottom, y);
+        }
+    }
+    return marks;
+}
+
+struct Box {
+    int left, top, right, bottom;  // exclusive right and bottom
+};
+
+/// A track, when its cue shows (seconds of the packets' own clock) and where it must land.
+struct Source {
+    const char* name;
+    const char* file;
+    int width, height;
+    double before, during, after;
+    Box region;  // where the cue may draw; it must reach into `core`
+    Box core;
+};
+
+// The DVD's authored timeline starts 0.54 s into the stream's clock, so its cue runs
+// 1.54..2.54. The SubRip cue is drawn by the renderer in the lower middle of the picture.
+const Source kSources[] = {
+    {"DvdAtItsOwnSize", "dvd.mpg", 720, 576, 1.2, 2.0, 2.7, {198, 458, 522, 526}, {245, 480, 475, 500}},
+    {"DvdScaledToHighDefinition", "dvd.mpg", 1280, 720, 1.2, 2.0, 2.7, {351, 571, 931, 659}, {432, 600, 848, 626}},
+    {"SubRip", "subrip.mkv", 640, 360, 0.5, 1.5, 2.1, {160, 270, 480, 360}, {270, 335, 370, 340}},
+};
+
+const AVPixelFormat kFormats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P,
+                                  AV_PIX_FMT_YUV444P, AV_PIX_FMT_NV12,     AV_PIX_FMT_YUV420P10LE,
+                                  AV_PIX_FMT_RGB24,   AV_PIX_FMT_BGRA};
+
+void PrintTo(const Source& source, std::ostream* out) { *out << source.name; }
+
+class SubtitleBurnerTest : public testing::TestWithParam<std::tuple<Source, AVPixelFormat>> {};
+
+TEST_P(SubtitleBurnerTest, cue_draws_inside_its_region_only_while_it_shows) {
+    const Source& source = std::get<0>(GetParam());
+    const AVPixelFormat format = std::get<1>(GetParam());
+    ASSERT_TRUE(Fixtures::Get().made) << "the fixtures could not be made";
+    Track track = ReadTrack(Fixtures::Get().Path(source.file));
+    ASSERT_NE(track.stream, nullptr);
+    ASSERT_FALSE(track.packets.empty());
+
+    vemto::SubtitleBurner burner;
+    std::string error;
+    ASSERT_TRUE(burner.Open(*track.input, *track.stream, source.width, source.height, error)) << error;
+    for (const PacketPtr& packet : track.packets) burner.Take(*packet);
+
+    for (double seconds : {source.before, source.during, source.after}) {
+        SCOPED_TRACE(seconds);
+        FramePtr frame = BlackFrame(format, source.width, source.height);
+        ASSERT_TRUE(frame);
+        burner.DrawOnto(*frame, seconds);
+        const Marks marks = FindMarks(*frame);
+        if (seconds != source.during) {
+            EXPECT_TRUE(marks.Empty()) << marks.count << " pixels drawn";
+            continue;
+        }
+        ASSERT_GT(marks.count, 200);
+        EXPECT_GE(marks.left, source.region.left);
+        EXPECT_GE(marks.top, source.region.top);
+        EXPECT_LT(marks.right, source.region.right);
+        EXPECT_LT(marks.bottom, source.region.bottom);
+        EXPECT_LT(marks.left, source.core.left);
+        EXPECT_LT(marks.top, source.core.top);
+        EXPECT_GE(marks.right, source.core.right);
+        EXPECT_GE(marks.bottom, source.core.bottom);
+        EXPECT_GT(marks.brightest, 200) << "the text is light on black";
+    }
+}
+
+std::string CaseName(const testing::TestParamInfo<std::tuple<Source, AVPixelFormat>>& info) {
+    std::string format = av_get_pix_fmt_name(std::get<1>(info.param));
+    return std::string(std::get<0>(info.param).name) + "_" + format;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SubtitleBurnerTest,
+                         testing::Combine(testing::ValuesIn(kSources), testing::ValuesIn(kFormats)), CaseName);
+
+}  // namespace
+
+namespace {
+
+/// Draws `track` onto a black picture at `seconds` and tells what changed.
+Marks DrawAt(vemto::SubtitleBurner& burner, int width, int height, double seconds,
+             AVPixelFormat format = AV_PIX_FMT_YUV420P) {
+    FramePtr frame = BlackFrame(format, width, height);
+    if (!frame) return {};
+    burner.DrawOnto(*frame, seconds);
+    return FindMarks(*frame);
+}
+
+TEST(SubtitleBurnerDamage, damaged_packets_are_skipped_with_a_warning_and_the_track_goes_on) {
+    ASSERT_TRUE(Fixtures::Get().made) << "the fixtures could not be made";
+    struct Case {
+        const char* file;
+        int width, height;
+        double during;
+        /// The warning's words: the burner's own where the decoder reports the fault, the
+        /// decoder's where it only logs it (the converter turns its log into warnings).
+        const char* warning;
+    };
+    for (const Case& damage : {Case{"dvd.mpg", 720, 576, 2.0, "invalid packet"},
+                               Case{"subrip.mkv", 640, 360, 1.5, "a damaged subtitle at 1.00 s was left out"}}) {
+        SCOPED_TRACE(damage.file);
+        Track track = ReadTrack(Fixtures::Get().Path(damage.file));
+        ASSERT_FALSE(track.packets.empty());
+        vemto::SubtitleBurner burner;
+        std::string error;
+        ASSERT_TRUE(burner.Open(*track.input, *track.stream, damage.width, damage.height, error)) << error;
+        // Each packet's body overwritten with bytes that are neither a valid picture subtitle (its
+        // command table pointing past the end) nor UTF-8 text; its length field kept.
+        for (const PacketPtr& packet : track.packets) {
+            PacketPtr damaged(av_packet_clone(packet.get()));
+            ASSERT_TRUE(damaged);
+            ASSERT_EQ(av_packet_make_writable(damaged.get()), 0);
+            std::fill(damaged->data + 2, damaged->data + damaged->size, 0xFF);
+            testing::internal::CaptureStderr();
+            burner.Take(*damaged);
+            const std::string warnings = testing::internal::GetCapturedStderr();
+            EXPECT_NE(warnings.find(damage.warning), std::string::npos) << warnings;
+        }
+        EXPECT_TRUE(DrawAt(burner, damage.width, damage.height, damage.during).Empty());
+
+        for (const PacketPtr& packet : track.packets) burner.Take(*packet);
+        EXPECT_FALSE(DrawAt(burner, damage.width, damage.height, damage.during).Empty());
+    }
+}
+
+}  // namespace
