@@ -26,8 +26,9 @@ using vemto::InputContextPtr;
 using vemto::PacketPtr;
 
 /// The fixtures, made once for all tests: `dvd.mpg` (720x576 PAL, one subtitle picture at
-/// 200,460 of 320x64 showing from 1 s to 2 s of the authored timeline) and `subrip.mkv` (one cue
-/// from 1 s to 2 s).
+/// 200,460 of 320x64 showing from 1 s to 2 s of the authored timeline), `open.mpg` (one at
+/// 260,60 of 200x50 from 1 s without an end, then the first file's from 3 s to 4 s) and
+/// `subrip.mkv` (one cue from 1 s to 2 s).
 class Fixtures {
 public:
     static const Fixtures& Get() {
@@ -45,13 +46,22 @@ private:
                            "<spu start=\"00:00:01.00\" end=\"00:00:02.00\" image=\"sub.png\" xoffset=\"200\" "
                            "yoffset=\"460\"/>\n"
                            "</stream></subpictures>\n");
+        m_folder.WriteFile("open.xml",
+                           "<subpictures><stream>\n"
+                           "<spu start=\"00:00:01.00\" image=\"first.png\" xoffset=\"260\" yoffset=\"60\"/>\n"
+                           "<spu start=\"00:00:03.00\" end=\"00:00:04.00\" image=\"sub.png\" xoffset=\"200\" "
+                           "yoffset=\"460\"/>\n"
+                           "</stream></subpictures>\n");
         m_folder.WriteFile("cue.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello subtitles\n\n");
         const std::string command =
             "cd '" + m_folder.Path() +
             "' && convert -size 320x64 xc:none +antialias -font DejaVu-Sans-Bold -fill white -stroke black "
             "-strokewidth 2 -pointsize 44 -gravity center -annotate 0 'Hello DVD' PNG32:sub.png"
-            " && ffmpeg -v error -y -f lavfi -i color=black:s=720x576:r=25:d=4 -c:v mpeg2video -f dvd video.mpg"
+            " && convert -size 200x50 xc:none +antialias -font DejaVu-Sans-Bold -fill white -pointsize 36 "
+            "-gravity center -annotate 0 'First' PNG32:first.png"
+            " && ffmpeg -v error -y -f lavfi -i color=black:s=720x576:r=25:d=6 -c:v mpeg2video -f dvd video.mpg"
             " && VIDEO_FORMAT=PAL spumux sub.xml < video.mpg > dvd.mpg 2>/dev/null"
+            " && VIDEO_FORMAT=PAL spumux open.xml < video.mpg > open.mpg 2>/dev/null"
             " && mkvmerge -q -o subrip.mkv cue.srt";
         made = std::system(command.c_str()) == 0;
     }
@@ -215,6 +225,60 @@ Marks DrawAt(vemto::SubtitleBurner& burner, int width, int height, double second
     if (!frame) return {};
     burner.DrawOnto(*frame, seconds);
     return FindMarks(*frame);
+}
+
+// A picture subtitle without an end shows until the next one, which takes its place; what
+// shows is decided by the picture's time alone, whatever was taken before.
+TEST(SubtitleBurnerTiming, picture_subtitle_without_an_end_lasts_until_the_next_replaces_it) {
+    ASSERT_TRUE(Fixtures::Get().made) << "the fixtures could not be made";
+    Track track = ReadTrack(Fixtures::Get().Path("open.mpg"));
+    ASSERT_EQ(track.packets.size(), 2u);
+    vemto::SubtitleBurner burner;
+    std::string error;
+    ASSERT_TRUE(burner.Open(*track.input, *track.stream, 720, 576, error)) << error;
+    for (const PacketPtr& packet : track.packets) burner.Take(*packet);
+
+    const Box first{258, 58, 462, 112};
+    const Box second{198, 458, 522, 526};
+    struct Moment {
+        double seconds;  // on the stream's clock: the authored timeline starts at 0.54 s
+        const Box* shows;
+    };
+    for (const Moment& moment : {Moment{1.3, nullptr}, Moment{1.6, &first}, Moment{3.4, &first},
+                                 Moment{3.6, &second}, Moment{4.3, &second}, Moment{4.6, nullptr}}) {
+        SCOPED_TRACE(moment.seconds);
+        const Marks marks = DrawAt(burner, 720, 576, moment.seconds);
+        if (!moment.shows) {
+            EXPECT_TRUE(marks.Empty());
+            continue;
+        }
+        ASSERT_FALSE(marks.Empty());
+        EXPECT_GE(marks.left, moment.shows->left);
+        EXPECT_GE(marks.top, moment.shows->top);
+        EXPECT_LT(marks.right, moment.shows->right);
+        EXPECT_LT(marks.bottom, moment.shows->bottom);
+    }
+}
+
+TEST(SubtitleBurnerFormats, picture_format_it_cannot_draw_on_is_left_as_it_is_with_one_warning) {
+    ASSERT_TRUE(Fixtures::Get().made) << "the fixtures could not be made";
+    Track track = ReadTrack(Fixtures::Get().Path("dvd.mpg"));
+    vemto::SubtitleBurner burner;
+    std::string error;
+    ASSERT_TRUE(burner.Open(*track.input, *track.stream, 720, 576, error)) << error;
+    for (const PacketPtr& packet : track.packets) burner.Take(*packet);
+
+    FramePtr frame = BlackFrame(AV_PIX_FMT_PAL8, 720, 576);
+    ASSERT_TRUE(frame);
+    const std::vector<uint8_t> before(frame->data[0], frame->data[0] + frame->linesize[0] * 576);
+    testing::internal::CaptureStderr();
+    burner.DrawOnto(*frame, 2.0);
+    burner.DrawOnto(*frame, 2.04);
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::vector<uint8_t>(frame->data[0], frame->data[0] + frame->linesize[0] * 576), before);
+    const size_t first = warnings.find("pixel format pal8");
+    ASSERT_NE(first, std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find("pixel format pal8", first + 1), std::string::npos) << warnings;
 }
 
 TEST(SubtitleBurnerDamage, damaged_packets_are_skipped_with_a_warning_and_the_track_goes_on) {
