@@ -264,6 +264,8 @@ void SubtitleBurner::State::DrawPictures(AVFrame& frame, double seconds) {
                 const int top = static_cast<int>(std::lround(piece.y * scaleY));
                 const int right = static_cast<int>(std::lround((piece.x + piece.width) * scaleX));
                 const int bottom = static_cast<int>(std::lround((piece.y + piece.height) * scaleY));
+                // A canvas stated far smaller than its pieces would blow them up past any picture.
+                if (right - left > 2 * frame.width || bottom - top > 2 * frame.height) continue;
                 subtitle.fitted.push_back(ResampledOverlay(piece, left, top, right - left, bottom - top));
             }
             subtitle.fittedWidth = frame.width;
