@@ -28,7 +28,8 @@ using vemto::PacketPtr;
 /// The fixtures, made once for all tests: `dvd.mpg` (720x576 PAL, one subtitle picture at
 /// 200,460 of 320x64 showing from 1 s to 2 s of the authored timeline), `open.mpg` (one at
 /// 260,60 of 200x50 from 1 s without an end, then the first file's from 3 s to 4 s) and
-/// `subrip.mkv` (one cue from 1 s to 2 s).
+/// `subrip.mkv` (one cue from 1 s to 2 s), `styled.mkv` (an ASS cue from 1 s to 2 s in red at
+/// the top left corner of a 640x360 layout).
 class Fixtures {
 public:
     static const Fixtures& Get() {
@@ -53,6 +54,17 @@ private:
                            "yoffset=\"460\"/>\n"
                            "</stream></subpictures>\n");
         m_folder.WriteFile("cue.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello subtitles\n\n");
+        // Laid out for 640x360 and placed at its top left corner by the track's own header.
+        m_folder.WriteFile(
+            "styled.ass",
+            "[Script Info]\nScriptType: v4.00+\nPlayResX: 640\nPlayResY: 360\n\n"
+            "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+            "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, "
+            "Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
+            "Style: Corner,DejaVu Sans,40,&H000000FF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,0,0,7,"
+            "10,10,10,1\n\n"
+            "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+            "Dialogue: 0,0:00:01.00,0:00:02.00,Corner,,0,0,0,,{\\pos(40,30)}Top left\n");
         const std::string command =
             "cd '" + m_folder.Path() +
             "' && convert -size 320x64 xc:none +antialias -font DejaVu-Sans-Bold -fill white -stroke black "
@@ -62,7 +74,7 @@ private:
             " && ffmpeg -v error -y -f lavfi -i color=black:s=720x576:r=25:d=6 -c:v mpeg2video -f dvd video.mpg"
             " && VIDEO_FORMAT=PAL spumux sub.xml < video.mpg > dvd.mpg 2>/dev/null"
             " && VIDEO_FORMAT=PAL spumux open.xml < video.mpg > open.mpg 2>/dev/null"
-            " && mkvmerge -q -o subrip.mkv cue.srt";
+            " && mkvmerge -q -o subrip.mkv cue.srt && mkvmerge -q -o styled.mkv styled.ass";
         made = std::system(command.c_str()) == 0;
     }
     qmtest::TempDir m_folder;
@@ -155,11 +167,13 @@ struct Source {
 };
 
 // The DVD's authored timeline starts 0.54 s into the stream's clock, so its cue runs
-// 1.54..2.54. The SubRip cue is drawn by the renderer in the lower middle of the picture.
+// 1.54..2.54. The SubRip cue is drawn by the renderer in the lower middle of the picture; the
+// ASS cue at (40,30) of its 640x360 layout, which is (80,60) on a picture twice that size.
 const Source kSources[] = {
     {"DvdAtItsOwnSize", "dvd.mpg", 720, 576, 1.2, 2.0, 2.7, {198, 458, 522, 526}, {245, 480, 475, 500}},
     {"DvdScaledToHighDefinition", "dvd.mpg", 1280, 720, 1.2, 2.0, 2.7, {351, 571, 931, 659}, {432, 600, 848, 626}},
     {"SubRip", "subrip.mkv", 640, 360, 0.5, 1.5, 2.1, {160, 270, 480, 360}, {270, 335, 370, 340}},
+    {"AssLayoutOnTwiceItsSize", "styled.mkv", 1280, 720, 0.5, 1.5, 2.1, {70, 56, 400, 150}, {90, 80, 320, 125}},
 };
 
 const AVPixelFormat kFormats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P,
