@@ -182,51 +182,50 @@ const AVPixelFormat kFormats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PI
 
 void PrintTo(const Source& source, std::ostream* out) { *out << source.name; }
 
-class SubtitleBurnerTest : public testing::TestWithParam<std::tuple<Source, AVPixelFormat>> {};
+class SubtitleBurnerTest : public testing::TestWithParam<Source> {};
 
+// Every pixel format of the table, each with a burner of its own: a burner forgets what has
+// ended once it has drawn past it.
 TEST_P(SubtitleBurnerTest, cue_draws_inside_its_region_only_while_it_shows) {
-    const Source& source = std::get<0>(GetParam());
-    const AVPixelFormat format = std::get<1>(GetParam());
+    const Source& source = GetParam();
     ASSERT_TRUE(Fixtures::Get().made) << "the fixtures could not be made";
     Track track = ReadTrack(Fixtures::Get().Path(source.file));
     ASSERT_NE(track.stream, nullptr);
     ASSERT_FALSE(track.packets.empty());
 
-    vemto::SubtitleBurner burner;
-    std::string error;
-    ASSERT_TRUE(burner.Open(*track.input, *track.stream, source.width, source.height, error)) << error;
-    for (const PacketPtr& packet : track.packets) burner.Take(*packet);
+    for (AVPixelFormat format : kFormats) {
+        SCOPED_TRACE(av_get_pix_fmt_name(format));
+        vemto::SubtitleBurner burner;
+        std::string error;
+        ASSERT_TRUE(burner.Open(*track.input, *track.stream, source.width, source.height, error)) << error;
+        for (const PacketPtr& packet : track.packets) burner.Take(*packet);
 
-    for (double seconds : {source.before, source.during, source.after}) {
-        SCOPED_TRACE(seconds);
-        FramePtr frame = BlackFrame(format, source.width, source.height);
-        ASSERT_TRUE(frame);
-        burner.DrawOnto(*frame, seconds);
-        const Marks marks = FindMarks(*frame);
-        if (seconds != source.during) {
-            EXPECT_TRUE(marks.Empty()) << marks.count << " pixels drawn";
-            continue;
+        for (double seconds : {source.before, source.during, source.after}) {
+            SCOPED_TRACE(seconds);
+            FramePtr frame = BlackFrame(format, source.width, source.height);
+            ASSERT_TRUE(frame);
+            burner.DrawOnto(*frame, seconds);
+            const Marks marks = FindMarks(*frame);
+            if (seconds != source.during) {
+                EXPECT_TRUE(marks.Empty()) << marks.count << " pixels drawn";
+                continue;
+            }
+            ASSERT_GT(marks.count, 200);
+            EXPECT_GE(marks.left, source.region.left);
+            EXPECT_GE(marks.top, source.region.top);
+            EXPECT_LT(marks.right, source.region.right);
+            EXPECT_LT(marks.bottom, source.region.bottom);
+            EXPECT_LT(marks.left, source.core.left);
+            EXPECT_LT(marks.top, source.core.top);
+            EXPECT_GE(marks.right, source.core.right);
+            EXPECT_GE(marks.bottom, source.core.bottom);
+            EXPECT_GT(marks.brightest, 200) << "the text is light on black";
         }
-        ASSERT_GT(marks.count, 200);
-        EXPECT_GE(marks.left, source.region.left);
-        EXPECT_GE(marks.top, source.region.top);
-        EXPECT_LT(marks.right, source.region.right);
-        EXPECT_LT(marks.bottom, source.region.bottom);
-        EXPECT_LT(marks.left, source.core.left);
-        EXPECT_LT(marks.top, source.core.top);
-        EXPECT_GE(marks.right, source.core.right);
-        EXPECT_GE(marks.bottom, source.core.bottom);
-        EXPECT_GT(marks.brightest, 200) << "the text is light on black";
     }
 }
 
-std::string CaseName(const testing::TestParamInfo<std::tuple<Source, AVPixelFormat>>& info) {
-    std::string format = av_get_pix_fmt_name(std::get<1>(info.param));
-    return std::string(std::get<0>(info.param).name) + "_" + format;
-}
-
-INSTANTIATE_TEST_SUITE_P(Formats, SubtitleBurnerTest,
-                         testing::Combine(testing::ValuesIn(kSources), testing::ValuesIn(kFormats)), CaseName);
+INSTANTIATE_TEST_SUITE_P(Tracks, SubtitleBurnerTest, testing::ValuesIn(kSources),
+                         [](const testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
