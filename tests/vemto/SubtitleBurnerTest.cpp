@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -292,6 +293,31 @@ TEST(SubtitleBurnerFormats, picture_format_it_cannot_draw_on_is_left_as_it_is_wi
     const size_t first = warnings.find("pixel format pal8");
     ASSERT_NE(first, std::string::npos) << warnings;
     EXPECT_EQ(warnings.find("pixel format pal8", first + 1), std::string::npos) << warnings;
+}
+
+// The demuxing thread hands packets while the filtering thread draws (the thread sanitizer
+// build checks that they share nothing unguarded); whatever the order, the last cue is drawn
+// once both are done.
+TEST(SubtitleBurnerThreads, packets_taken_while_pictures_are_drawn) {
+    ASSERT_TRUE(Fixtures::Get().made) << "the fixtures could not be made";
+    struct Case {
+        const char* file;
+        double lastCue;  // a time the last cue shows
+    };
+    for (const Case& threaded : {Case{"open.mpg", 3.6}, Case{"subrip.mkv", 1.5}}) {
+        SCOPED_TRACE(threaded.file);
+        Track track = ReadTrack(Fixtures::Get().Path(threaded.file));
+        ASSERT_FALSE(track.packets.empty());
+        vemto::SubtitleBurner burner;
+        std::string error;
+        ASSERT_TRUE(burner.Open(*track.input, *track.stream, 720, 576, error)) << error;
+        std::thread demuxing([&] {
+            for (const PacketPtr& packet : track.packets) burner.Take(*packet);
+        });
+        for (double seconds = 0; seconds < 1.5; seconds += 0.04) DrawAt(burner, 720, 576, seconds);
+        demuxing.join();
+        EXPECT_FALSE(DrawAt(burner, 720, 576, threaded.lastCue).Empty());
+    }
 }
 
 TEST(SubtitleBurnerDamage, damaged_packets_are_skipped_with_a_warning_and_the_track_goes_on) {
