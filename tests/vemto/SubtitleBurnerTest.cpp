@@ -226,7 +226,7 @@ TEST_P(SubtitleBurnerTest, cue_draws_inside_its_region_only_while_it_shows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, SubtitleBurnerTest, testing::ValuesIn(kSources),
-                         [](const testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Source>& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 
