@@ -8,11 +8,11 @@ packages=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev libgtk-3-dev
   libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
-  libsdl2-dev libdvdread-dev ccache
+  libsdl2-dev libdvdread-dev libass-dev ccache
   libgtest-dev libgmock-dev xvfb xauth x11-utils ffmpeg imagemagick dvdauthor
   librsvg2-bin python3 python3-pil python3-pyatspi at-spi2-core dbus-daemon
   desktop-file-utils appstream shared-mime-info file
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-dejavu-core
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly mkvtoolnix x264 x265 vpx-tools lame vorbis-tools opus-tools flac sox mjpegtools
 )

@@ -33,8 +33,11 @@ public:
     /// One packet of the track, timed in its stream's time base.
     void Take(const AVPacket& packet);
 
-    /// Draws what shows at `seconds` (the input's timeline) onto `frame`, which must be
-    /// writable; any pixel format the decoders give is taken. Nothing when nothing shows.
+    /// Draws what shows at `seconds` (the input's timeline: the picture's timestamp times its
+    /// stream's time base, the clock the packets are timed on, with the input's start time not
+    /// taken off) onto `frame`, which must be writable; any pixel format the decoders give is
+    /// taken. Nothing when nothing shows; a format it cannot draw on gets one warning. Pictures
+    /// come in display order: a subtitle that has ended by `seconds` is forgotten.
     void DrawOnto(AVFrame& frame, double seconds);
 
 private:
