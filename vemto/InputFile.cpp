@@ -234,12 +234,15 @@ void InputFile::SeekTo(double seconds, bool withPicture) {
         if (!Jump(at)) break;
         if (found) return;
     }
-    // From the beginning: by a time before it, else by time, else by position. The beginning's
-    // own time is not enough: it finds the first packet stored with that time, and where decoding
-    // order differs from display order (B-frames in a transport stream) the first key frame is
-    // stored before it, its decoding time earlier than the first picture shown.
-    if (!Jump(beginning - 1) && !Jump(beginning) &&
-        (m_dvd || av_seek_frame(m_context.get(), -1, 0, AVSEEK_FLAG_BYTE) < 0))
+    // From the beginning. A transport or program stream begins where its bytes do: its
+    // beginning's time would find the first packet stored with that time, and where decoding
+    // order differs from display order (B-frames) the first key frame is stored before that
+    // packet, its decoding time earlier than the first picture shown. Other formats by time,
+    // else by position.
+    AVFormatContext* context = m_context.get();
+    const bool byPosition = !m_dvd && context->iformat && (context->iformat->flags & AVFMT_TS_DISCONT);
+    if (byPosition && av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE) >= 0) return;
+    if (!Jump(beginning) && (m_dvd || av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE) < 0))
         Protocol::Warning("could not move back in the input to find the start point");
 }
 
