@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 #include <thread>
@@ -139,27 +138,9 @@ bool InputFile::PicturesUntimed() const {
     return !m_dvd && m_context && m_videoStream >= 0 && BareElementaryStream(m_context->iformat);
 }
 
-InputFile::Upright InputFile::VideoUpright() const {
-    Upright upright;
-    if (m_videoStream < 0 || m_dvd) return upright;
-    size_t size = 0;
-    const auto* matrix = reinterpret_cast<const int32_t*>(
-        av_stream_get_side_data(m_context->streams[m_videoStream], AV_PKT_DATA_DISPLAYMATRIX, &size));
-    if (!matrix || size < 9 * sizeof(int32_t)) return upright;
-    // The matrix maps a stored point (x, y), y running down, to (a x + c y, b x + d y), in 16.16
-    // fixed point. A negative determinant mirrors: undone by a mirror first, what remains
-    // turns the picture clockwise by atan2(b, a).
-    double a = matrix[0] / 65536.0, b = matrix[1] / 65536.0;
-    const double c = matrix[3] / 65536.0, d = matrix[4] / 65536.0;
-    if (a * d - b * c < 0) {
-        upright.flipped = true;
-        a = -a;
-        b = -b;
-    }
-    if (a == 0 && b == 0) return Upright{};
-    const double degrees = std::atan2(b, a) * 180 / M_PI;
-    upright.rotation = (static_cast<int>(std::lround(degrees / 90)) % 4 + 4) % 4 * 90;
-    return upright;
+UprightTurn InputFile::VideoUpright() const {
+    if (m_videoStream < 0 || m_dvd) return UprightTurn{};
+    return StreamUprightTurn(m_context->streams[m_videoStream]);
 }
 
 double InputFile::StartTime() const {

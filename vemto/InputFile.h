@@ -2,6 +2,7 @@
 
 #include "vemto/AvPointers.h"
 #include "vemto/BoundedQueue.h"
+#include "vemto/UprightTurn.h"
 
 #include <atomic>
 #include <string>
@@ -46,13 +47,8 @@ public:
     void SetPictureRate(AVRational rate) { m_pictureRate = rate; }
 
     /// How the picture has to be turned to stand upright, as the container's display matrix
-    /// says (phones store the picture as the sensor saw it): mirrored left to right first when
-    /// `flipped`, then turned clockwise by `rotation` degrees (0, 90, 180 or 270).
-    struct Upright {
-        int rotation = 0;
-        bool flipped = false;
-    };
-    Upright VideoUpright() const;
+    /// says; nothing for a DVD title.
+    UprightTurn VideoUpright() const;
 
     /// Moves to a key frame of the picture at or before `seconds` of the input's timeline (the
     /// filters then drop what lies before the exact point). Formats without an index of key

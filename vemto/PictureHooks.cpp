@@ -160,11 +160,12 @@ bool PictureHooks::DescribeGraph(const AVFrame& frame, std::string& source, std:
 
     // Upright, as players show it: cropping, the size and the aspect asked for apply to the
     // upright picture, and the output needs no display matrix of its own.
-    if (m_source.flipped) add(m_source.rotation == 180 ? "vflip" : "hflip");
-    if (m_source.rotation == 90) add("transpose=dir=clock");
-    if (m_source.rotation == 270) add("transpose=dir=cclock");
-    if (m_source.rotation == 180 && !m_source.flipped) add("hflip,vflip");
-    const bool sideways = m_source.rotation == 90 || m_source.rotation == 270;
+    const UprightTurn& turn = m_source.upright;
+    if (turn.flipped) add(turn.rotation == 180 ? "vflip" : "hflip");
+    if (turn.rotation == 90) add("transpose=dir=clock");
+    if (turn.rotation == 270) add("transpose=dir=cclock");
+    if (turn.rotation == 180 && !turn.flipped) add("hflip,vflip");
+    const bool sideways = turn.Sideways();
     const int uprightWidth = sideways ? frame.height : frame.width;
     const int uprightHeight = sideways ? frame.width : frame.height;
 

@@ -2,6 +2,7 @@
 
 #include "vemto/Settings.h"
 #include "vemto/StageHooks.h"
+#include "vemto/UprightTurn.h"
 
 #include <cstdio>
 
@@ -9,8 +10,7 @@ namespace vemto {
 
 /// What the input says about its pictures beyond the frames themselves.
 struct PictureSource {
-    int rotation = 0;      ///< clockwise degrees (0, 90, 180, 270) that stand the picture upright
-    bool flipped = false;  ///< mirrored left to right before it is turned
+    UprightTurn upright;   ///< how the pictures stand upright
     bool untimed = false;  ///< the pictures carry no times: they are counted at the input rate from 0
 };
 

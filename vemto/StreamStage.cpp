@@ -69,8 +69,7 @@ bool StreamStage::Prepare(std::string& error) {
     if (!codec) return false;
     const AVStream* stream = m_input.Context()->streams[m_streamIndex];
     if (m_type == AVMEDIA_TYPE_VIDEO) {
-        const InputFile::Upright upright = m_input.VideoUpright();
-        const PictureSource source{upright.rotation, upright.flipped, m_input.PicturesUntimed()};
+        const PictureSource source{m_input.VideoUpright(), m_input.PicturesUntimed()};
         m_hooks = std::make_unique<PictureHooks>(m_settings, m_timeline, codec, m_input.VideoFrameRate(), source);
     } else {
         m_hooks = std::make_unique<SoundHooks>(m_settings, m_timeline, codec);
