@@ -2,17 +2,15 @@
 // elementary streams from the encoders' own command lines, and a GStreamer transport stream with
 // B-frames trimmed in the middle.
 #include "joblist/ConvertCommand.h"
+#include "tests/support/DisplayMatrix.h"
 #include "tests/support/TempDir.h"
 #include "tests/vemto/ConversionRun.h"
 #include "tests/vemto/MediaTimeline.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -45,26 +43,6 @@ std::string MissingProgram(std::initializer_list<const char*> programs) {
 #define REQUIRE_PROGRAMS(...)                                                                     \
     if (const std::string missing = MissingProgram({__VA_ARGS__}); !missing.empty())              \
     FAIL() << "the program \"" << missing << "\" is needed to make the test media (tools/setup.sh installs it)"
-
-/// Replaces the display matrix of the first track of an MP4 file (its "tkhd" box), as a phone
-/// writes it: a b c d in 16.16 fixed point, the picture stored as the sensor saw it.
-bool SetDisplayMatrix(const std::string& path, int a, int b, int c, int d) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t box = bytes.find("tkhd");
-    if (box == std::string::npos) return false;
-    // After the type: version and flags, the times and track (20 bytes, 32 in version 1), 8
-    // reserved bytes, layer, group, volume and 2 reserved bytes.
-    const size_t matrix = box + 4 + 4 + (bytes[box + 4] == 1 ? 32 : 20) + 8 + 8;
-    const std::array<int64_t, 9> values = {int64_t(a) << 16, int64_t(b) << 16, 0, int64_t(c) << 16, int64_t(d) << 16,
-                                           0, 0, 0, int64_t(1) << 30};
-    for (size_t index = 0; index < values.size(); ++index)
-        for (int shift = 0; shift < 4; ++shift)
-            bytes[matrix + index * 4 + shift] = static_cast<char>((uint32_t(values[index]) >> (24 - 8 * shift)) & 0xFF);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return bool(out);
-}
 
 bool HasDisplayMatrix(const std::string& path) {
     AVFormatContext* context = nullptr;
