@@ -26,6 +26,7 @@ PictureOutput::~PictureOutput() {
 bool PictureOutput::Open(int index, AVCodecContext* decoder) {
     m_decoder = decoder;
     m_stream = m_demuxer.Stream(index);
+    m_turn = vemto::StreamUprightTurn(m_stream);
     m_lastDelay = 0.04;
     m_frameTimer = WallSeconds();
     m_demuxer.VideoPackets().Start();
@@ -197,7 +198,7 @@ void PictureOutput::Refresh(const std::function<void(double)>& next) {
     if (firstOfSeek) m_frameTimer = now + delay;
     if (now - m_frameTimer > 1.0) m_frameTimer = now;
     next(std::max(m_frameTimer - now, 0.010));
-    m_screen.Show(*m_slot.frame, m_stream->codecpar->sample_aspect_ratio);
+    m_screen.Show(*m_slot.frame, m_stream->codecpar->sample_aspect_ratio, m_turn);
     FreeSlot();
 }
 
@@ -215,7 +216,7 @@ void PictureOutput::ShowPausedPicture() {
                             place <= pts + m_slot.duration + kTimeTolerance;
         m_clock.picture.Set(covers ? place : pts, m_clock.PausedAt(), m_slot.serial);
         m_lastPts = pts;
-        m_screen.Show(*m_slot.frame, m_stream->codecpar->sample_aspect_ratio);
+        m_screen.Show(*m_slot.frame, m_stream->codecpar->sample_aspect_ratio, m_turn);
         m_showWhilePaused = false;
     }
     FreeSlot();

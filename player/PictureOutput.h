@@ -5,6 +5,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "vemto/UprightTurn.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -63,6 +65,7 @@ private:
     Screen& m_screen;
     std::atomic<bool> m_open{false};
     AVStream* m_stream = nullptr;         // set before the thread starts
+    vemto::UprightTurn m_turn;            ///< how the stream's pictures stand upright; set with m_stream
     AVCodecContext* m_decoder = nullptr;  // the decoding thread
     SDL_Thread* m_thread = nullptr;       // demux thread
     std::atomic<bool> m_showWhilePaused{false};

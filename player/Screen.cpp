@@ -18,6 +18,7 @@ Screen::Screen(int width, int height) {
 
 Screen::~Screen() {
     sws_freeContext(m_scaler);
+    sws_freeContext(m_storedScaler);
     av_frame_free(&m_shown);
     if (m_surface) SDL_FreeSurface(m_surface);
 }
@@ -29,16 +30,62 @@ unsigned char* Screen::Lock() {
 
 void Screen::Unlock() { m_pixelsLock.unlock(); }
 
-void Screen::Show(const AVFrame& frame, AVRational streamAspect) {
+void Screen::Show(const AVFrame& frame, AVRational streamAspect, const vemto::UprightTurn& turn) {
+    AVFrame* upright = turn.Turns() ? Upright(frame, streamAspect, turn) : nullptr;
+    const AVFrame& picture = upright ? *upright : frame;
+    if (upright) streamAspect = upright->sample_aspect_ratio;
     {
         std::lock_guard<std::mutex> lock(m_shownLock);
         if (!m_shown) m_shown = av_frame_alloc();
         if (m_shown) {
             av_frame_unref(m_shown);
-            av_frame_ref(m_shown, &frame);
+            av_frame_ref(m_shown, &picture);
         }
     }
-    Draw(frame, streamAspect);
+    Draw(picture, streamAspect);
+    av_frame_free(&upright);
+}
+
+AVFrame* Screen::Upright(const AVFrame& frame, AVRational streamAspect, const vemto::UprightTurn& turn) {
+    const int width = frame.width, height = frame.height;
+    if (width <= 0 || height <= 0) return nullptr;
+    // The picture as stored, in 24 bits a pixel; then every pixel to its upright place. A new
+    // picture each time: the snapshot may still hold the one before.
+    m_storedScaler = sws_getCachedContext(m_storedScaler, width, height, static_cast<AVPixelFormat>(frame.format),
+                                          width, height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+    AVFrame* stored = av_frame_alloc();
+    AVFrame* upright = av_frame_alloc();
+    bool made = m_storedScaler && stored && upright;
+    if (made) {
+        stored->format = upright->format = AV_PIX_FMT_BGR24;
+        stored->width = width;
+        stored->height = height;
+        upright->width = turn.Sideways() ? height : width;
+        upright->height = turn.Sideways() ? width : height;
+        made = av_frame_get_buffer(stored, 0) >= 0 && av_frame_get_buffer(upright, 0) >= 0;
+    }
+    if (made) {
+        sws_scale(m_storedScaler, frame.data, frame.linesize, 0, height, stored->data, stored->linesize);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = stored->data[0] + size_t(y) * stored->linesize[0];
+            for (int x = 0; x < width; ++x) {
+                // Mirrored first, then turned clockwise.
+                const int mx = turn.flipped ? width - 1 - x : x;
+                int ux = mx, uy = y;
+                if (turn.rotation == 90) ux = height - 1 - y, uy = mx;
+                if (turn.rotation == 180) ux = width - 1 - mx, uy = height - 1 - y;
+                if (turn.rotation == 270) ux = y, uy = width - 1 - mx;
+                std::memcpy(upright->data[0] + size_t(uy) * upright->linesize[0] + size_t(ux) * 3, row + size_t(x) * 3,
+                            3);
+            }
+        }
+        AVRational sample = frame.sample_aspect_ratio.num ? frame.sample_aspect_ratio : streamAspect;
+        if (turn.Sideways() && sample.num > 0 && sample.den > 0) sample = av_inv_q(sample);
+        upright->sample_aspect_ratio = sample;
+    }
+    av_frame_free(&stored);
+    if (!made) av_frame_free(&upright);
+    return upright;
 }
 
 void Screen::ForgetPicture() {

@@ -5,6 +5,8 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
+#include "vemto/UprightTurn.h"
+
 #include <mutex>
 
 struct SDL_Surface;
@@ -29,8 +31,9 @@ public:
     /// Draws `frame` (event loop): as tall as the surface, as wide as its shape makes it,
     /// centred; `streamAspect` is the stream's sample shape, for frames that carry none. The
     /// frame becomes the snapshot's source, so that a snapshot saves what is seen rather than
-    /// the picture decoded next.
-    void Show(const AVFrame& frame, AVRational streamAspect);
+    /// the picture decoded next. `turn` stands a picture stored turned upright, as shown and as
+    /// saved.
+    void Show(const AVFrame& frame, AVRational streamAspect, const vemto::UprightTurn& turn = vemto::UprightTurn());
     /// No snapshot until the next picture shown (a new file).
     void ForgetPicture();
     /// Writes the picture shown as a BMP file: as `write_bitmap_file` does, 0 when no picture
@@ -39,10 +42,14 @@ public:
 
 private:
     void Draw(const AVFrame& frame, AVRational streamAspect);
+    /// A new picture of 24 bits a pixel: `frame` turned upright, its sample shape following; null
+    /// when it cannot be made.
+    AVFrame* Upright(const AVFrame& frame, AVRational streamAspect, const vemto::UprightTurn& turn);
 
     SDL_Surface* m_surface = nullptr;
     std::mutex m_pixelsLock;         ///< the surface's pixels
     SwsContext* m_scaler = nullptr;  // event loop
+    SwsContext* m_storedScaler = nullptr;  ///< a turned picture into 24 bits at its own size (event loop)
     std::mutex m_shownLock;
     AVFrame* m_shown = nullptr;  ///< a reference to the picture on screen; guarded by m_shownLock
 };

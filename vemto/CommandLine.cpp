@@ -46,6 +46,7 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
             result.input = value;
             continue;
         }
+        if (name == "r" && result.input.empty()) result.inputFrameRate = value;
         result.options[name] = value;
     }
     if (result.input.empty()) {

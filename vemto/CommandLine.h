@@ -12,6 +12,9 @@ struct CommandLine {
     std::map<std::string, std::string> options;
     std::string input;
     std::string output;
+    /// An `-r` given before `-i`: the input's frame rate as well as the output's (an `-r` after
+    /// `-i` sets the output's alone). Empty when none.
+    std::string inputFrameRate;
 
     bool Has(const std::string& name) const { return options.count(name) != 0; }
     /// The option's value, or an empty text.

@@ -28,6 +28,20 @@ bool PacketSeconds(const AVPacket& packet, const AVStream& stream, double& secon
     return true;
 }
 
+/// Demuxers that read one bare coded picture stream, as an encoder's own command line writes it:
+/// the stream has no container around it and so no times.
+bool BareElementaryStream(const AVInputFormat* format) {
+    if (!format) return false;
+    static const char* const kNames[] = {"h264",  "hevc", "vvc",  "mpegvideo", "m4v",  "cavsvideo",
+                                         "avs2",  "avs3", "vc1",  "dirac",     "h261", "h263"};
+    for (const char* name : kNames)
+        if (std::strcmp(format->name, name) == 0) return true;
+    return false;
+}
+
+/// The rate pictures without times are counted at when neither the user nor the stream gives one.
+constexpr AVRational kUntimedRate{25, 1};
+
 }  // namespace
 
 InputFile::~InputFile() {
@@ -120,8 +134,19 @@ bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, st
     return true;
 }
 
+bool InputFile::PicturesUntimed() const {
+    return !m_dvd && m_context && m_videoStream >= 0 && BareElementaryStream(m_context->iformat);
+}
+
+UprightTurn InputFile::VideoUpright() const {
+    if (m_videoStream < 0 || m_dvd) return UprightTurn{};
+    return StreamUprightTurn(m_context->streams[m_videoStream]);
+}
+
 double InputFile::StartTime() const {
     if (!m_context) return 0;
+    // Pictures counted from 0 (see PicturesUntimed): whatever the demuxer guessed does not count.
+    if (PicturesUntimed()) return 0;
     // The earliest start among the converted streams; a stream that is not converted (subtitles,
     // data) does not delay the others.
     int64_t earliest = AV_NOPTS_VALUE;
@@ -137,15 +162,19 @@ double InputFile::StartTime() const {
 }
 
 double InputFile::Duration() const {
+    // A bare stream's length is only guessed from its bit rate.
+    if (PicturesUntimed()) return 0;
     return m_context && m_context->duration > 0 ? SecondsFromMicroseconds(m_context->duration) : 0;
 }
 
 AVRational InputFile::VideoFrameRate() const {
     if (m_videoStream < 0) return AVRational{0, 1};
+    const bool untimed = PicturesUntimed();
+    if (untimed && m_pictureRate.num > 0 && m_pictureRate.den > 0) return m_pictureRate;
     AVStream* stream = m_context->streams[m_videoStream];
     const AVRational rate = av_guess_frame_rate(m_context.get(), stream, nullptr);
     if (rate.num > 0 && rate.den > 0 && av_q2d(rate) < 1000) return rate;
-    return AVRational{0, 1};
+    return untimed ? kUntimedRate : AVRational{0, 1};
 }
 
 bool InputFile::Jump(double seconds) {
@@ -172,6 +201,9 @@ bool InputFile::KeyFrameFirst(double seconds) {
 }
 
 void InputFile::SeekTo(double seconds, bool withPicture) {
+    // Untimed pictures get their times only when decoded: the start point is reached by
+    // decoding from the beginning, where the input still is.
+    if (PicturesUntimed()) return;
     const double beginning = StartTime();
     for (double back = 0;; back = back == 0 ? 1 : back * 2) {
         const double at = seconds - back;
@@ -183,14 +215,24 @@ void InputFile::SeekTo(double seconds, bool withPicture) {
         if (!Jump(at)) break;
         if (found) return;
     }
-    // From the beginning: by time, else by position.
-    if (!Jump(beginning) && (m_dvd || av_seek_frame(m_context.get(), -1, 0, AVSEEK_FLAG_BYTE) < 0))
+    // From the beginning. A transport or program stream begins where its bytes do: its
+    // beginning's time would find the first packet stored with that time, and where decoding
+    // order differs from display order (B-frames) the first key frame is stored before that
+    // packet, its decoding time earlier than the first picture shown. Other formats by time,
+    // else by position.
+    AVFormatContext* context = m_context.get();
+    const bool byPosition = !m_dvd && context->iformat && (context->iformat->flags & AVFMT_TS_DISCONT);
+    if (byPosition && av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE) >= 0) return;
+    if (!Jump(beginning) && (m_dvd || av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE) < 0))
         Protocol::Warning("could not move back in the input to find the start point");
 }
 
 void InputFile::Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPtr>* audioQueue, double stopSeconds,
                       bool realTime, const std::atomic<bool>& abort, const std::atomic<bool>& finish) {
     AVFormatContext* context = m_context.get();
+    // Packets of untimed pictures carry no times (or the demuxer's guesses): the end of the range
+    // is seen only once they are decoded and counted, which ends the reading as well.
+    if (PicturesUntimed()) stopSeconds = -1;
     bool videoPast = !videoQueue;
     bool audioPast = !audioQueue;
     // A little beyond the stop time, for pictures that are shown later than they are stored.

@@ -2,6 +2,7 @@
 
 #include "vemto/AvPointers.h"
 #include "vemto/BoundedQueue.h"
+#include "vemto/UprightTurn.h"
 
 #include <atomic>
 #include <string>
@@ -33,8 +34,21 @@ public:
     /// The input's duration in seconds, 0 when unknown.
     double Duration() const;
     /// The video stream's frame rate as best it can be told (a source that drops frames now
-    /// and then still has its nominal rate); 0/1 when unknown.
+    /// and then still has its nominal rate); 0/1 when unknown. Pictures without times of their
+    /// own (see PicturesUntimed) always have a rate: the one set for the input, else the
+    /// stream's own, else 25.
     AVRational VideoFrameRate() const;
+    /// The picture is a bare elementary stream (H.264, HEVC, MPEG-2 and the like, as their
+    /// encoders write them): its packets carry no times, so its pictures are timed by counting
+    /// them at VideoFrameRate(), from 0, and a start point is found by decoding from the beginning.
+    bool PicturesUntimed() const;
+    /// The frame rate the user gave for the input (an `-r` before `-i`); it times pictures
+    /// that carry no times of their own.
+    void SetPictureRate(AVRational rate) { m_pictureRate = rate; }
+
+    /// How the picture has to be turned to stand upright, as the container's display matrix
+    /// says; nothing for a DVD title.
+    UprightTurn VideoUpright() const;
 
     /// Moves to a key frame of the picture at or before `seconds` of the input's timeline (the
     /// filters then drop what lies before the exact point). Formats without an index of key
@@ -66,6 +80,7 @@ private:
     bool m_dvd = false;  ///< the context is the DVD title reader's
     int m_videoStream = -1;
     int m_audioStream = -1;
+    AVRational m_pictureRate{0, 1};
 };
 
 }  // namespace vemto

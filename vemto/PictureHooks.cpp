@@ -66,11 +66,12 @@ bool NeedsWholeChroma(const AVCodec* codec) {
 }  // namespace
 
 PictureHooks::PictureHooks(const Settings& settings, const Timeline& timeline, const AVCodec* codec,
-                           AVRational inputRate)
+                           AVRational inputRate, const PictureSource& source)
     : m_settings(settings),
       m_timeline(timeline),
       m_codec(codec),
       m_inputRate(inputRate),
+      m_source(source),
       m_constantRate(!(settings.vsync == 0 || settings.vsync == 2)) {}
 
 PictureHooks::~PictureHooks() {
@@ -78,6 +79,16 @@ PictureHooks::~PictureHooks() {
 }
 
 void PictureHooks::Decoded(AVFrame& frame) {
+    if (m_source.untimed && ValidRate(m_inputRate) && frame.time_base.num > 0 && frame.time_base.den > 0) {
+        // Pictures leave the decoder in the order they are shown: the n-th lasts from n to n+1
+        // frames of the rate (each bound rounded on its own, so that no error adds up).
+        const AVRational frameTime = av_inv_q(m_inputRate);
+        frame.pts = av_rescale_q(m_counted, frameTime, frame.time_base);
+        ++m_counted;
+        frame.pkt_duration = av_rescale_q(m_counted, frameTime, frame.time_base) - frame.pts;
+        m_predictedPts = frame.pts + frame.pkt_duration;
+        return;
+    }
     // A picture without a time follows the one before it.
     if (frame.pts == AV_NOPTS_VALUE) frame.pts = m_predictedPts;
     if (frame.pts == AV_NOPTS_VALUE) return;
@@ -147,14 +158,25 @@ bool PictureHooks::DescribeGraph(const AVFrame& frame, std::string& source, std:
     add(Format("setpts=PTS-%.6f/TB", m_timeline.origin));
     if (video.deinterlace) add("yadif=mode=0:parity=-1:deint=0");
 
-    int width = frame.width;
-    int height = frame.height;
+    // Upright, as players show it: cropping, the size and the aspect asked for apply to the
+    // upright picture, and the output needs no display matrix of its own.
+    const UprightTurn& turn = m_source.upright;
+    if (turn.flipped) add(turn.rotation == 180 ? "vflip" : "hflip");
+    if (turn.rotation == 90) add("transpose=dir=clock");
+    if (turn.rotation == 270) add("transpose=dir=cclock");
+    if (turn.rotation == 180 && !turn.flipped) add("hflip,vflip");
+    const bool sideways = turn.Sideways();
+    const int uprightWidth = sideways ? frame.height : frame.width;
+    const int uprightHeight = sideways ? frame.width : frame.height;
+
+    int width = uprightWidth;
+    int height = uprightHeight;
     if (video.cropTop || video.cropBottom || video.cropLeft || video.cropRight) {
         width -= video.cropLeft + video.cropRight;
         height -= video.cropTop + video.cropBottom;
         if (width < 2 || height < 2) {
             error = Format("cropping %d+%d by %d+%d pixels leaves nothing of a %dx%d picture", video.cropLeft,
-                           video.cropRight, video.cropTop, video.cropBottom, frame.width, frame.height);
+                           video.cropRight, video.cropTop, video.cropBottom, uprightWidth, uprightHeight);
             return false;
         }
         add(Format("crop=w=%d:h=%d:x=%d:y=%d:exact=1", width, height, video.cropLeft, video.cropTop));

@@ -2,18 +2,26 @@
 
 #include "vemto/Settings.h"
 #include "vemto/StageHooks.h"
+#include "vemto/UprightTurn.h"
 
 #include <cstdio>
 
 namespace vemto {
 
-/// The picture's part of the stream stage: trim, deinterlace, crop, scale, pad, aspect and pixel
+/// What the input says about its pictures beyond the frames themselves.
+struct PictureSource {
+    UprightTurn upright;   ///< how the pictures stand upright
+    bool untimed = false;  ///< the pictures carry no times: they are counted at the input rate from 0
+};
+
+/// The picture's part of the stream stage: trim, deinterlace, turning upright, crop, scale, pad, aspect and pixel
 /// format in the graph; a constant frame rate (pictures repeated or dropped) on the way to the
 /// encoder, so that the rate holds across graph rebuilds.
 class PictureHooks : public StageHooks {
 public:
     /// `inputRate` is the input's own rate as best it can be told (0/1 when unknown).
-    PictureHooks(const Settings& settings, const Timeline& timeline, const AVCodec* codec, AVRational inputRate);
+    PictureHooks(const Settings& settings, const Timeline& timeline, const AVCodec* codec, AVRational inputRate,
+                 const PictureSource& source = PictureSource());
     ~PictureHooks() override;
 
     const char* What() const override { return "picture"; }
@@ -40,11 +48,13 @@ private:
     const Timeline m_timeline;
     const AVCodec* m_codec;
     const AVRational m_inputRate;
+    const PictureSource m_source;
     /// False for -vsync 0 and 2: pictures keep the source's own timing.
     const bool m_constantRate;
 
     // Decoding thread.
     int64_t m_predictedPts = AV_NOPTS_VALUE;
+    int64_t m_counted = 0;  ///< untimed pictures decoded so far
 
     // Filtering thread; what the first graph fixes is read by the encoding thread only after the
     // first filtered frame has passed the queue between them.

@@ -163,6 +163,16 @@ bool BuildSettings(const CommandLine& command, AVRational inputFrameRate, Settin
         }
     }
 
+    const OptionInfo* rate = FindOption("r");
+    if (!command.inputFrameRate.empty() && !IsUnset(*rate, command.inputFrameRate)) {
+        OptionValue read;
+        if (!ReadOptionValue(*rate, command.inputFrameRate, read)) {
+            error = RefusalText(*rate, command.inputFrameRate);
+            return false;
+        }
+        video.inputFrameRate = read.ratio;
+    }
+
     // Encoders by name; today's spelling wins.
     const std::pair<const char*, const char*> encoders[] = {{"c:v", "vcodec"}, {"c:a", "acodec"}};
     for (const auto& [today, old] : encoders) {

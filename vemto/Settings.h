@@ -33,6 +33,9 @@ struct VideoSettings {
     uint32_t padColour = 0;  ///< 0xRRGGBB
     std::optional<AVRational> aspect;
     std::optional<AVRational> frameRate;
+    /// The input's rate given by the user (`-r` before `-i`): it times pictures that carry no
+    /// times of their own.
+    std::optional<AVRational> inputFrameRate;
     std::string pixelFormat;  ///< empty: the best one the encoder takes
     bool deinterlace = false;
     int topFieldFirst = -1;  ///< -1 as decoded, 0 bottom first, 1 top first

@@ -68,10 +68,12 @@ bool StreamStage::Prepare(std::string& error) {
     const AVCodec* codec = ChooseEncoder(m_settings, m_type, error);
     if (!codec) return false;
     const AVStream* stream = m_input.Context()->streams[m_streamIndex];
-    if (m_type == AVMEDIA_TYPE_VIDEO)
-        m_hooks = std::make_unique<PictureHooks>(m_settings, m_timeline, codec, m_input.VideoFrameRate());
-    else
+    if (m_type == AVMEDIA_TYPE_VIDEO) {
+        const PictureSource source{m_input.VideoUpright(), m_input.PicturesUntimed()};
+        m_hooks = std::make_unique<PictureHooks>(m_settings, m_timeline, codec, m_input.VideoFrameRate(), source);
+    } else {
         m_hooks = std::make_unique<SoundHooks>(m_settings, m_timeline, codec);
+    }
     m_decoder = OpenDecoder(stream, m_settings, error);
     if (!m_decoder) return false;
     m_slot = m_output.AddSlot();

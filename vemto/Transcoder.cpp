@@ -121,6 +121,7 @@ int RunConversion(const std::vector<std::string>& arguments) {
         Protocol::Error(error);
         return kExitBadCommand;
     }
+    if (settings.video.inputFrameRate) input.SetPictureRate(*settings.video.inputFrameRate);
 
     // The streams to convert: the first picture and the first sound, where the output takes them.
     const bool formatTakesVideo = settings.video.encoder || settings.format->video_codec != AV_CODEC_ID_NONE;

@@ -1,6 +1,7 @@
 // The player engine: its lifecycle (open, play, pause, seek, stop, open again), files it cannot
 // open, sound-only files, no sound device, and snapshots.
 #include "player/PlayerEngine.h"
+#include "tests/support/DisplayMatrix.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
@@ -264,6 +265,47 @@ TEST_F(PlayerEngine, pictures_narrower_than_the_surface_sit_centred_between_equa
     const int left = first, right = playback.surface->w - 1 - last;
     EXPECT_EQ(left, right) << "picture from " << first << " to " << last;
     EXPECT_GE(last - first + 1, 280);
+}
+
+TEST_F(PlayerEngine, a_picture_stored_turned_is_shown_and_saved_upright) {
+    // Stored 320 × 240 with its left half white, and a display matrix that turns it a quarter
+    // (as phones write it): upright it stands 240 × 320, narrower than the surface, the white
+    // half at its top when turned clockwise and at its bottom when turned the other way.
+    struct Case {
+        int b, c;  // the display matrix (0, b, c, 0)
+        bool whiteOnTop;
+    };
+    for (const Case c : {Case{1, -1, true}, Case{-1, 1, false}}) {
+        SCOPED_TRACE(c.whiteOnTop ? "clockwise" : "counter-clockwise");
+        const std::string clip = s_dir->Path() + "/turned " + std::to_string(c.b) + ".mp4";
+        const std::string command =
+            "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
+            "\"color=c=black:s=320x240:r=25:d=2,drawbox=x=0:y=0:w=160:h=240:color=white:t=fill\" "
+            "-c:v libx264 -preset ultrafast -pix_fmt yuv420p '" +
+            clip + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(qmtest::SetDisplayMatrix(clip, 0, c.b, c.c, 0));
+        Playback playback(clip, 320, 240);
+        ASSERT_TRUE(playback.opened);
+        auto lit = [&](int x, int y) {
+            unsigned char* pixels = avp_lock();
+            const unsigned char* pixel = pixels ? pixels + y * playback.surface->pitch + x * 3 : nullptr;
+            const bool on = pixel && pixel[0] + pixel[1] + pixel[2] > 300;
+            avp_unlock();
+            return on;
+        };
+        ASSERT_TRUE(Playback::WaitFor([&] { return lit(160, c.whiteOnTop ? 60 : 180); }, 5));
+        EXPECT_FALSE(lit(160, c.whiteOnTop ? 180 : 60));
+        EXPECT_FALSE(lit(20, 60)) << "a bar beside the upright picture";
+        EXPECT_FALSE(lit(300, 180));
+        const std::string bmp = clip + ".bmp";
+        ASSERT_EQ(avp_capture(bmp.c_str()), 1);
+        std::ifstream file(bmp, std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 54u);
+        EXPECT_EQ(bytes[18] | bytes[19] << 8, 240) << "the snapshot is upright too";
+        EXPECT_EQ(bytes[22] | bytes[23] << 8, 320);
+    }
 }
 
 TEST_F(PlayerEngine, positions_count_from_a_late_first_stamp_and_seeks_land_between_key_frames) {

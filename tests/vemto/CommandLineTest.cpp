@@ -60,6 +60,25 @@ TEST(ConverterCommandLine, options_input_and_output_are_read) {
     }
 }
 
+TEST(ConverterCommandLine, a_frame_rate_before_the_input_is_the_inputs_as_well) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string inputRate, outputRate;
+    };
+    const Case cases[] = {
+        {{"-r", "10", "-i", "in.264", "out.mp4"}, "10", "10"},
+        {{"-i", "in.264", "-r", "50", "out.mp4"}, "", "50"},
+        {{"-r", "10", "-i", "in.264", "-r", "50", "out.mp4"}, "10", "50"},
+    };
+    for (const Case& c : cases) {
+        CommandLine command;
+        std::string error;
+        ASSERT_TRUE(CommandLine::Parse(c.arguments, command, error)) << error;
+        EXPECT_EQ(command.inputFrameRate, c.inputRate);
+        EXPECT_EQ(command.Get("r"), c.outputRate);
+    }
+}
+
 TEST(ConverterCommandLine, unusable_command_lines_are_refused_with_a_message) {
     struct Case {
         std::vector<std::string> arguments;

@@ -105,8 +105,7 @@ extern "C" {
 
 namespace qmtest {
 
-std::vector<uint8_t> GreyPictureAt(const std::string& path, double seconds) {
-    constexpr int kWidth = 32, kHeight = 18;
+std::vector<uint8_t> GreyPictureAt(const std::string& path, double seconds, int width, int height) {
     std::vector<uint8_t> grey;
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return grey;
@@ -127,10 +126,10 @@ std::vector<uint8_t> GreyPictureAt(const std::string& path, double seconds) {
             const double time = frame->best_effort_timestamp * av_q2d(format->streams[index]->time_base) - start;
             if (time + 0.001 < seconds) continue;
             SwsContext* scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                                kWidth, kHeight, AV_PIX_FMT_GRAY8, SWS_AREA, nullptr, nullptr, nullptr);
-            grey.assign(kWidth * kHeight, 0);
+                                                width, height, AV_PIX_FMT_GRAY8, SWS_AREA, nullptr, nullptr, nullptr);
+            grey.assign(width * height, 0);
             uint8_t* planes[1] = {grey.data()};
-            const int strides[1] = {kWidth};
+            const int strides[1] = {width};
             sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
             sws_freeContext(scaler);
             return true;

@@ -58,9 +58,9 @@ bool MakeClip(const std::string& path, const std::string& ffmpegArguments);
 
 namespace qmtest {
 
-/// The first picture at or after `seconds` of a file, shrunk to a 32x18 grey image; empty when
-/// there is none. Enough to tell pictures of a test pattern apart.
-std::vector<uint8_t> GreyPictureAt(const std::string& path, double seconds);
+/// The first picture at or after `seconds` of a file, shrunk to a 32x18 grey image (or the size
+/// given); empty when there is none. Enough to tell pictures of a test pattern apart.
+std::vector<uint8_t> GreyPictureAt(const std::string& path, double seconds, int width = 32, int height = 18);
 
 /// Mean absolute difference of two grey images of the same size.
 double Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
