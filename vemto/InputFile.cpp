@@ -157,9 +157,9 @@ bool InputFile::ChooseTracks(int audioTrack, int subtitleTrack, std::string& err
     }
     // Only the chosen subtitle track is read.
     for (unsigned index = 0; index < m_context->nb_streams; ++index)
-        if (m_context->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE &&
-            static_cast<int>(index) != m_subtitleStream)
-            m_context->streams[index]->discard = AVDISCARD_ALL;
+        if (m_context->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+            m_context->streams[index]->discard =
+                static_cast<int>(index) == m_subtitleStream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     return true;
 }
 
