@@ -71,8 +71,7 @@ int InputFile::ReadPacket(AVPacket* packet) {
     return AVERROR_EOF;
 }
 
-bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, bool wantSubtitles,
-                     std::string& error) {
+bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, bool wantSubtitles, std::string& error) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
         error =

@@ -61,7 +61,8 @@ public:
     /// `finish` is set (what was read is still converted). With `realTime`, reads no faster than
     /// the packets' timestamps. In formats whose timestamps may jump (transport and program
     /// streams, files joined end to end), a jump is bridged so that the timeline runs on. Closes
-    /// both queues (and ends the subtitle sink) at the end; a read error is reported as a warning and ends the input there.
+    /// both queues (and ends the subtitle sink) at the end; a read error is reported as a
+    /// warning and ends the input there.
     void Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPtr>* audioQueue, double stopSeconds,
                bool realTime, const std::atomic<bool>& abort, const std::atomic<bool>& finish);
 

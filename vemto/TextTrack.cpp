@@ -128,9 +128,8 @@ void TextTrack::Take(const AVPacket* packet) {
         if (packet) next = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         const AVFormatContext* context = m_input.Context();
         if (next == AV_NOPTS_VALUE && !packet && context->duration > 0)
-            next = av_rescale_q(
-                (context->start_time != AV_NOPTS_VALUE ? context->start_time : 0) + context->duration,
-                AV_TIME_BASE_Q, m_stream->time_base);
+            next = av_rescale_q((context->start_time != AV_NOPTS_VALUE ? context->start_time : 0) + context->duration,
+                                AV_TIME_BASE_Q, m_stream->time_base);
         const int64_t from = m_pending->pts != AV_NOPTS_VALUE ? m_pending->pts : m_pending->dts;
         if (next != AV_NOPTS_VALUE && next > from) m_pending->duration = next - from;
         PacketPtr pending = std::move(m_pending);
@@ -171,8 +170,8 @@ void TextTrack::Cue(const AVPacket& cue, double timeBase) {
     }
     if (got && subtitle.num_rects > 0) {
         // The decoder may say when the cue shows, relative to its packet.
-        const bool timed = subtitle.end_display_time > subtitle.start_display_time &&
-                           subtitle.end_display_time != UINT32_MAX;
+        const bool timed =
+            subtitle.end_display_time > subtitle.start_display_time && subtitle.end_display_time != UINT32_MAX;
         const double cueStart = start + subtitle.start_display_time / 1000.0;
         const double cueEnd = timed ? start + subtitle.end_display_time / 1000.0 : end;
         Emit(cueStart, cueEnd, nullptr, &subtitle);

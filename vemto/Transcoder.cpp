@@ -143,10 +143,10 @@ int RunConversion(const std::vector<std::string>& arguments) {
     }
     // The subtitle track asked for is kept as text where the output holds it, else drawn into
     // the picture; it is never left out in silence.
-    const AVStream* subtitles = input.SubtitleStream() >= 0 ? input.Context()->streams[input.SubtitleStream()] : nullptr;
-    const bool keepText =
-        subtitles && !settings.burnSubtitles &&
-        TextTrack::OutputCodec(*settings.format, subtitles->codecpar->codec_id) != AV_CODEC_ID_NONE;
+    const AVStream* subtitles =
+        input.SubtitleStream() >= 0 ? input.Context()->streams[input.SubtitleStream()] : nullptr;
+    const bool keepText = subtitles && !settings.burnSubtitles &&
+                          TextTrack::OutputCodec(*settings.format, subtitles->codecpar->codec_id) != AV_CODEC_ID_NONE;
     if (subtitles && !keepText && !convertVideo) {
         Protocol::Error("subtitle track " + std::to_string(settings.subtitleTrack) +
                         " cannot be kept: the output holds no such subtitles and has no picture to draw them into");

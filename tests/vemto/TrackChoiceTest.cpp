@@ -79,8 +79,7 @@ protected:
         auto picture = [&](const std::string& name, int width, int height, const std::string& mux) {
             return Shell("gst-launch-1.0 -q videotestsrc num-buffers=75 ! video/x-raw,format=I420,width=" +
                          std::to_string(width) + ",height=" + std::to_string(height) +
-                         ",framerate=25/1 ! x264enc ! h264parse ! " + mux + " ! filesink location=" + dir + "/" +
-                         name);
+                         ",framerate=25/1 ! x264enc ! h264parse ! " + mux + " ! filesink location=" + dir + "/" + name);
         };
         // Two pictures and two sounds, the second of each flagged default, and German subtitles.
         s_made = picture("large.mkv", 320, 240, "matroskamux") && picture("small.mkv", 176, 144, "matroskamux") &&
@@ -219,7 +218,8 @@ TEST_F(TrackChoice, subtitles_that_the_output_cannot_hold_are_drawn_or_the_conve
     // cue must show in the picture while it lasts and nowhere else, never be left out.
     for (const char* options : {"-strack 1", "-strack 1 -sburn"}) {
         SCOPED_TRACE(options);
-        const std::string output = std::string("drawn") + (std::string(options).find("sburn") != std::string::npos ? ".mkv" : ".avi");
+        const std::string output =
+            std::string("drawn") + (std::string(options).find("sburn") != std::string::npos ? ".mkv" : ".avi");
         ConversionRun plain, drawn;
         Convert(plain, "-an", "tracks.mkv", "plain-" + output);
         ASSERT_EQ(plain.GetExitCode(), 0) << plain.ErrorText();
