@@ -51,6 +51,7 @@ InputFile::~InputFile() {
 }
 
 bool InputFile::OpenDvdTitle(const std::string& path, bool wantVideo, bool wantAudio, std::string& error) {
+    m_wantAudio = wantAudio;
     IfoParameters parameters;
     if (!AuthoredIfoParameters(path, parameters, error)) {
         error = "cannot open input \"" + path + "\": " + error;
@@ -84,7 +85,7 @@ int InputFile::ReadPacket(AVPacket* packet) {
     return AVERROR_EOF;
 }
 
-bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, std::string& error) {
+bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, bool wantSubtitles, std::string& error) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
         error =
@@ -112,24 +113,34 @@ bool InputFile::Open(const std::string& path, bool wantVideo, bool wantAudio, st
         return false;
     }
     m_context.reset(context);
+    m_wantAudio = wantAudio;
     for (unsigned index = 0; index < context->nb_streams; ++index) {
         const AVMediaType type = context->streams[index]->codecpar->codec_type;
-        if (!(type == AVMEDIA_TYPE_VIDEO && wantVideo) && !(type == AVMEDIA_TYPE_AUDIO && wantAudio))
+        if (!(type == AVMEDIA_TYPE_VIDEO && wantVideo) && !(type == AVMEDIA_TYPE_AUDIO && wantAudio) &&
+            !(type == AVMEDIA_TYPE_SUBTITLE && wantSubtitles))
             context->streams[index]->discard = AVDISCARD_ALL;
     }
     result = avformat_find_stream_info(context, nullptr);
     if (result < 0) Protocol::Warning("could not read all stream parameters of the input: " + ErrorText(result));
 
+    // The track flagged default is the one players start with (a film's second sound track
+    // may be the original language, flagged); without a flag, the first.
+    bool videoDefault = false;
+    bool audioDefault = false;
     for (unsigned index = 0; index < context->nb_streams; ++index) {
         const AVStream* stream = context->streams[index];
         const AVCodecParameters* parameters = stream->codecpar;
-        if (stream->discard == AVDISCARD_ALL) continue;
-        if (parameters->codec_type == AVMEDIA_TYPE_VIDEO && m_videoStream < 0 &&
-            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && parameters->codec_id != AV_CODEC_ID_NONE)
+        if (stream->discard == AVDISCARD_ALL || parameters->codec_id == AV_CODEC_ID_NONE) continue;
+        const bool flagged = stream->disposition & AV_DISPOSITION_DEFAULT;
+        if (parameters->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            (m_videoStream < 0 || (flagged && !videoDefault))) {
             m_videoStream = static_cast<int>(index);
-        if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && m_audioStream < 0 &&
-            parameters->codec_id != AV_CODEC_ID_NONE)
+            videoDefault = flagged;
+        }
+        if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && (m_audioStream < 0 || (flagged && !audioDefault))) {
             m_audioStream = static_cast<int>(index);
+            audioDefault = flagged;
+        }
     }
     return true;
 }
@@ -141,6 +152,37 @@ bool InputFile::PicturesUntimed() const {
 UprightTurn InputFile::VideoUpright() const {
     if (m_videoStream < 0 || m_dvd) return UprightTurn{};
     return StreamUprightTurn(m_context->streams[m_videoStream]);
+}
+
+bool InputFile::ChooseTracks(int audioTrack, int subtitleTrack, std::string& error) {
+    // The n-th stream of a kind, counting every track of that kind as the probe lists them;
+    // false with the message when there are fewer.
+    auto nth = [this, &error](AVMediaType type, int number, const char* kind, int& chosen) {
+        int count = 0;
+        for (unsigned index = 0; index < m_context->nb_streams; ++index) {
+            if (m_context->streams[index]->codecpar->codec_type != type) continue;
+            if (++count == number) chosen = static_cast<int>(index);
+        }
+        if (number <= count) return true;
+        error = "the input has " + (count == 0 ? std::string("no") : std::to_string(count)) + " " + kind +
+                (count == 1 ? " track" : " tracks") + "; track " + std::to_string(number) + " was asked for";
+        return false;
+    };
+    // A title set's sound track is chosen when its title is opened; asked for without sound
+    // (-an), the number does not matter.
+    if (audioTrack > 0 && !m_dvd && m_wantAudio && !nth(AVMEDIA_TYPE_AUDIO, audioTrack, "sound", m_audioStream))
+        return false;
+    if (subtitleTrack > 0 && !nth(AVMEDIA_TYPE_SUBTITLE, subtitleTrack, "subtitle", m_subtitleStream)) return false;
+    if (m_subtitleStream >= 0 && m_context->streams[m_subtitleStream]->codecpar->codec_id == AV_CODEC_ID_NONE) {
+        error = "subtitle track " + std::to_string(subtitleTrack) + " is in a format the converter does not know";
+        return false;
+    }
+    // Only the chosen subtitle track is read.
+    for (unsigned index = 0; index < m_context->nb_streams; ++index)
+        if (m_context->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+            m_context->streams[index]->discard =
+                static_cast<int>(index) == m_subtitleStream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    return true;
 }
 
 double InputFile::StartTime() const {
@@ -274,6 +316,17 @@ void InputFile::Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPt
             break;
         }
         const int index = packet->stream_index;
+        if (index == m_subtitleStream && m_subtitleSink) {
+            // Subtitles follow the bridged timeline without moving it: they are too sparse to
+            // tell a jump.
+            if (mayJump && offset) {
+                const int64_t shift = av_rescale_q(offset, AV_TIME_BASE_Q, context->streams[index]->time_base);
+                if (packet->pts != AV_NOPTS_VALUE) packet->pts += shift;
+                if (packet->dts != AV_NOPTS_VALUE) packet->dts += shift;
+            }
+            m_subtitleSink(packet.get());
+            continue;
+        }
         BoundedQueue<PacketPtr>* queue = index == m_videoStream   ? videoQueue
                                          : index == m_audioStream ? audioQueue
                                                                   : nullptr;
@@ -321,6 +374,7 @@ void InputFile::Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPt
     }
     if (videoQueue) videoQueue->Close();
     if (audioQueue) audioQueue->Close();
+    if (m_subtitleSink) m_subtitleSink(nullptr);
 }
 
 }  // namespace vemto

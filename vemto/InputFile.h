@@ -5,6 +5,7 @@
 #include "vemto/UprightTurn.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 namespace vemto {
@@ -21,13 +22,25 @@ public:
     /// Opens a local file and reads its stream parameters; streams of a kind that is not wanted
     /// are neither examined nor read. A DVD title set's IFO file (its extension "ifo" in any
     /// letter case, its content a DVD information file) opens its title through the DVD title
-    /// reader, as authored. False with a message in plain words.
-    bool Open(const std::string& path, bool wantVideo, bool wantAudio, std::string& error);
+    /// reader, as authored. Picture and sound are the tracks flagged default, else the first
+    /// ones (cover pictures are never the picture). Subtitle tracks are examined only when
+    /// `wantSubtitles`. False with a message in plain words.
+    bool Open(const std::string& path, bool wantVideo, bool wantAudio, bool wantSubtitles, std::string& error);
+
+    /// The tracks asked for by number, from 1 among the input's tracks of their kind in stream
+    /// order: `audioTrack` (0 keeps the choice Open made), `subtitleTrack` (0: none). A number
+    /// beyond the input's tracks is an error that says how many there are.
+    bool ChooseTracks(int audioTrack, int subtitleTrack, std::string& error);
 
     AVFormatContext* Context() const { return m_context.get(); }
-    /// The first video stream (not a cover picture) and the first audio stream; -1 when absent.
+    /// The converted video stream (not a cover picture), audio stream and subtitle stream; -1
+    /// when absent or not asked for.
     int VideoStream() const { return m_videoStream; }
     int AudioStream() const { return m_audioStream; }
+    int SubtitleStream() const { return m_subtitleStream; }
+    /// Where the subtitle stream's packets go, on the demuxing thread, timed as the picture's
+    /// and sound's are; null once at the end of reading. Set before Demux starts.
+    void SetSubtitleSink(std::function<void(const AVPacket*)> sink) { m_subtitleSink = std::move(sink); }
     /// Where the input's timeline begins, in seconds (0 when the file does not say): the earliest
     /// start of the streams that are converted, so that they keep their offsets to each other.
     double StartTime() const;
@@ -62,7 +75,8 @@ public:
     /// `finish` is set (what was read is still converted). With `realTime`, reads no faster than
     /// the packets' timestamps. In formats whose timestamps may jump (transport and program
     /// streams, files joined end to end), a jump is bridged so that the timeline runs on. Closes
-    /// both queues at the end; a read error is reported as a warning and ends the input there.
+    /// both queues (and ends the subtitle sink) at the end; a read error is reported as a
+    /// warning and ends the input there.
     void Demux(BoundedQueue<PacketPtr>* videoQueue, BoundedQueue<PacketPtr>* audioQueue, double stopSeconds,
                bool realTime, const std::atomic<bool>& abort, const std::atomic<bool>& finish);
 
@@ -81,6 +95,9 @@ private:
     int m_videoStream = -1;
     int m_audioStream = -1;
     AVRational m_pictureRate{0, 1};
+    int m_subtitleStream = -1;
+    bool m_wantAudio = false;
+    std::function<void(const AVPacket*)> m_subtitleSink;
 };
 
 }  // namespace vemto

@@ -114,6 +114,11 @@ int OutputFile::AddSlot() {
     return static_cast<int>(m_slots.size()) - 1;
 }
 
+void OutputFile::Label(int slot, const std::vector<std::pair<std::string, std::string>>& tags, int disposition) {
+    m_slots[slot].tags = tags;
+    m_slots[slot].disposition = disposition;
+}
+
 void OutputFile::Ready(int slot, const AVCodecContext* encoder, AVRational constantRate, double startShift) {
     Message message;
     message.slot = slot;
@@ -174,6 +179,8 @@ bool OutputFile::WriteHeader() {
         }
         AVCodecParameters* parameters = slot.stream->codecpar;
         slot.stream->time_base = slot.timeBase;
+        slot.stream->disposition = slot.disposition;
+        for (const auto& [key, value] : slot.tags) av_dict_set(&slot.stream->metadata, key.c_str(), value.c_str(), 0);
         if (slot.frameRate.num > 0 && slot.frameRate.den > 0)
             slot.stream->avg_frame_rate = slot.stream->r_frame_rate = slot.frameRate;
         // Let the muxer pick the tag it knows for the codec, except for HEVC in the QuickTime
@@ -280,6 +287,7 @@ void OutputFile::UpdateProgress() {
     double latest = 0;
     for (const Slot& slot : m_slots) {
         if (slot.state != Slot::State::Ready) continue;
+        if (slot.sparse) continue;
         latest = std::max(latest, slot.lastSeconds);
         if (!slot.finished && (progress < 0 || slot.lastSeconds < progress)) progress = slot.lastSeconds;
     }
@@ -295,6 +303,7 @@ bool OutputFile::Handle(Message& message) {
         slot.timeBase = message.timeBase;
         slot.frameRate = message.frameRate;
         slot.startShift = message.startShift;
+        slot.sparse = slot.parameters && slot.parameters->codec_type == AVMEDIA_TYPE_SUBTITLE;
         break;
     case Kind::Empty: Fail("nothing to convert: " + message.reason); return false;
     case Kind::Finished: slot.finished = true; break;
@@ -359,7 +368,8 @@ bool OutputFile::WriteHeld(bool all) {
         if (!all && newest - time < kHoldLimit) {
             // It may go once no stream that is still running could send anything earlier.
             for (const Slot& slot : m_slots)
-                if (slot.state == Slot::State::Ready && !slot.finished && slot.held.empty() && slot.receivedUpTo < time)
+                if (slot.state == Slot::State::Ready && !slot.finished && !slot.sparse && slot.held.empty() &&
+                    slot.receivedUpTo < time)
                     return true;
         }
         Slot& slot = m_slots[earliest];

@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vemto {
@@ -26,6 +27,8 @@ public:
     /// written to; Run gives it the final name once it is complete.
     bool Prepare(const Settings& settings, std::string& error);
     int AddSlot();
+    /// Tags (language, title) and disposition flags for the slot's stream; before Run.
+    void Label(int slot, const std::vector<std::pair<std::string, std::string>>& tags, int disposition);
 
     // Called from encoder threads.
     /// The slot's encoder is open; `constantRate` (0/1 for none) tells the container the
@@ -87,6 +90,11 @@ private:
         bool cut = false;                  ///< after a stop: the stream has reached the cut
         std::deque<PacketPtr> held;        ///< received, waiting for the other streams to catch up
         double receivedUpTo = 0;           ///< seconds of the output the latest packet received begins at
+        /// Subtitles: long silences are normal, so the stream holds no other back and does not
+        /// count for the progress.
+        bool sparse = false;
+        std::vector<std::pair<std::string, std::string>> tags;
+        int disposition = 0;
     };
 
     bool Handle(Message& message);

@@ -150,6 +150,15 @@ void StreamStage::FilterThread() {
             }
         }
         if (ended) continue;  // past the end of the range: the rest is only read to its end
+        if (m_burner && frame->pts != AV_NOPTS_VALUE) {
+            // The decoder may still hold the picture for reference: drawing needs a copy of its own.
+            const int writable = av_frame_make_writable(frame.get());
+            if (writable < 0) {
+                m_pipeline.Fail("cannot draw the subtitles: " + ErrorText(writable));
+                break;
+            }
+            m_burner->DrawOnto(*frame, frame->pts * av_q2d(frame->time_base));
+        }
         if (!m_filters.Push(frame.get(), error)) {
             m_pipeline.Fail(error);
             break;

@@ -8,6 +8,7 @@
 #include "vemto/Pipeline.h"
 #include "vemto/Settings.h"
 #include "vemto/StageHooks.h"
+#include "vemto/SubtitleBurner.h"
 
 #include <atomic>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     void Start();
     void Join();
     BoundedQueue<PacketPtr>& Packets() { return m_packets; }
+    /// Pictures: subtitles drawn into every picture as decoded, before the filters; before Start.
+    void SetBurner(SubtitleBurner* burner) { m_burner = burner; }
     /// Where the last frame given to the encoder ends, in seconds of the output's timeline: how
     /// much of the input this stream has converted (padding an encoder adds is not counted).
     double ConvertedEnd() const { return m_convertedEnd; }
@@ -60,6 +63,7 @@ private:
     const int m_streamIndex;
     int m_slot = -1;
     std::unique_ptr<StageHooks> m_hooks;
+    SubtitleBurner* m_burner = nullptr;
 
     BoundedQueue<PacketPtr> m_packets;
     BoundedQueue<FramePtr> m_decoded;

@@ -11,6 +11,8 @@
 #include "vemto/Settings.h"
 #include "vemto/StopLimits.h"
 #include "vemto/StreamStage.h"
+#include "vemto/SubtitleBurner.h"
+#include "vemto/TextTrack.h"
 
 #include <atomic>
 #include <chrono>
@@ -112,7 +114,9 @@ int RunConversion(const std::vector<std::string>& arguments) {
     }
 
     InputFile input;
-    if (!input.Open(command.input, !command.Has("vn"), !command.Has("an"), error)) {
+    // Subtitle tracks are examined only when one is asked for (the number is checked below).
+    const bool wantSubtitles = command.Has("strack") && std::atoi(command.Get("strack").c_str()) > 0;
+    if (!input.Open(command.input, !command.Has("vn"), !command.Has("an"), wantSubtitles, error)) {
         Protocol::Error(error);
         return kExitFailed;
     }
@@ -122,6 +126,10 @@ int RunConversion(const std::vector<std::string>& arguments) {
         return kExitBadCommand;
     }
     if (settings.video.inputFrameRate) input.SetPictureRate(*settings.video.inputFrameRate);
+    if (!input.ChooseTracks(settings.audioTrack, settings.subtitleTrack, error)) {
+        Protocol::Error(error);
+        return kExitFailed;
+    }
 
     // The streams to convert: the first picture and the first sound, where the output takes them.
     const bool formatTakesVideo = settings.video.encoder || settings.format->video_codec != AV_CODEC_ID_NONE;
@@ -132,6 +140,17 @@ int RunConversion(const std::vector<std::string>& arguments) {
         Protocol::Error(input.VideoStream() < 0 && input.AudioStream() < 0
                             ? "the input has no picture or sound to convert"
                             : "nothing to convert: the output takes none of the input's streams");
+        return kExitFailed;
+    }
+    // The subtitle track asked for is kept as text where the output holds it, else drawn into
+    // the picture; it is never left out in silence.
+    const AVStream* subtitles =
+        input.SubtitleStream() >= 0 ? input.Context()->streams[input.SubtitleStream()] : nullptr;
+    const bool keepText = subtitles && !settings.burnSubtitles &&
+                          TextTrack::OutputCodec(*settings.format, subtitles->codecpar->codec_id) != AV_CODEC_ID_NONE;
+    if (subtitles && !keepText && !convertVideo) {
+        Protocol::Error("subtitle track " + std::to_string(settings.subtitleTrack) +
+                        " cannot be kept: the output holds no such subtitles and has no picture to draw them into");
         return kExitFailed;
     }
     if (input.Duration() > 0 && settings.start >= input.Duration()) {
@@ -173,6 +192,31 @@ int RunConversion(const std::vector<std::string>& arguments) {
         stages.push_back(std::move(stage));
     }
 
+    std::unique_ptr<TextTrack> textTrack;
+    std::unique_ptr<SubtitleBurner> burner;
+    if (keepText) {
+        textTrack = std::make_unique<TextTrack>(input, output, timeline);
+        if (!textTrack->Prepare(settings, error)) {
+            output.Discard();
+            Protocol::Error(error);
+            return kExitFailed;
+        }
+        input.SetSubtitleSink([&textTrack](const AVPacket* packet) { textTrack->Take(packet); });
+    } else if (subtitles) {
+        // Drawn onto the picture as decoded, before any cropping or scaling.
+        const AVCodecParameters* picture = input.Context()->streams[input.VideoStream()]->codecpar;
+        burner = std::make_unique<SubtitleBurner>();
+        if (!burner->Open(*input.Context(), *subtitles, picture->width, picture->height, error)) {
+            output.Discard();
+            Protocol::Error(error);
+            return kExitFailed;
+        }
+        video->SetBurner(burner.get());
+        input.SetSubtitleSink([&burner](const AVPacket* packet) {
+            if (packet) burner->Take(*packet);
+        });
+    }
+
     // What the whole conversion covers, so that the last time line is exactly the whole.
     const double available = input.Duration() > 0 ? input.Duration() - settings.start : 0;
     double total = settings.duration > 0 ? settings.duration : available;
@@ -182,6 +226,7 @@ int RunConversion(const std::vector<std::string>& arguments) {
 
     const auto wallStart = std::chrono::steady_clock::now();
     std::atomic<bool> finishInput{false};
+    if (textTrack) textTrack->Start();
     std::thread demuxer(&InputFile::Demux, &input, video ? &video->Packets() : nullptr,
                         audio ? &audio->Packets() : nullptr, timeline.end, settings.realTime,
                         std::cref(pipeline.AbortFlag()), std::cref(finishInput));
