@@ -11,6 +11,10 @@
 #   Files that already exist are kept, so a second run costs nothing; when this script changes,
 #   its clips are made again. "long" makes 20 s clips of 640x480 (the "long" test label).
 #   Parallel callers are safe: one makes the corpus while the others wait on its lock.
+#
+# The pipelines are written as words meant to split where blanks are (an element, a "!", a
+# property); no path with blanks goes through that splitting.
+# shellcheck disable=SC2046,SC2086
 set -euo pipefail
 
 dir=${1:?usage: make_other_writers_corpus.sh <folder> [long]}
@@ -47,7 +51,7 @@ gst() { gst-launch-1.0 -q "$@" >/dev/null; }
 # buffers of 10 ms, both exactly as long as a clip.
 picture_src() {
   echo "videotestsrc num-buffers=$frames pattern=smpte horizontal-speed=4 !" \
-    "video/x-raw,format=I420,width=${1:-$width},height=${2:-$height},framerate=25/1"
+    "video/x-raw,format=I420,width=$width,height=$height,framerate=25/1"
 }
 tone_src() {
   local rate=${1:-48000}
