@@ -1,9 +1,11 @@
-// The converter's conformance table: every clip of a generated corpus of everyday media goes
-// through the shipped profiles the way the application sends them, and the ffmpeg program does
-// the same job beside it with equivalent options. Each output is checked for the same things:
-// it was written, it decodes cleanly, it is what was asked for, its streams start together as
-// the source's did and last as long, its times rise, and the progress lines rise to the
-// converted length. The converter must do at least as well as ffmpeg: a row fails when the
+// The converter's conformance table: every clip of two generated corpora of everyday media (one
+// the ffmpeg program writes, one written by the programs users' files come from: GStreamer,
+// MKVToolNix, the encoders' own command lines) goes through the shipped profiles the way the
+// application sends them, and the ffmpeg program does the same job beside it with equivalent
+// options. Each output is checked for the same things: it was written, it decodes cleanly, it is
+// what was asked for (a picture its display matrix turns is asked for upright), its streams
+// start together as the source's did and last as long, its times rise, and the progress lines
+// rise to the converted length. The converter must do at least as well as ffmpeg: a row fails when the
 // converter's output is missing, broken, not what was asked for or out of order, or when it
 // misses a timing check (start, length, progress) that ffmpeg meets on the same job. Timing
 // checks both miss are the codecs' own (MP3's lead-in in AVI, WMA's swallowed first frame, AAC
