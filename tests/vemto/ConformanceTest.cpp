@@ -1,9 +1,11 @@
-// The converter's conformance table: every clip of a generated corpus of everyday media goes
-// through the shipped profiles the way the application sends them, and the ffmpeg program does
-// the same job beside it with equivalent options. Each output is checked for the same things:
-// it was written, it decodes cleanly, it is what was asked for, its streams start together as
-// the source's did and last as long, its times rise, and the progress lines rise to the
-// converted length. The converter must do at least as well as ffmpeg: a row fails when the
+// The converter's conformance table: every clip of two generated corpora of everyday media (one
+// the ffmpeg program writes, one written by the programs users' files come from: GStreamer,
+// MKVToolNix, the encoders' own command lines) goes through the shipped profiles the way the
+// application sends them, and the ffmpeg program does the same job beside it with equivalent
+// options. Each output is checked for the same things: it was written, it decodes cleanly, it is
+// what was asked for (a picture its display matrix turns is asked for upright), its streams
+// start together as the source's did and last as long, its times rise, and the progress lines
+// rise to the converted length. The converter must do at least as well as ffmpeg: a row fails when the
 // converter's output is missing, broken, not what was asked for or out of order, or when it
 // misses a timing check (start, length, progress) that ffmpeg meets on the same job. Timing
 // checks both miss are the codecs' own (MP3's lead-in in AVI, WMA's swallowed first frame, AAC
@@ -45,43 +47,72 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // The table.
 
+/// Who wrote a source: the ffmpeg program (tools/make_conformance_corpus.sh) or other programs, as
+/// users bring their files (tools/make_other_writers_corpus.sh). Each has its own corpus folder.
+enum class Writer { Ffmpeg, Other };
+
 struct Source {
-    const char* file;  ///< in the corpus folder (tools/make_conformance_corpus.sh makes it)
-    bool picture;      ///< false: sound only, which goes through the sound targets only
+    const char* file;    ///< in its writer's corpus folder
+    bool picture;        ///< false: sound only, which goes through the sound targets only
+    const char* writer;  ///< the program that wrote it, as the table prints it
+    bool sound = true;   ///< false: a picture stream alone, which goes through no sound-only target
+    Writer Corpus() const { return std::string(writer) == "ffmpeg" ? Writer::Ffmpeg : Writer::Other; }
 };
 
 const Source kSources[] = {
-    {"mp4 h264 bframes aac.mp4", true},
-    {"mov hevc aac 318x238.mov", true},
-    {"m4v h264 aac sound late é.m4v", true},
-    {"mp4 h264 aac start 10s.mp4", true},
-    {"mkv h264 vorbis sound first.mkv", true},
-    {"mkv h264 opus mono start 10s.mkv", true},
-    {"mkv h264 ac3 5.1.mkv", true},
-    {"mkv h264 flac 96k vfr.mkv", true},
-    {"mkv vp9 vorbis 317x239.mkv", true},
-    {"webm vp8 vorbis.webm", true},
-    {"webm vp9 opus.webm", true},
-    {"avi xvid bframes mp3.avi", true},
-    {"avi mjpeg pcm 8k mono 317x239.avi", true},
-    {"mpg mpeg2 mp2.mpg", true},
-    {"vob mpeg2 ac3.vob", true},
-    {"vob mpeg2 lpcm.vob", true},
-    {"ts h264 aac.ts", true},
-    {"m2ts mpeg2 ac3 interlaced.m2ts", true},
-    {"ts format change é.ts", true},
-    {"joined clip é.ts", true},
-    {"flv flv1 mp3 318x238.flv", true},
-    {"flv h264 aac.flv", true},
-    {"wmv wmv2 wma.wmv", true},
-    {"3gp h263 aac 8k mono.3gp", true},
-    {"ogv theora vorbis 317x239.ogv", true},
-    {"tone.mp3", false},
-    {"tone 8k mono.wav", false},
-    {"tone 96k.flac", false},
-    {"tone 5.1.m4a", false},
-    {"tone.ogg", false},
-    {"tone mono é.opus", false},
+    {"mp4 h264 bframes aac.mp4", true, "ffmpeg"},
+    {"mov hevc aac 318x238.mov", true, "ffmpeg"},
+    {"m4v h264 aac sound late é.m4v", true, "ffmpeg"},
+    {"mp4 h264 aac start 10s.mp4", true, "ffmpeg"},
+    {"mkv h264 vorbis sound first.mkv", true, "ffmpeg"},
+    {"mkv h264 opus mono start 10s.mkv", true, "ffmpeg"},
+    {"mkv h264 ac3 5.1.mkv", true, "ffmpeg"},
+    {"mkv h264 flac 96k vfr.mkv", true, "ffmpeg"},
+    {"mkv vp9 vorbis 317x239.mkv", true, "ffmpeg"},
+    {"webm vp8 vorbis.webm", true, "ffmpeg"},
+    {"webm vp9 opus.webm", true, "ffmpeg"},
+    {"avi xvid bframes mp3.avi", true, "ffmpeg"},
+    {"avi mjpeg pcm 8k mono 317x239.avi", true, "ffmpeg"},
+    {"mpg mpeg2 mp2.mpg", true, "ffmpeg"},
+    {"vob mpeg2 ac3.vob", true, "ffmpeg"},
+    {"vob mpeg2 lpcm.vob", true, "ffmpeg"},
+    {"ts h264 aac.ts", true, "ffmpeg"},
+    {"m2ts mpeg2 ac3 interlaced.m2ts", true, "ffmpeg"},
+    {"ts format change é.ts", true, "ffmpeg"},
+    {"joined clip é.ts", true, "ffmpeg"},
+    {"flv flv1 mp3 318x238.flv", true, "ffmpeg"},
+    {"flv h264 aac.flv", true, "ffmpeg"},
+    {"wmv wmv2 wma.wmv", true, "ffmpeg"},
+    {"3gp h263 aac 8k mono.3gp", true, "ffmpeg"},
+    {"ogv theora vorbis 317x239.ogv", true, "ffmpeg"},
+    {"tone.mp3", false, "ffmpeg"},
+    {"tone 8k mono.wav", false, "ffmpeg"},
+    {"tone 96k.flac", false, "ffmpeg"},
+    {"tone 5.1.m4a", false, "ffmpeg"},
+    {"tone.ogg", false, "ffmpeg"},
+    {"tone mono é.opus", false, "ffmpeg"},
+    // Written by other programs: one file for each way of writing that differs.
+    {"gst qtmux h264 aac.mov", true, "gstreamer"},
+    {"gst mp4mux h264 aac turned 90 é.mp4", true, "gstreamer"},
+    {"gst matroskamux h264 bframes opus.mkv", true, "gstreamer"},
+    {"gst mpegtsmux h264 bframes aac.ts", true, "gstreamer"},
+    {"gst avimux mjpeg pcm.avi", true, "gstreamer"},
+    {"gst flvmux h264 mp3.flv", true, "gstreamer"},
+    {"gst oggmux theora vorbis é.ogv", true, "gstreamer"},
+    {"mkvmerge two sounds second default srt chapters.mkv", true, "mkvmerge"},
+    {"mkvmerge sound 200ms late.mkv", true, "mkvmerge"},
+    {"mkvmerge appended parts é.mkv", true, "mkvmerge"},
+    {"x264 raw.264", true, "x264", false},
+    {"x265 raw é.hevc", true, "x265", false},
+    {"vpxenc vp8.ivf", true, "vpxenc", false},
+    {"vpxenc vp9.webm", true, "vpxenc", false},
+    {"mpeg2enc raw.m2v", true, "mjpegtools", false},
+    {"mplex mpeg2 mp2.mpg", true, "mjpegtools"},
+    {"lame cover art.mp3", false, "lame"},
+    {"oggenc vorbis.ogg", false, "oggenc"},
+    {"opusenc mono é.opus", false, "opusenc"},
+    {"flac 16 bit.flac", false, "flac"},
+    {"sox 37800 Hz 24 bit.aiff", false, "sox"},
 };
 
 enum class Uses { Picture, Sound, Both };
@@ -151,6 +182,7 @@ struct Row {
 };
 
 bool Takes(const Target& target, const Source& source) {
+    if (!source.sound && !*target.videoCodec) return false;
     return target.uses == Uses::Both || (target.uses == Uses::Picture) == source.picture;
 }
 
@@ -226,7 +258,7 @@ struct Outcome {
 };
 
 struct RowReport {
-    std::string source, target;
+    std::string source, writer, target;
     MediaTimeline sourceTimeline;
     Outcome vemto, ffmpeg;
 };
@@ -304,8 +336,9 @@ Expectation Expect(const Target& target, const MediaTimeline& source) {
     expect.container = target.container;
     expect.videoCodec = target.videoCodec;
     expect.audioCodec = target.audioCodec;
-    expect.width = target.width ? target.width : source.video.width;
-    expect.height = target.height ? target.height : source.video.height;
+    // A picture turned by its display matrix is converted upright, as players show it.
+    expect.width = target.width ? target.width : source.video.ShownWidth();
+    expect.height = target.height ? target.height : source.video.ShownHeight();
     expect.evenSizes = target.evenSizes;
     expect.sourceFrameInterval = source.video.frameInterval;
     if (target.trimLength > 0) {
@@ -360,9 +393,10 @@ void Judge(Outcome& out, const Expectation& expect, bool outputExists, const std
             format += "no picture; ";
         else {
             if (got.video.codec != expect.videoCodec) format += "picture " + got.video.codec + "; ";
-            if (!SizeMatches(expect.width, got.video.width, expect.evenSizes) ||
-                !SizeMatches(expect.height, got.video.height, expect.evenSizes)) {
-                format += "size " + std::to_string(got.video.width) + "x" + std::to_string(got.video.height) +
+            if (!SizeMatches(expect.width, got.video.ShownWidth(), expect.evenSizes) ||
+                !SizeMatches(expect.height, got.video.ShownHeight(), expect.evenSizes)) {
+                format += "size shown " + std::to_string(got.video.ShownWidth()) + "x" +
+                          std::to_string(got.video.ShownHeight()) +
                           " (asked " + std::to_string(expect.width) + "x" + std::to_string(expect.height) + "); ";
             }
         }
@@ -433,9 +467,14 @@ void Judge(Outcome& out, const Expectation& expect, bool outputExists, const std
 std::mutex g_reportsLock;
 std::vector<RowReport> g_reports;  // guarded by g_reportsLock (the tests run on one thread today)
 
-/// `text` padded with blanks to `width` characters (UTF-8: a character is one lead byte).
+/// How many characters `text` has (UTF-8: a character is one lead byte).
+size_t Characters(const std::string& text) {
+    return std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+}
+
+/// `text` padded with blanks to `width` characters.
 std::string Padded(const std::string& text, size_t width) {
-    const size_t characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    const size_t characters = Characters(text);
     return characters < width ? text + std::string(width - characters, ' ') : text;
 }
 
@@ -467,21 +506,28 @@ void PrintTable() {
     char line[512];
     std::snprintf(line, sizeof line, "%-8s | %-22s | %-7s %-22s | %-7s %-22s\n", "target", "source v    a      a-v",
                   "vemto", "v      a      a-v", "ffmpeg", "v      a      a-v");
-    out << Padded("source", 34) << " " << line;
-    int failed = 0;
+    size_t sourceWidth = 34;
+    for (const RowReport& row : g_reports) sourceWidth = std::max(sourceWidth, Characters(row.source));
+    out << Padded("source", sourceWidth) << " " << Padded("writer", 10) << " " << line;
+    // Rows and failed rows of files the ffmpeg program wrote, and of files other programs wrote.
+    int rows[2] = {0, 0}, failures[2] = {0, 0};
     for (const RowReport& row : g_reports) {
         std::snprintf(line, sizeof line, "%-8s | %s | %-7s %s | %-7s %s\n", row.target.c_str(),
                       Lengths(row.sourceTimeline).c_str(), Cells(row.vemto).c_str(),
                       Lengths(row.vemto.timeline).c_str(), Cells(row.ffmpeg).c_str(),
                       Lengths(row.ffmpeg.timeline).c_str());
-        out << Padded(row.source, 34) << " " << line;
+        out << Padded(row.source, sourceWidth) << " " << Padded(row.writer, 10) << " " << line;
+        const int kind = row.writer == "ffmpeg" ? 0 : 1;
+        ++rows[kind];
         for (int check = 0; check < kCheckCount; ++check)
             if (WorseThanFfmpeg(row.vemto, row.ffmpeg, check)) {
-                ++failed;
+                ++failures[kind];
                 break;
             }
     }
-    out << "\n" << failed << " of " << g_reports.size() << " rows fail (the converter does worse than ffmpeg).\n";
+    out << "\n" << failures[0] + failures[1] << " of " << g_reports.size()
+        << " rows fail (the converter does worse than ffmpeg): " << failures[0] << " of " << rows[0]
+        << " on files the ffmpeg program wrote, " << failures[1] << " of " << rows[1] << " on files other programs wrote.\n";
     for (const char* who : {"vemto", "ffmpeg"}) {
         out << "\nWhat " << who << " missed:\n";
         for (const RowReport& row : g_reports) {
@@ -522,7 +568,16 @@ std::string CacheRoot() {
     return std::string(home && *home ? home : "/tmp") + "/.cache/quillmark-tests";
 }
 
-std::string CorpusDir() { return CacheRoot() + "/conformance-corpus" + (LongCorpus() ? "-long" : ""); }
+std::string CorpusDir(Writer writer) {
+    return CacheRoot() + (writer == Writer::Ffmpeg ? "/conformance-corpus" : "/other-writers-corpus") +
+           (LongCorpus() ? "-long" : "");
+}
+
+/// The script that makes a writer's corpus.
+std::string CorpusScript(Writer writer) {
+    return qmtest::SourceDir() +
+           (writer == Writer::Ffmpeg ? "/tools/make_conformance_corpus.sh" : "/tools/make_other_writers_corpus.sh");
+}
 
 /// The first line a command prints, or nothing.
 std::string FirstLine(const std::string& command) {
@@ -551,8 +606,9 @@ struct Reference {
 /// program. A result is made in a folder of its own and renamed into place, so a run that is
 /// interrupted, or another one at the same time, never leaves half a result behind.
 Reference FfmpegReference(const std::string& name, const std::string& command, const std::string& source,
-                          const std::string& extension, const std::string& recipe, const std::string& version) {
-    const std::string folder = CorpusDir() + "/reference/" + name;
+                          const std::string& extension, const std::string& corpus, const std::string& recipe,
+                          const std::string& version) {
+    const std::string folder = corpus + "/reference/" + name;
     const std::string key = recipe + "\n" + version + "\n" + command + "\n";
     const std::string output = "/ffmpeg." + extension;
     auto load = [&](const std::string& from) {
@@ -566,7 +622,7 @@ Reference FfmpegReference(const std::string& name, const std::string& command, c
     };
     if (!recipe.empty() && !version.empty() && ReadText(folder + "/key") == key) return load(folder);
 
-    const std::string partial = CorpusDir() + "/reference/.partial " + name + " " + std::to_string(getpid());
+    const std::string partial = corpus + "/reference/.partial " + name + " " + std::to_string(getpid());
     fs::remove_all(partial);
     fs::create_directories(partial);
     std::string concrete = ReplaceAll(command, "{source}", Quoted(source));
@@ -594,17 +650,23 @@ protected:
         g_language.ParseLine("LANGCODE=enu");
         s_ffmpeg = Shell("ffmpeg -version >/dev/null 2>&1") == 0;
         if (!s_ffmpeg) return;
-        // The corpus is kept in the build folder between runs; the script makes what is missing
-        // and lets parallel test processes wait for one another.
-        const std::string script = qmtest::SourceDir() + "/tools/make_conformance_corpus.sh";
-        s_corpusMade = Shell("bash " + Quoted(script) + " " + Quoted(CorpusDir()) + (LongCorpus() ? " long" : "")) == 0;
-        s_recipe = ReadText(CorpusDir() + "/.recipe");
+        // The corpora are kept in the cache folder between runs; each script makes what is missing
+        // and lets parallel test processes wait for one another. A corpus that cannot be made
+        // fails its own rows only.
+        for (const Writer writer : {Writer::Ffmpeg, Writer::Other}) {
+            const size_t at = static_cast<size_t>(writer);
+            s_corpusMade[at] = Shell("bash " + Quoted(CorpusScript(writer)) + " " + Quoted(CorpusDir(writer)) +
+                                     (LongCorpus() ? " long" : "")) == 0;
+            s_recipe[at] = ReadText(CorpusDir(writer) + "/.recipe");
+        }
         s_ffmpegVersion = FirstLine("ffmpeg -version 2>/dev/null");
     }
 
     void SetUp() override {
         if (!s_ffmpeg) FAIL() << "cannot make the test media: the ffmpeg program is needed to make the corpus and to compare with";
-        ASSERT_TRUE(s_corpusMade) << "tools/make_conformance_corpus.sh failed for " << CorpusDir();
+        const Writer writer = GetParam().source->Corpus();
+        ASSERT_TRUE(s_corpusMade[static_cast<size_t>(writer)])
+            << CorpusScript(writer) << " failed for " << CorpusDir(writer);
         if (const char* keep = std::getenv("QM_CONFORMANCE_KEEP")) {
             m_outputDir = keep;
             fs::create_directories(m_outputDir);
@@ -614,25 +676,28 @@ protected:
         }
     }
 
-    static bool s_ffmpeg, s_corpusMade;
-    static std::string s_recipe, s_ffmpegVersion;
+    static bool s_ffmpeg, s_corpusMade[2];
+    static std::string s_recipe[2], s_ffmpegVersion;
     std::unique_ptr<TempDir> m_temp;
     std::string m_outputDir;
 };
 
 bool ConformanceRow::s_ffmpeg = false;
-bool ConformanceRow::s_corpusMade = false;
-std::string ConformanceRow::s_recipe, ConformanceRow::s_ffmpegVersion;
+bool ConformanceRow::s_corpusMade[2] = {false, false};
+std::string ConformanceRow::s_recipe[2], ConformanceRow::s_ffmpegVersion;
 
 TEST_P(ConformanceRow, converts_at_least_as_well_as_ffmpeg) {
     const Row& row = GetParam();
     const Target& target = *row.target;
     const std::string name = RowName(row);
-    const std::string source = CorpusDir() + "/" + row.source->file;
+    const Writer writer = row.source->Corpus();
+    const std::string corpus = CorpusDir(writer);
+    const std::string source = corpus + "/" + row.source->file;
     ASSERT_TRUE(fs::exists(source)) << source;
 
     RowReport report;
     report.source = row.source->file;
+    report.writer = row.source->writer;
     report.target = target.id;
     report.sourceTimeline = MeasureTimeline(source);
     ASSERT_TRUE(report.sourceTimeline.opened) << source;
@@ -660,12 +725,14 @@ TEST_P(ConformanceRow, converts_at_least_as_well_as_ffmpeg) {
     // The ffmpeg program, with the same settings spelled its way. Its results depend only on the
     // corpus and its own version, so they are kept between runs.
     const std::string size =
-        std::to_string(report.sourceTimeline.video.width) + "x" + std::to_string(report.sourceTimeline.video.height);
+        std::to_string(report.sourceTimeline.video.ShownWidth()) + "x" +
+        std::to_string(report.sourceTimeline.video.ShownHeight());
     const std::string ffmpegCommand = "ffmpeg -nostdin -hide_banner -v error -y -progress {progress} " +
                                       std::string(target.ffmpegInput) + " -i {source} " +
                                       ReplaceAll(target.ffmpeg, "{size}", size) + " {output}";
     const Reference reference =
-        FfmpegReference(name, ffmpegCommand, source, profile.GetDefExt(), s_recipe, s_ffmpegVersion);
+        FfmpegReference(name, ffmpegCommand, source, profile.GetDefExt(), corpus,
+                        s_recipe[static_cast<size_t>(writer)], s_ffmpegVersion);
     report.ffmpeg.command = ReplaceAll(ReplaceAll(ffmpegCommand, "{source}", Quoted(source)), "{output}",
                                        Quoted(reference.output));
     report.ffmpeg.exitCode = reference.exitCode;

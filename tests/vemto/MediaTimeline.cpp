@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 }
 
 namespace qmtest {
@@ -211,18 +212,33 @@ MediaTimeline MeasureTimeline(const std::string& path) {
     timeline.container = ContainerName(format, path);
     const bool equalAllowed = CountsMilliseconds(format->iformat->name);
 
-    // The converter takes the first picture and the first sound stream; so does the measure.
+    // Of each kind the stream a player plays: the one flagged default, else the first. A file
+    // with several sound tracks is converted from that one when no track is asked for.
     Tracker trackers[2];
     trackers[0].out = &timeline.video;
     trackers[0].isVideo = true;
     trackers[1].out = &timeline.audio;
-    for (unsigned index = 0; index < format->nb_streams; ++index) {
-        AVStream* stream = format->streams[index];
-        const AVMediaType type = stream->codecpar->codec_type;
-        if (type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && !trackers[0].stream)
-            trackers[0].stream = stream;
-        else if (type == AVMEDIA_TYPE_AUDIO && !trackers[1].stream)
-            trackers[1].stream = stream;
+    for (Tracker& tracker : trackers) {
+        AVStream* first = nullptr;
+        for (unsigned index = 0; index < format->nb_streams && !tracker.stream; ++index) {
+            AVStream* stream = format->streams[index];
+            if (stream->codecpar->codec_type != (tracker.isVideo ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO) ||
+                (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                continue;
+            if (!first) first = stream;
+            if (stream->disposition & AV_DISPOSITION_DEFAULT) tracker.stream = stream;
+        }
+        if (!tracker.stream) tracker.stream = first;
+    }
+    if (AVStream* picture = trackers[0].stream) {
+        size_t size = 0;
+        const uint8_t* matrix = av_stream_get_side_data(picture, AV_PKT_DATA_DISPLAYMATRIX, &size);
+        if (matrix && size >= 9 * sizeof(int32_t)) {
+            // The matrix turns counter-clockwise by the angle it gives; a turn that is not a
+            // quarter one is rounded to the nearest.
+            const double angle = -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+            if (std::isfinite(angle)) timeline.video.rotation = ((static_cast<int>(std::lround(angle / 90)) % 4 + 4) % 4) * 90;
+        }
     }
     for (Tracker& tracker : trackers) {
         if (!tracker.stream) continue;

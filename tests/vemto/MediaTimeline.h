@@ -8,7 +8,10 @@ namespace qmtest {
 struct StreamTimeline {
     bool present = false;
     std::string codec;
-    int width = 0, height = 0;         ///< picture streams: the first picture's size
+    int width = 0, height = 0;         ///< picture streams: the first picture's size as stored
+    /// Picture streams: the quarter turns clockwise (0, 90, 180, 270) that the stream's display
+    /// matrix asks for, as a phone records a clip held upright.
+    int rotation = 0;
     int sampleRate = 0, channels = 0;  ///< sound streams: the first frame's
     double first = 0;                  ///< the first decoded frame's time
     double end = 0;                    ///< the last frame's time plus its duration (sound: its samples / rate)
@@ -25,9 +28,14 @@ struct StreamTimeline {
     bool dtsInOrder = true;     ///< packet decoding times rise as the container allows
     bool framesInOrder = true;  ///< decoded frame times rise strictly
     std::string orderFault;     ///< the first place where either of them did not
+
+    /// The picture's size as a player shows it, turned by `rotation`.
+    int ShownWidth() const { return rotation % 180 ? height : width; }
+    int ShownHeight() const { return rotation % 180 ? width : height; }
 };
 
-/// What a media file holds and how its first picture and first sound stream run.
+/// What a media file holds and how its picture and sound stream run: of each kind the one flagged
+/// default, else the first (cover art is not a picture stream), as a player plays them.
 struct MediaTimeline {
     bool opened = false;
     /// The container in words a muxer would use: "mp4", "ipod", "mov", "3gp", "matroska",
