@@ -23,6 +23,15 @@ public:
     /// reader, as authored. False with a message in plain words.
     bool Open(const std::string& path, bool wantVideo, bool wantAudio, std::string& error);
 
+    /// The program chain (title), camera angle and sound track a DVD title set is read at, each
+    /// from 1 (0: the first); set before Open. Open fails with a message when the title set has
+    /// fewer. Other inputs take no notice of it.
+    void ChooseDvdTitle(int chain, int angle, int track) {
+        m_dvdChain = chain;
+        m_dvdAngle = angle;
+        m_dvdTrack = track;
+    }
+
     AVFormatContext* Context() const { return m_context.get(); }
     /// The first video stream (not a cover picture) and the first audio stream; -1 when absent.
     int VideoStream() const { return m_videoStream; }
@@ -64,6 +73,7 @@ private:
 
     InputContextPtr m_context;
     bool m_dvd = false;  ///< the context is the DVD title reader's
+    int m_dvdChain = 0, m_dvdAngle = 0, m_dvdTrack = 0;
     int m_videoStream = -1;
     int m_audioStream = -1;
 };

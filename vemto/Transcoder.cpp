@@ -112,6 +112,10 @@ int RunConversion(const std::vector<std::string>& arguments) {
     }
 
     InputFile input;
+    // A DVD title set's title, angle and sound track are chosen as it opens (the values' ranges
+    // are checked with the other settings below).
+    input.ChooseDvdTitle(std::atoi(command.Get("pgc").c_str()), std::atoi(command.Get("angle").c_str()),
+                         std::atoi(command.Get("atrack").c_str()));
     if (!input.Open(command.input, !command.Has("vn"), !command.Has("an"), error)) {
         Protocol::Error(error);
         return kExitFailed;
