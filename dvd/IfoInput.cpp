@@ -1,5 +1,8 @@
 #include "dvd/IfoInput.h"
 
+#include "kestrel/Kestrel.h"
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -10,6 +13,10 @@ namespace {
 constexpr std::streamoff kVideoAttributes = 0x200;
 constexpr char kTitleSetMark[] = "DVDVIDEO-VTS";
 constexpr char kDvdMark[] = "DVDVIDEO-";
+
+std::string Counted(int count, const std::string& noun) {
+    return count == 0 ? "no " + noun : std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
 
 }  // namespace
 
@@ -39,6 +46,37 @@ bool AuthoredIfoParameters(const std::string& path, IfoParameters& parameters, s
     // Bits 5 and 4 of the first attribute byte: 0 NTSC, 1 PAL.
     const bool pal = ((attributes >> 4) & 3) == 1;
     parameters.ifo_out_frame_rate = pal ? 2 : 3;
+    return true;
+}
+
+bool ChooseIfoTitle(const std::string& path, int chain, int angle, int track, IfoParameters& parameters,
+                    std::string& error) {
+    const std::string ifo = IfoFilesOf(path).ifo;
+    if (ifo.empty() || !DVDDeCSSParseIFO(ifo.c_str(), 1)) {
+        error = "cannot read the DVD title set: " + std::string(ifo.empty() ? "no IFO file" : DVDMPEG2GetError());
+        return false;
+    }
+    const DVDIfoInfo& info = DVDifo_info;
+    const int chosenChain = std::max(chain, 1);
+    if (chosenChain > info.chain_count) {
+        error = "the DVD title set has " + Counted(info.chain_count, "title") + "; title " + std::to_string(chain) +
+                " was asked for";
+        return false;
+    }
+    const int angles = info.chain_angles ? info.chain_angles[chosenChain - 1] : 1;
+    if (angle > angles) {
+        error = "title " + std::to_string(chosenChain) + " of the DVD title set has " + Counted(angles, "camera angle") +
+                "; angle " + std::to_string(angle) + " was asked for";
+        return false;
+    }
+    if (track > info.audio_count) {
+        error = "the input has " + Counted(info.audio_count, "sound track") + "; track " + std::to_string(track) +
+                " was asked for";
+        return false;
+    }
+    parameters.ifo_pgc = chosenChain - 1;
+    parameters.ifo_angle = std::max(angle, 1);
+    parameters.ifo_track = std::max(track, 1) - 1;
     return true;
 }
 

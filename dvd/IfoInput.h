@@ -19,6 +19,13 @@ bool IsDvdInformationFile(const std::string& path);
 /// False with `error` set when the IFO file cannot be read.
 bool AuthoredIfoParameters(const std::string& path, IfoParameters& parameters, std::string& error);
 
+/// Points `parameters` at program chain `chain`, camera angle `angle` and sound track `track` of
+/// the title set whose IFO file is `path`, each numbered from 1 (0 keeps the first). False with
+/// `error` saying how many there are when the title set has fewer. Reads the title set through
+/// the DVD library, which holds one title set at a time: not while a title is open.
+bool ChooseIfoTitle(const std::string& path, int chain, int angle, int track, IfoParameters& parameters,
+                    std::string& error);
+
 /// Opens the title of the IFO file at `path` into a new format context (`*context`), to be read
 /// with ifo_read_packet and closed with `CloseIfoTitle`. False with `error` set (and no context)
 /// when it cannot.

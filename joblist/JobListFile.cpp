@@ -1,6 +1,7 @@
 #include "joblist/JobListFile.h"
 
 #include "joblist/FileNames.h"
+#include "joblist/DvdTitles.h"
 #include "joblist/MediaProbe.h"
 #include "joblist/MediaProber.h"
 #include "lang/TextIds.h"
@@ -216,9 +217,13 @@ void CJobListFile::Restore(MediaItemData& job, CMediaProber* prober) {
     const bool probed = present && (prober ? prober->Probe(job.sourcePath, job.fileInfo)
                                            : GetAVFileInfo(job.sourcePath, job.fileInfo)) == 1;
     _ZemFileInfo& info = job.fileInfo;
-    if (probed) {
+    // A DVD title's job takes its own title's length; a title the title set no longer has
+    // leaves the job unusable.
+    const int dvdChain = job.profile ? JobDvdChain(*job.profile) : 0;
+    const bool titleFound = !probed || dvdChain == 0 || ChooseDvdTitle(job, dvdChain);
+    if (probed && titleFound) {
         job.duration = info.hours * 3600 + info.minutes * 60 + info.seconds;
-    } else {
+    } else if (!probed) {
         // The length it had, for the duration column.
         info.hours = job.duration / 3600;
         info.minutes = job.duration / 60 % 60;
@@ -232,7 +237,7 @@ void CJobListFile::Restore(MediaItemData& job, CMediaProber* prober) {
                                           job.sourcePath + "\"");
         return;
     }
-    const bool usable = probed && (info.hours > 0 || info.minutes > 0 || info.seconds > 0);
+    const bool usable = probed && titleFound && (info.hours > 0 || info.minutes > 0 || info.seconds > 0);
     if (!usable)
         job.status = JOB_UNUSABLE;
     else if (job.status == JOB_UNUSABLE)

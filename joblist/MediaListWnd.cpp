@@ -4,6 +4,7 @@
 #include "base/TimeUnits.h"
 #include "columntree/ColumnTreeEvent.h"
 #include "joblist/ConverterLeftovers.h"
+#include "joblist/DvdTitles.h"
 #include "joblist/FileNames.h"
 #include "joblist/JobListFile.h"
 #include "joblist/MediaFilter.h"
@@ -271,12 +272,27 @@ int CMediaListWnd::AddFile(const CColumnTreeItem& parent, const std::string& pat
     // A file added while jobs convert or wait joins the run.
     if (job->status == JOB_READY && IsEncoding(true)) job->status = JOB_WAITING;
     job->duration = info.hours * 3600 + info.minutes * 60 + info.seconds;
+    if (job->status != JOB_UNUSABLE && !info.dvd_titles.empty()) {
+        // A DVD title set: a job for each title (program chain) long enough to matter.
+        const int minimum = g_pref.GetInt(kDvdMinimumSecondsKey, "Preferences", kDvdMinimumSecondsDefault);
+        for (int number : DvdTitlesToAdd(info.dvd_titles, minimum)) {
+            auto title = std::make_unique<MediaItemData>();
+            title->sourcePath = path;
+            title->fileInfo = info;
+            title->profile = m_profile->Clone();
+            ChooseDvdTitle(*title, number);
+            title->profile->SetOutputName(DvdOutputName(path, number));
+            title->status = title->duration > 0 || title->fileInfo.microseconds > 0 ? job->status : JOB_UNUSABLE;
+            InsertJobRow(parent, title.release());
+        }
+        return 1;
+    }
     InsertJobRow(parent, job.release());
     return 1;
 }
 
 CColumnTreeItem CMediaListWnd::InsertJobRow(const CColumnTreeItem& parent, MediaItemData* job) {
-    const CColumnTreeItem row = m_list->AppendItem(parent, JobTitleOf(job->sourcePath));
+    const CColumnTreeItem row = m_list->AppendItem(parent, JobRowTitle(*job));
     m_list->SetItemData(row, job);
     RefreshItemLength(row);
     m_list->SetItemText(row, 2, " " + AsciiLower(GetFileExt(job->sourcePath)));
@@ -761,8 +777,13 @@ void CMediaListWnd::SetProfile(CProfile* profile) {
         if (job->status == JOB_CONVERTING || job->status == JOB_PAUSED || job->status == JOB_RESUMING) continue;
         if (job->profile->GetProfileName(false) == profile->GetProfileName(false)) continue;
         const std::string outputName = job->profile->GetOutputName();
+        const int dvdChain = JobDvdChain(*job->profile);
+        const std::string dvdAngle = job->profile->GetVal("angle");
         job->profile = profile->Clone();
         job->profile->SetOutputName(outputName);
+        // A DVD title's job converts the same title, from the same angle, whatever its profile.
+        if (dvdChain > 0 && ChooseDvdTitle(*job, dvdChain) && job->profile->HasOption("angle") && !dvdAngle.empty())
+            job->profile->SetVal("angle", dvdAngle);
         m_list->SetItemText(row, 3, job->profile->GetProfileShortName());
         m_list->SetItemImageFlag(row, -1);
         job->imageFlag = -1;

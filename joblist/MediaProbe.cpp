@@ -277,8 +277,9 @@ const char* DvdSoundCodecText(int format) {
 }
 
 /// DVD title sets (an IFO file with its VOB files) belong to the DVD title reader, since
-/// libavformat takes no outside formats: the title as authored (its first program chain and
-/// sound track), described as the disc holds it (MPEG-2 pictures, the track's own sound format).
+/// libavformat takes no outside formats: the title as authored (its first program chain),
+/// described as the disc holds it (MPEG-2 pictures, each sound track in its own format), with
+/// every program chain the title set holds.
 int ProbeDvdTitleSet(const std::string& path, _ZemFileInfo& info) {
     if (!IsRegularFile(path)) return 0;
     IfoParameters parameters;
@@ -302,12 +303,25 @@ int ProbeDvdTitleSet(const std::string& path, _ZemFileInfo& info) {
     _VideoStreamInfo video = DescribeVideoStream(*context->streams[0], "mpeg2video");
     video.codec = "mpeg2video";
     info.video_streams.Add(video);
-    if (DVDifo_info.audio_count > 0) {
+    // Every sound track of the title set, in the IFO file's order (the converter's -atrack).
+    for (int index = 0; index < DVDifo_info.audio_count; ++index) {
         _AudioStreamInfo audio;
-        audio.codec = DvdSoundCodecText(DVDifo_info.audio_format[0]);
-        audio.channels = DVDifo_info.audio_channels[0];
-        audio.sample_rate = DVDifo_info.audio_sample_rate[0];
+        audio.codec = DvdSoundCodecText(DVDifo_info.audio_format[index]);
+        audio.channels = DVDifo_info.audio_channels[index];
+        audio.sample_rate = DVDifo_info.audio_sample_rate[index];
+        audio.bit_rate = DVDifo_info.audio_bit_rate[index];
+        audio.language = DVDifo_info.audio_language[index];
+        audio.is_default = index == 0;
         info.audio_streams.Add(audio);
+    }
+    // Every program chain, each a title of its own (the converter's -pgc).
+    for (int index = 0; index < DVDifo_info.chain_count; ++index) {
+        const DVDChainRecord& record = DVDifo_info.chains[index];
+        _DvdTitleInfo title;
+        title.number = index + 1;
+        for (int cell = 0; cell < record.cell_count; ++cell) title.seconds += record.cells[cell].seconds;
+        title.angles = DVDifo_info.chain_angles ? std::max(DVDifo_info.chain_angles[index], 1) : 1;
+        info.dvd_titles.push_back(title);
     }
     CloseIfoTitle(&context);
     return 1;

@@ -75,6 +75,8 @@ std::string Format(int result, const _ZemFileInfo& info) {
         const _DataStreamInfo& data = info.data_streams[index];
         report += "data " + Text(data.bit_rate) + " " + LineSafe(data.codec) + "\n";
     }
+    for (const _DvdTitleInfo& title : info.dvd_titles)
+        report += "dvd_title " + Text(title.number) + " " + Text(title.seconds) + " " + Text(title.angles) + "\n";
     return report + "end\n";
 }
 
@@ -118,6 +120,12 @@ Reader::State Reader::Take(const std::string& line, _ZemFileInfo& info) {
         if (!Split(line, 1, true, fields) || !Read(fields.numbers[0], data.bit_rate)) return m_state;
         data.codec = fields.text;
         info.data_streams.Add(data);
+    } else if (line.compare(0, 10, "dvd_title ") == 0) {
+        _DvdTitleInfo title;
+        if (!Split(line, 3, false, fields) || !Read(fields.numbers[0], title.number) ||
+            !Read(fields.numbers[1], title.seconds) || !Read(fields.numbers[2], title.angles))
+            return m_state;
+        info.dvd_titles.push_back(title);
     } else {
         return m_state;
     }

@@ -14,9 +14,11 @@
 ///     video <width> <height> <frame rate> <bit rate> <aspect num> <aspect den> <codec text>
 ///     audio <channels> <bit rate> <sample rate> <codec text>
 ///     data <bit rate> <codec text>
+///     dvd_title <number> <seconds> <angles>
 ///     end
 ///
-/// one stream line per stream, in each kind's order. The codec text is the rest of its line.
+/// one stream line per stream, in each kind's order, and for a DVD title set one dvd_title line
+/// per program chain, in the title set's order. The codec text is the rest of its line.
 /// The path is not part of it: the application knows which file it asked about.
 namespace ProbeReport {
 

@@ -46,6 +46,7 @@ struct Library {
     bool haveInfo = false;
     std::vector<std::vector<DVDCellRecord>> cellRecords;
     std::vector<DVDChainRecord> chainRecords;
+    std::vector<int> chainAngles;
 
     // Choices that outlive one decoding.
     int passMode = 1;
@@ -184,6 +185,7 @@ void FreeDVDLibs(void) {
     library.haveInfo = false;
     library.chainRecords.clear();
     library.cellRecords.clear();
+    library.chainAngles.clear();
     DVDifo_info = DVDIfoInfo{};
 }
 
@@ -192,6 +194,7 @@ int DVDDeCSSParseIFO(const char* ifo_path, int) {
     library.haveInfo = false;
     library.chainRecords.clear();
     library.cellRecords.clear();
+    library.chainAngles.clear();
     DVDifo_info = DVDIfoInfo{};
     if (!ifo_path || !kestrel::ReadTitleSet(ifo_path, library.info, library.error)) {
         if (!ifo_path) library.error = "no IFO file named";
@@ -203,12 +206,14 @@ int DVDDeCSSParseIFO(const char* ifo_path, int) {
             records.push_back(
                 {int32_t(cell.firstSector), int32_t(cell.lastSector), cell.vobId, cell.cellId, cell.seconds});
         library.cellRecords.push_back(std::move(records));
+        library.chainAngles.push_back(chain.Angles());
     }
     for (std::vector<DVDCellRecord>& records : library.cellRecords)
         library.chainRecords.push_back({int(records.size()), records.data()});
     DVDIfoInfo& info = DVDifo_info;
     info.chain_count = int(library.chainRecords.size());
     info.chains = library.chainRecords.data();
+    info.chain_angles = library.chainAngles.data();
     info.pal = library.info.pal;
     info.wide = library.info.wide;
     info.audio_count = int(std::min<size_t>(library.info.audio.size(), DVD_MAX_AUDIO_TRACKS));
@@ -222,6 +227,8 @@ int DVDDeCSSParseIFO(const char* ifo_path, int) {
                                                                                  : -1;
         info.audio_sample_rate[index] = track.sampleRate;
         info.audio_channels[index] = track.channels;
+        std::snprintf(info.audio_language[index], sizeof info.audio_language[index], "%.3s", track.language.c_str());
+        info.audio_bit_rate[index] = track.bitRate;
     }
     library.haveInfo = true;
     library.error.clear();

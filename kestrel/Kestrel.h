@@ -44,6 +44,10 @@ typedef struct DVDIfoInfo {
     int audio_format[DVD_MAX_AUDIO_TRACKS];
     int audio_sample_rate[DVD_MAX_AUDIO_TRACKS];
     int audio_channels[DVD_MAX_AUDIO_TRACKS];
+    /* Appended after the fields above, which keep their places. */
+    int* chain_angles; /* chain_count entries: each chain's camera angles, 1 without an angle block */
+    char audio_language[DVD_MAX_AUDIO_TRACKS][4]; /* ISO 639 code ("en"), "" when the IFO file gives none */
+    int audio_bit_rate[DVD_MAX_AUDIO_TRACKS];     /* bits per second as the track states it; 0 unknown */
 } DVDIfoInfo;
 
 /* What the last DVDDeCSSParseIFO read; empty (chain_count 0) before and after a failed read. */

@@ -3,6 +3,7 @@
 #include "base/AsciiCase.h"
 #include "kestrel/IfoTables.h"
 #include "kestrel/SectorReader.h"
+#include "kestrel/SoundFacts.h"
 
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
@@ -116,6 +117,18 @@ double ProgramChain::Seconds() const {
     return total;
 }
 
+int ProgramChain::Angles() const {
+    int most = 1;
+    for (size_t index = 0; index < cells.size(); ++index) {
+        if (cells[index].angle != Cell::Angle::First) continue;
+        size_t end = index + 1;
+        while (end < cells.size() && cells[end].angle == Cell::Angle::Middle) ++end;
+        if (end < cells.size() && cells[end].angle == Cell::Angle::Last) ++end;
+        most = std::max(most, int(end - index));
+    }
+    return most;
+}
+
 ProgramChain PlayedCells(const ProgramChain& chain, int angle) {
     ProgramChain played;
     const std::vector<Cell>& cells = chain.cells;
@@ -192,6 +205,12 @@ bool ReadTitleSet(const std::string& ifoPath, TitleSetInfo& info, std::string& e
         stream.format = FormatOf(attributes.audio_format);
         stream.sampleRate = attributes.sample_frequency == 1 ? 96000 : 48000;
         stream.channels = attributes.channels + 1;
+        stream.bits = attributes.quantization == 1 ? 20 : attributes.quantization == 2 ? 24 : 16;
+        // Language type 1: the code is two letters of ISO 639.
+        const char first = char(attributes.lang_code >> 8), second = char(attributes.lang_code & 0xFF);
+        if (attributes.lang_type == 1 && std::isalpha(static_cast<unsigned char>(first)) &&
+            std::isalpha(static_cast<unsigned char>(second)))
+            stream.language = AsciiLower(std::string{first, second});
         info.audio.push_back(stream);
     }
     const pgcit_t& table = *ifo->vts_pgcit;
@@ -217,6 +236,7 @@ bool ReadTitleSet(const std::string& ifoPath, TitleSetInfo& info, std::string& e
         info.chains.push_back(std::move(chain));
     }
     CheckCellTimes(info, AvailableSectors(ifoPath));
+    ReadStatedBitRates(TitleVobFiles(ifoPath), info.audio);
     return true;
 }
 

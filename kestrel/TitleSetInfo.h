@@ -23,6 +23,8 @@ struct Cell {
 struct ProgramChain {
     std::vector<Cell> cells;
     double Seconds() const;
+    /// Camera angles: the cells of its largest angle block; 1 when it has none.
+    int Angles() const;
 };
 
 enum class AudioFormat { Ac3, Mpeg1, Mpeg2, Lpcm, Dts, Other };
@@ -31,6 +33,9 @@ struct AudioStream {
     AudioFormat format = AudioFormat::Other;
     int sampleRate = 48000;
     int channels = 2;
+    int bits = 16;         ///< bits per sample (LPCM: 16, 20 or 24)
+    std::string language;  ///< ISO 639 code the IFO file gives ("en"); empty when it gives none
+    int bitRate = 0;       ///< bits per second as the track's first frame states it; 0 when unknown
 };
 
 /// What a title set's IFO file says: its program chains, its picture and its sound tracks.

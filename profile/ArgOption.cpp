@@ -234,6 +234,10 @@ const _ArgOption arg_opt[ARG_OPTION_COUNT + 1] = {
     /* 134 */ {"coder",        ARG_VIDEO | ARG_EXPERT | ARG_INTEGER, 428, 628, nullptr,    kNoValues},
     /* 135 */ {"context",      ARG_VIDEO | ARG_EXPERT | ARG_INTEGER, 429, 629, nullptr,    kNoValues},
     /* 136 */ {"pred",         ARG_VIDEO | ARG_EXPERT | ARG_INTEGER, 430, 630, nullptr,    kNoValues},
+    // A DVD title set's program chain (hidden: each job holds its own) and camera angle (each
+    // job lists its own title's angles).
+    /* 137 */ {"pgc",          ARG_EXPERT | ARG_INTEGER,             984, 985, "0",        kNoValues},
+    /* 138 */ {"angle",        ARG_VIDEO | ARG_LIST | ARG_INTEGER,   986, 987, "1",        kNoValues},
     /* end */ {nullptr,        0,                                    0,   0,   nullptr,    kNoValues},
 };
 // clang-format on

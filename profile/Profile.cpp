@@ -92,6 +92,23 @@ bool CProfile::SetVal(const std::string& name, const std::string& value) {
     return true;
 }
 
+bool CProfile::AddOption(const std::string& name, const std::vector<std::string>& choices) {
+    const int id = CArgOption::GetOptionID(name);
+    if (id < 0) return false;
+    _ArgOptionVal* record = FindVal(name);
+    if (!record) {
+        _ArgOptionVal added;
+        added.name = name;
+        added.defVal = added.value = CArgOption::GetOptionDefVal(name);
+        const auto later = std::find_if(m_values.begin(), m_values.end(), [id](const _ArgOptionVal& held) {
+            return CArgOption::GetOptionID(held.name) > id;
+        });
+        record = &*m_values.insert(later, std::move(added));
+    }
+    if (!choices.empty()) record->listVals = choices;
+    return true;
+}
+
 size_t CProfile::GetListVal(const std::string& name, std::vector<std::string>& out) const {
     if (const _ArgOptionVal* record = GetArgOptionVal(name))
         for (size_t index = 0; index < record->listVals.size() && index < ARG_LIST_SLOTS; ++index)

@@ -49,6 +49,11 @@ public:
     virtual bool HasFlag(const std::string& name, uint32_t mask) const;
     /// False, changing nothing, when the profile does not have the option.
     virtual bool SetVal(const std::string& name, const std::string& value);
+    /// Gives the profile catalogue option `name` when it does not hold it yet, in catalogue
+    /// order, with the catalogue's default as its default and value; `choices`, when given,
+    /// become the option's own list (also when the profile held it already). False for a name
+    /// the catalogue does not know.
+    bool AddOption(const std::string& name, const std::vector<std::string>& choices = {});
     /// Appends the option's list values to `out`; returns the size of `out`.
     virtual size_t GetListVal(const std::string& name, std::vector<std::string>& out) const;
     /// The converter options of the profile as one text; also derives the start time, duration,

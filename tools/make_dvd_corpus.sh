@@ -17,6 +17,8 @@
 #   fuzz_two_cells PAL 4:3, AC-3, two cells of 1 s each: the small set the damage tests mutate
 #   size_up        PAL, a 352x576 clip of 2 s and a 720x576 clip of 2 s in one program chain
 #   size_down      the same two clips the other way round
+#   titles_tracks  PAL 4:3, three program chains of 11 s, 4 s and 12 s, each with two AC-3 sound
+#                  tracks: "en" a 440 Hz tone at 192 kbit/s, "de" an 880 Hz tone at 96 kbit/s
 #
 # usage: make_dvd_corpus.sh <out-folder>     (a set already made is left as it is)
 set -euo pipefail
@@ -114,6 +116,19 @@ if ! made size_up || ! made size_down; then
   done
   author size_up "$(titles "<pgc><vob file=\"$work/352x576.mpg\"/><vob file=\"$work/720x576.mpg\"/></pgc>")"
   author size_down "$(titles "<pgc><vob file=\"$work/720x576.mpg\"/><vob file=\"$work/352x576.mpg\"/></pgc>")"
+fi
+
+if ! made titles_tracks; then
+  for seconds in 11 4 12; do
+    ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=720x576:rate=25:duration=$seconds" \
+      -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$seconds" \
+      -f lavfi -i "sine=frequency=880:sample_rate=48000:duration=$seconds" \
+      -map 0:v -map 1:a -map 2:a -target pal-dvd -aspect 4:3 -c:a ac3 -b:a:0 192k -b:a:1 96k -ar 48000 -ac 2 \
+      "$work/tracks$seconds.mpg" </dev/null
+  done
+  author titles_tracks "<dvdauthor><vmgm/><titleset><titles><audio lang=\"en\"/><audio lang=\"de\"/>$(
+    for seconds in 11 4 12; do printf '<pgc><vob file="%s"/></pgc>' "$work/tracks$seconds.mpg"; done
+  )</titles></titleset></dvdauthor>"
 fi
 
 echo "DVD title sets in $out"

@@ -1,5 +1,6 @@
 #include "ui/GeneralPanel.h"
 
+#include "joblist/DvdTitles.h"
 #include "joblist/JobQueue.h"
 #include "lang/LangText.h"
 #include "skin/Accessible.h"
@@ -9,6 +10,7 @@
 #include <wx/combobox.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
 #include <cstdlib>
@@ -17,6 +19,7 @@
 wxBEGIN_EVENT_TABLE(CGeneralPanel, wxPanel)
     EVT_RADIOBOX(CGeneralPanel::ID_OVERWRITE, CGeneralPanel::OnOverwrite)
     EVT_COMBOBOX(CGeneralPanel::ID_PROGRESS_NUM, CGeneralPanel::OnSetProgressNum)
+    EVT_SPINCTRL(CGeneralPanel::ID_DVD_MINIMUM, CGeneralPanel::OnSetDvdMinimum)
     EVT_UPDATE_UI(CGeneralPanel::ID_OVERWRITE, CGeneralPanel::OnUpdateControls)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -50,6 +53,13 @@ void CGeneralPanel::CreateChildren() {
         m_progressNum->SetSelection(index);
     else
         m_storedProgressNum = stored;
+
+    m_dvdMinimumLabel = new wxStaticText(this, wxID_ANY, LangString(kText_DvdMinimumLabel));
+    m_dvdMinimum = new wxSpinCtrl(this, ID_DVD_MINIMUM, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                  wxSP_ARROW_KEYS, 0, 24 * 3600,
+                                  g_pref.GetInt(kDvdMinimumSecondsKey, "Preferences", kDvdMinimumSecondsDefault));
+    m_dvdMinimumUnit = new wxStaticText(this, wxID_ANY, LangString(kText_SecondsUnit));
+    LabelFieldBy(m_dvdMinimum, m_dvdMinimumLabel);
 }
 
 void CGeneralPanel::PlaceChildren() {
@@ -60,6 +70,13 @@ void CGeneralPanel::PlaceChildren() {
     box->Add(m_label);
     box->Add(5, 5);
     box->Add(m_progressNum);
+    box->Add(10, 10);
+    box->Add(m_dvdMinimumLabel);
+    box->Add(5, 5);
+    auto* dvdMinimum = new wxBoxSizer(wxHORIZONTAL);
+    dvdMinimum->Add(m_dvdMinimum);
+    dvdMinimum->Add(m_dvdMinimumUnit, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 5);
+    box->Add(dvdMinimum);
     box->Add(20, 20);
     SetSizer(box);
 }
@@ -81,6 +98,10 @@ void CGeneralPanel::OnSetProgressNum(wxCommandEvent&) {
     // Also while conversions run: the job list applies the new number at once.
     m_storedProgressNum.clear();
     g_pref.PutString("ProgressNum", FromWx(m_progressNum->GetValue()), "Preferences");
+}
+
+void CGeneralPanel::OnSetDvdMinimum(wxSpinEvent&) {
+    g_pref.PutInt(kDvdMinimumSecondsKey, m_dvdMinimum->GetValue(), "Preferences");
 }
 
 void CGeneralPanel::OnUpdateControls(wxUpdateUIEvent& event) { event.Enable(!IsEncoding()); }

@@ -6,16 +6,19 @@
 
 class wxComboBox;
 class wxRadioBox;
+class wxSpinCtrl;
+class wxSpinEvent;
 class wxStaticText;
 
-/// The general page of the preferences dialog: how many conversions run at once, and the
-/// overwrite choice (built, but kept hidden so that the stored choice stays as it is). Every
+/// The general page of the preferences dialog: how many conversions run at once, how long a DVD
+/// title must play to become a job, and the overwrite choice (built, but kept hidden so that the stored choice stays as it is). Every
 /// change is stored at once.
 class CGeneralPanel : public wxPanel {
 public:
     enum {
         ID_OVERWRITE = 1110,
         ID_PROGRESS_NUM = 1111,
+        ID_DVD_MINIMUM = 1112,
     };
 
     /// `isEncoding` tells whether conversions run; while they do, the overwrite choice stays as
@@ -33,9 +36,12 @@ public:
 
     wxComboBox* GetProgressNumBox() const { return m_progressNum; }
     wxRadioBox* GetOverwriteChoice() const { return m_overwrite; }
+    /// Seconds a DVD title must play to become a job when its title set is added.
+    wxSpinCtrl* GetDvdMinimumField() const { return m_dvdMinimum; }
 
     void OnOverwrite(wxCommandEvent& event);
     void OnSetProgressNum(wxCommandEvent& event);
+    void OnSetDvdMinimum(wxSpinEvent& event);
     void OnUpdateControls(wxUpdateUIEvent& event);
 
 private:
@@ -44,6 +50,9 @@ private:
     wxRadioBox* m_overwrite = nullptr;
     wxStaticText* m_label = nullptr;
     wxComboBox* m_progressNum = nullptr;
+    wxStaticText* m_dvdMinimumLabel = nullptr;
+    wxSpinCtrl* m_dvdMinimum = nullptr;
+    wxStaticText* m_dvdMinimumUnit = nullptr;
     /// The stored number when it is not one of the choices, so that it is reported as stored.
     wxString m_storedProgressNum;
     std::function<bool()> m_isEncoding;

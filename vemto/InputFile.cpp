@@ -57,6 +57,7 @@ bool InputFile::OpenDvdTitle(const std::string& path, bool wantVideo, bool wantA
         error = "cannot open input \"" + path + "\": " + error;
         return false;
     }
+    if (!ChooseIfoTitle(path, m_dvdChain, m_dvdAngle, m_dvdTrack, parameters, error)) return false;
     if (!wantVideo) ifo_set_only_audio_pass();
     AVFormatContext* context = nullptr;
     if (!OpenIfoTitle(path, parameters, &context, error)) {

@@ -32,6 +32,15 @@ public:
     /// beyond the input's tracks is an error that says how many there are.
     bool ChooseTracks(int audioTrack, int subtitleTrack, std::string& error);
 
+    /// The program chain (title), camera angle and sound track a DVD title set is read at, each
+    /// from 1 (0: the first); set before Open. Open fails with a message when the title set has
+    /// fewer. Other inputs take no notice of it.
+    void ChooseDvdTitle(int chain, int angle, int track) {
+        m_dvdChain = chain;
+        m_dvdAngle = angle;
+        m_dvdTrack = track;
+    }
+
     AVFormatContext* Context() const { return m_context.get(); }
     /// The converted video stream (not a cover picture), audio stream and subtitle stream; -1
     /// when absent or not asked for.
@@ -92,6 +101,7 @@ private:
 
     InputContextPtr m_context;
     bool m_dvd = false;  ///< the context is the DVD title reader's
+    int m_dvdChain = 0, m_dvdAngle = 0, m_dvdTrack = 0;
     int m_videoStream = -1;
     int m_audioStream = -1;
     AVRational m_pictureRate{0, 1};

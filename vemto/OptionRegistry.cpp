@@ -327,9 +327,9 @@ const OptionInfo kOptions[] = {
     Row("sburn", FLAG, -ANY, ANY, "on/off", "draw the subtitle track into the picture", STORED,
         [](Settings& s, const OptionValue&) { s.burnSubtitles = true; }, 0, false),
     Row("pgc", WHOLE, 0, 999, "number", "DVD title set: the program chain (title) to convert, from 1", STORED,
-        [](Settings& s, const OptionValue& v) { s.dvdChain = static_cast<int>(v.whole); }, kWholeHint, false),
+        [](Settings& s, const OptionValue& v) { s.dvdChain = static_cast<int>(v.whole); }, kWholeHint),
     Row("angle", WHOLE, 0, 9, "number", "DVD title set: the camera angle, from 1", STORED,
-        [](Settings& s, const OptionValue& v) { s.dvdAngle = static_cast<int>(v.whole); }, kWholeHint, false),
+        [](Settings& s, const OptionValue& v) { s.dvdAngle = static_cast<int>(v.whole); }, kWholeHint),
 
     OptionInfo{nullptr, FLAG, -ANY, ANY, nullptr, nullptr, nullptr, nullptr, ACCEPTED, nullptr, nullptr, 0, false},
 };

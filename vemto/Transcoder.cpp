@@ -114,6 +114,10 @@ int RunConversion(const std::vector<std::string>& arguments) {
     }
 
     InputFile input;
+    // A DVD title set's title, angle and sound track are chosen as it opens (the values' ranges
+    // are checked with the other settings below).
+    input.ChooseDvdTitle(std::atoi(command.Get("pgc").c_str()), std::atoi(command.Get("angle").c_str()),
+                         std::atoi(command.Get("atrack").c_str()));
     // Subtitle tracks are examined only when one is asked for (the number is checked below).
     const bool wantSubtitles = command.Has("strack") && std::atoi(command.Get("strack").c_str()) > 0;
     if (!input.Open(command.input, !command.Has("vn"), !command.Has("an"), wantSubtitles, error)) {

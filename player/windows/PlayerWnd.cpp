@@ -1,5 +1,6 @@
 #include "player/windows/PlayerWnd.h"
 
+#include "joblist/DvdTitles.h"
 #include "joblist/FileNames.h"
 #include "joblist/MediaItemData.h"
 #include "joblist/MediaListWnd.h"
@@ -176,6 +177,7 @@ void CPlayerWnd::OnBnClickedPlay(wxCommandEvent&) {
     current->sourcePath = job.sourcePath;
     current->outputName = job.profile ? job.profile->GetOutputName() : JobTitleOf(job.sourcePath);
     current->hasSound = job.fileInfo.audio_streams.GetCount() > 0;
+    PointDvdParameters(job, avp_dvd_parameters());
     const wxSize size = m_video->GetClientSize();
     SDL_Surface* screen = m_player.Play(current->sourcePath, size.x, size.y);
     if (!screen) return;

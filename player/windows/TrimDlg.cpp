@@ -1,5 +1,6 @@
 #include "player/windows/TrimDlg.h"
 
+#include "joblist/DvdTitles.h"
 #include "joblist/MediaItemData.h"
 #include "lang/LangText.h"
 #include "player/PlayerEngine.h"
@@ -44,6 +45,10 @@ CTrimPanel::CTrimPanel(const MediaItemData* job, wxWindow* parent, int id)
     if (job) {
         m_sourcePath = job->sourcePath;
         m_jobSeconds = std::max(0, job->duration);
+        IfoParameters title;
+        PointDvdParameters(*job, title);
+        m_dvdChainIndex = title.ifo_pgc;
+        m_dvdAngle = title.ifo_angle;
     }
     m_end = m_jobSeconds;
     auto button = [this](int buttonId) {
@@ -277,6 +282,9 @@ void CTrimPanel::OnBnClickedPlay(wxCommandEvent&) {
         return;
     }
     const wxSize size = m_video->GetClientSize();
+    // A DVD title's job is trimmed on its own title.
+    avp_dvd_parameters().ifo_pgc = m_dvdChainIndex;
+    avp_dvd_parameters().ifo_angle = m_dvdAngle;
     SDL_Surface* screen = m_player.Play(m_sourcePath, size.x, size.y);
     if (!screen) return;
     m_oldPos = -1;

@@ -91,6 +91,7 @@ private:
     long SliderRange() const;
 
     std::string m_sourcePath;
+    int m_dvdChainIndex = 0, m_dvdAngle = 1;  ///< the job's DVD title (from 0) and angle
     long m_jobSeconds = 0;
     long m_begin = 0;
     long m_end = 0;

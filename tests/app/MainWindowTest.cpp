@@ -284,13 +284,68 @@ TEST_F(MainWindowTest, a_dvd_title_set_converts_from_the_job_list) {
     for (int round = 0; round < 600 && list->IsEncoding(true); ++round) Pump(100);
     Pump(600);
     ASSERT_EQ(job->status, JOB_DONE) << job->sourcePath;
-    EXPECT_EQ(fs::path(job->targetPath).filename(), "My \"Holiday\" DVD.m4v") << "named after the disc";
+    EXPECT_EQ(fs::path(job->targetPath).filename(), "My \"Holiday\" DVD – Title 1.m4v") << "named after the disc";
     _ZemFileInfo info;
     ASSERT_EQ(GetAVFileInfo(job->targetPath, info), 1) << job->targetPath;
     EXPECT_EQ(info.seconds, 6);
     EXPECT_EQ(info.video_streams.GetCount(), 1u);
     EXPECT_EQ(info.audio_streams.GetCount(), 1u);
     delete frame;
+}
+
+TEST_F(MainWindowTest, a_dvd_title_set_adds_a_job_for_each_title_long_enough_and_a_restart_keeps_them) {
+    const std::string corpus = qmtest::DvdCorpus();
+    const std::string make = "'" + qmtest::SourceDir() + "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null";
+    if (std::system(make.c_str()) != 0)
+        FAIL() << "cannot make the test media: ffmpeg and dvdauthor are needed to author the test title set";
+    // Titles of 11 s, 4 s and 12 s.
+    const fs::path folder = fs::path(m_dir.Path()) / "home/Night \"Film\" ü/VIDEO_TS";
+    fs::create_directories(folder);
+    for (const char* name : {"VTS_01_0.IFO", "VTS_01_1.VOB"})
+        fs::copy_file(corpus + "/titles_tracks/VIDEO_TS/" + name, folder / name);
+    const std::string ifo = (folder / "VTS_01_0.IFO").string();
+
+    struct Expected {
+        int chain, seconds;
+        const char* row;
+    };
+    const Expected shortSkipped[] = {
+        {1, 11, "Night \"Film\" ü – Title 1 (0:00:11)"},
+        {3, 12, "Night \"Film\" ü – Title 3 (0:00:12)"},
+    };
+    const Expected all[] = {
+        {1, 11, "Night \"Film\" ü – Title 1 (0:00:11)"},
+        {2, 4, "Night \"Film\" ü – Title 2 (0:00:04)"},
+        {3, 12, "Night \"Film\" ü – Title 3 (0:00:12)"},
+    };
+    std::vector<Expected> expected(std::begin(shortSkipped), std::end(shortSkipped));
+    expected.insert(expected.end(), std::begin(all), std::end(all));
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "added" : "restored");
+        CMainFrame* frame = new CMainFrame("Quillmark");
+        CMediaListWnd* list = frame->GetMediaList();
+        if (start == 0) {
+            list->AddFiles({ifo});  // the 4 s title is shorter than the 10 s of the default
+            ASSERT_EQ(list->GetItemCount(), 2u);
+            g_pref.PutInt("DvdMinimumTitleSeconds", 3, "Preferences");
+            list->AddFiles({ifo});
+        }
+        ASSERT_EQ(list->GetItemCount(), expected.size());
+        const JobList jobs = list->GetJobs();
+        const auto rows = list->GetListCtrl()->GetJobRows();
+        for (size_t index = 0; index < expected.size(); ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(jobs[index]->status, JOB_READY);
+            EXPECT_EQ(jobs[index]->profile->GetVal("pgc"), std::to_string(expected[index].chain));
+            EXPECT_EQ(jobs[index]->duration, expected[index].seconds);
+            EXPECT_EQ(list->GetListCtrl()->GetItemText(rows.at(index), 0), expected[index].row);
+            EXPECT_EQ(jobs[index]->profile->GetOutputName(),
+                      "Night \"Film\" ü – Title " + std::to_string(expected[index].chain));
+        }
+        delete frame;
+    }
+    g_pref.PutInt("DvdMinimumTitleSeconds", 10, "Preferences");
 }
 
 TEST_F(MainWindowTest, a_title_set_that_crashes_the_dvd_library_is_added_as_unsupported_and_the_list_goes_on) {

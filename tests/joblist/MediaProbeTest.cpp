@@ -451,6 +451,44 @@ TEST_F(MediaProbe, dvd_title_sets_are_described_as_the_disc_holds_them) {
     EXPECT_EQ(info.seconds, 0);
 }
 
+TEST_F(MediaProbe, a_dvd_title_set_lists_every_title_and_every_sound_track) {
+    const std::string corpus = qmtest::DvdCorpus();
+    ASSERT_EQ(
+        std::system(("'" + qmtest::SourceDir() + "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()), 0);
+    _ZemFileInfo info;
+    ASSERT_EQ(GetAVFileInfo(corpus + "/titles_tracks/VIDEO_TS/VTS_01_0.IFO", info), 1);
+    EXPECT_EQ(info.seconds, 11) << "the first title's length";
+    struct Title {
+        int number;
+        double seconds;
+    };
+    const Title titles[] = {{1, 11}, {2, 4}, {3, 12}};
+    ASSERT_EQ(info.dvd_titles.size(), 3u);
+    for (size_t index = 0; index < 3; ++index) {
+        EXPECT_EQ(info.dvd_titles[index].number, titles[index].number);
+        EXPECT_NEAR(info.dvd_titles[index].seconds, titles[index].seconds, 0.05);
+        EXPECT_EQ(info.dvd_titles[index].angles, 1);
+    }
+    struct Track {
+        const char* language;
+        int bitRate;
+    };
+    const Track tracks[] = {{"en", 192000}, {"de", 96000}};
+    ASSERT_EQ(info.audio_streams.GetCount(), 2u);
+    for (size_t index = 0; index < 2; ++index) {
+        const _AudioStreamInfo& audio = info.audio_streams[index];
+        EXPECT_EQ(audio.codec, "ac3");
+        EXPECT_EQ(audio.language, tracks[index].language);
+        EXPECT_EQ(audio.bit_rate, tracks[index].bitRate);
+        EXPECT_EQ(audio.channels, 2);
+        EXPECT_EQ(audio.sample_rate, 48000);
+    }
+
+    // Other files list no titles.
+    ASSERT_EQ(GetAVFileInfo(TestMedia::Path("clip.mp4"), info), 1);
+    EXPECT_TRUE(info.dvd_titles.empty());
+}
+
 TEST_F(MediaProbe, a_dvd_titles_bit_rate_stays_sane_when_its_cells_claim_backward_or_huge_sector_ranges) {
     const std::string corpus = qmtest::DvdCorpus();
     ASSERT_EQ(

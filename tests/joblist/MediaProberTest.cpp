@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,29 @@ TEST_F(MediaProber, good_files_give_the_facts_of_the_probe_in_this_process) {
         const int result = prober.Probe(path, there);
         EXPECT_EQ(Facts(result, there), Facts(expected, here));
     }
+}
+
+TEST_F(MediaProber, a_dvd_title_sets_titles_come_through_the_helper_exactly) {
+    const std::string corpus = qmtest::DvdCorpus();
+    ASSERT_EQ(
+        std::system(("'" + qmtest::SourceDir() + "/tools/make_dvd_corpus.sh' '" + corpus + "' >/dev/null").c_str()), 0);
+    const std::string path = corpus + "/titles_tracks/VIDEO_TS/VTS_01_0.IFO";
+    _ZemFileInfo here, there;
+    ASSERT_EQ(GetAVFileInfo(path, here), 1);
+    CMediaProber prober(HelperPath());
+    ASSERT_EQ(prober.Probe(path, there), 1);
+    EXPECT_EQ(Facts(1, there), Facts(1, here));
+    ASSERT_EQ(there.dvd_titles.size(), 3u);
+    for (size_t index = 0; index < 3; ++index) {
+        EXPECT_EQ(there.dvd_titles[index].number, here.dvd_titles[index].number);
+        EXPECT_EQ(there.dvd_titles[index].seconds, here.dvd_titles[index].seconds);
+        EXPECT_EQ(there.dvd_titles[index].angles, here.dvd_titles[index].angles);
+    }
+    // A damaged title line makes the whole report garbage, as any other damaged line does.
+    ProbeReport::Reader reader;
+    _ZemFileInfo read;
+    for (const char* line : {"probe 1", "dvd_title 1 x 1"}) reader.Take(line, read);
+    EXPECT_EQ(reader.GetState(), ProbeReport::Reader::State::Garbage);
 }
 
 TEST_F(MediaProber, a_title_set_that_crashes_the_dvd_library_reads_as_unreadable_and_the_next_file_is_read) {

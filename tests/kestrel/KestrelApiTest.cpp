@@ -2,6 +2,7 @@
 // file gives, and pictures and sound on one even timeline whatever rate is asked for.
 #include "kestrel/Kestrel.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TitleSetMutation.h"
 
 #include <gtest/gtest.h>
 
@@ -253,4 +254,32 @@ TEST_F(KestrelApi, damaged_title_sets_end_with_a_reason) {
         EXPECT_NE(run.error.find(c.reason), std::string::npos) << run.error;
         DVDMPEG2EndDec();
     }
+}
+
+TEST_F(KestrelApi, sound_tracks_give_language_and_stated_rate_and_chains_their_angles) {
+    ASSERT_TRUE(DVDDeCSSParseIFO((Folder("titles_tracks") + "/VTS_01_0.IFO").c_str(), 1));
+    ASSERT_EQ(DVDifo_info.chain_count, 3);
+    for (int chain = 0; chain < 3; ++chain) EXPECT_EQ(DVDifo_info.chain_angles[chain], 1);
+    ASSERT_EQ(DVDifo_info.audio_count, 2);
+    EXPECT_STREQ(DVDifo_info.audio_language[0], "en");
+    EXPECT_STREQ(DVDifo_info.audio_language[1], "de");
+    EXPECT_EQ(DVDifo_info.audio_bit_rate[0], 192000);
+    EXPECT_EQ(DVDifo_info.audio_bit_rate[1], 96000);
+    EXPECT_EQ(DVDifo_info.audio_format[1], DVD_AUDIO_AC3);
+
+    // MPEG audio states its rate too; a track the IFO file names no language for has none.
+    ASSERT_TRUE(DVDDeCSSParseIFO((Folder("ntsc_169_mp2") + "/VTS_01_0.IFO").c_str(), 1));
+    EXPECT_EQ(DVDifo_info.audio_bit_rate[0], 192000);
+    EXPECT_STREQ(DVDifo_info.audio_language[0], "");
+
+    // Two cells made one block of two angles: a chain of two angles, whose cell records are the
+    // first angle's.
+    const std::string angles = qmtest::DvdCorpus() + "/api_two_angles";
+    qmtest::CopyTitleSet(Folder("two_cells"), angles);
+    ASSERT_TRUE(qmtest::SetCellAngleBlock(angles, 0, 0, 1));
+    ASSERT_TRUE(qmtest::SetCellAngleBlock(angles, 0, 1, 3));
+    ASSERT_TRUE(DVDDeCSSParseIFO((angles + "/VTS_01_0.IFO").c_str(), 1)) << DVDMPEG2GetError();
+    EXPECT_EQ(DVDifo_info.chain_angles[0], 2);
+    ASSERT_EQ(DVDifo_info.chains[0].cell_count, 1);
+    EXPECT_NEAR(DVDifo_info.chains[0].cells[0].seconds, 4.0, 0.05);
 }

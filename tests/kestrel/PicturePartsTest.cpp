@@ -1,5 +1,7 @@
-// The DVD library's small parts: deinterlacing and the choice of a camera angle's cells.
+// The DVD library's small parts: deinterlacing, the choice of a camera angle's cells and the bit
+// rates sound frame headers state.
 #include "kestrel/Deinterlace.h"
+#include "kestrel/SoundFacts.h"
 #include "kestrel/TitleSetInfo.h"
 
 #include <gtest/gtest.h>
@@ -57,4 +59,63 @@ TEST(PlayedCells, an_angle_block_plays_the_chosen_angle_only) {
         EXPECT_EQ(played.cells[2].firstSector, 40u);
         EXPECT_DOUBLE_EQ(played.Seconds(), 3.0);
     }
+}
+
+namespace {
+
+/// A header's bits, written from the top down, padded with zero bytes for the reader's look-ahead.
+struct Bits {
+    std::vector<uint8_t> bytes;
+    int used = 0;  // bits in the last byte
+    Bits& Put(int width, uint32_t value) {
+        for (int bit = width - 1; bit >= 0; --bit) {
+            if (used % 8 == 0) bytes.push_back(0);
+            bytes.back() |= uint8_t(((value >> bit) & 1) << (7 - used % 8));
+            ++used;
+        }
+        return *this;
+    }
+    std::vector<uint8_t> Padded() const {
+        std::vector<uint8_t> padded = bytes;
+        padded.resize(padded.size() + 16, 0);
+        return padded;
+    }
+};
+
+std::vector<uint8_t> DtsHeader(int rateCode) {
+    // Sync, frame type, deficit, CRC flag, blocks, frame size, channels, sample rate (48 kHz), rate.
+    return Bits().Put(32, 0x7FFE8001).Put(1, 1).Put(5, 31).Put(1, 0).Put(7, 15).Put(14, 2012).Put(6, 2).Put(4, 13)
+        .Put(5, rateCode).Padded();
+}
+
+}  // namespace
+
+TEST(StatedBitRate, each_formats_frame_header_gives_its_rate) {
+    using kestrel::AudioFormat;
+    struct Case {
+        const char* what;
+        AudioFormat format;
+        std::vector<uint8_t> data;
+        int rate;
+    };
+    const std::vector<uint8_t> ac3 = {0x0B, 0x77, 0x12, 0x34, 0x14, 0x40, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> afterPartialFrame = {0x55, 0x0B, 0x21};
+    afterPartialFrame.insert(afterPartialFrame.end(), ac3.begin(), ac3.end());
+    const Case cases[] = {
+        {"AC-3 192 kbit/s", AudioFormat::Ac3, ac3, 192000},
+        {"AC-3 after the tail of a frame", AudioFormat::Ac3, afterPartialFrame, 192000},
+        {"AC-3 with a size code past the table", AudioFormat::Ac3, {0x0B, 0x77, 0, 0, 0x26, 0x40, 0, 0, 0, 0, 0, 0}, 0},
+        {"DTS 768 kbit/s", AudioFormat::Dts, DtsHeader(15), 768000},
+        {"DTS 1536 kbit/s", AudioFormat::Dts, DtsHeader(24), 1536000},
+        {"DTS of open rate", AudioFormat::Dts, DtsHeader(29), 0},
+        {"MPEG-1 layer II 192 kbit/s", AudioFormat::Mpeg1, {0xFF, 0xFD, 0xA4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 192000},
+        {"MPEG-2 layer II 64 kbit/s", AudioFormat::Mpeg2, {0xFF, 0xF5, 0x84, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 64000},
+        {"MPEG-1 layer I 448 kbit/s", AudioFormat::Mpeg1, {0xFF, 0xFF, 0xE4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 448000},
+        {"MPEG audio of free rate", AudioFormat::Mpeg1, {0xFF, 0xFD, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {"an AC-3 header read as DTS", AudioFormat::Dts, ac3, 0},
+        {"no header at all", AudioFormat::Ac3, std::vector<uint8_t>(32, 0), 0},
+        {"LPCM, which has no frame header", AudioFormat::Lpcm, ac3, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kestrel::StatedBitRate(c.format, c.data.data(), c.data.size()), c.rate) << c.what;
 }

@@ -297,3 +297,25 @@ TEST_F(OptionGridRules, a_start_past_the_end_is_found_and_a_duration_past_it_is_
     EXPECT_EQ(TrimTimeText(3725), "01:02:05");
     EXPECT_EQ(TrimTimeText(0.25), "00:00:00.25");
 }
+
+TEST_F(OptionGridRules, a_dvd_titles_job_offers_its_own_angles_and_never_shows_its_title) {
+    // As adding a title set gives each job: the title it converts and the angles of that title.
+    const auto profile = LoadProfile(m_dir, "t=,Full,Full\n");
+    ASSERT_TRUE(profile->AddOption("pgc"));
+    ASSERT_TRUE(profile->SetVal("pgc", "2"));
+    ASSERT_TRUE(profile->AddOption("angle", {"1", "2", "3"}));
+    EXPECT_FALSE(profile->AddOption("no such option"));
+    const ProfileList list{profile.get()};
+    const auto rows = BuildOptionRows(list, *profile);
+    EXPECT_EQ(nullptr, FindRow(rows, "pgc"));
+    const _OptionGridRow* angle = FindRow(rows, "angle");
+    ASSERT_NE(nullptr, angle);
+    EXPECT_EQ(OptionCategory::Video, angle->category);
+    EXPECT_EQ(wxCTRL_COMBO, angle->data->GetKind());
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), angle->data->GetChoices()->GetNameArray());
+    EXPECT_EQ("1", angle->data->GetEditValue());
+    // The converter's command line names the title and the chosen angle.
+    ASSERT_TRUE(profile->SetVal("angle", "3"));
+    EXPECT_NE(std::string::npos, profile->GetOptionString().find("-pgc \"2\""));
+    EXPECT_NE(std::string::npos, profile->GetOptionString().find("-angle \"3\""));
+}

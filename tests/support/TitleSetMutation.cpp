@@ -144,6 +144,16 @@ bool SetCellSectors(const std::string& folder, int chain, int cell, uint32_t fir
     });
 }
 
+bool SetCellAngleBlock(const std::string& folder, int chain, int cell, int mode) {
+    return ChangeIfo(folder, [&](std::vector<uint8_t>& bytes) {
+        const size_t at = CellAt(bytes, chain, cell);
+        if (!at) return false;
+        // The cell's first byte: block mode in its top two bits, block type (1: angles) below.
+        bytes[at] = uint8_t((bytes[at] & 0x0F) | (mode & 3) << 6 | (mode ? 1 : 0) << 4);
+        return true;
+    });
+}
+
 bool SetTableCount(const std::string& folder, IfoTable table, uint32_t count) {
     return ChangeIfo(folder, [&](std::vector<uint8_t>& bytes) {
         struct Place {

@@ -33,6 +33,9 @@ bool SetCellCount(const std::string& folder, int chain, int count);
 bool SetCellTime(const std::string& folder, int chain, int cell, int hours, int minutes, int seconds);
 /// The first and last sector of cell `cell` of program chain `chain`.
 bool SetCellSectors(const std::string& folder, int chain, int cell, uint32_t first, uint32_t last);
+/// Puts cell `cell` of program chain `chain` in a block of camera angles: `mode` 1 makes it the
+/// block's first cell, 2 one within it, 3 its last; 0 takes it out of any block.
+bool SetCellAngleBlock(const std::string& folder, int chain, int cell, int mode);
 
 /// The IFO file's tables whose entry count can be set.
 enum class IfoTable { Titles, ProgramChains, MenuLanguages, TimeMaps, CellAddresses, VobuAddresses };

@@ -18,6 +18,7 @@
 #include <wx/combobox.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -282,6 +283,23 @@ TEST_F(PropertyDialog, the_number_of_conversions_is_stored_at_once_also_while_co
     choose(0);
     EXPECT_EQ(g_pref.GetString("ProgressNum", "Preferences"), "1");
     EXPECT_EQ(dialog.GetMaxProgressNum(), 1);
+}
+
+TEST_F(PropertyDialog, the_least_length_of_a_dvd_title_shows_as_stored_and_is_stored_at_once) {
+    {
+        CPropertyDlg dialog(nullptr, CPropertyDlg::PAGE_GENERAL);
+        EXPECT_EQ(dialog.GetGeneralPanel()->GetDvdMinimumField()->GetValue(), 10) << "the default";
+    }
+    g_pref.PutInt("DvdMinimumTitleSeconds", 25, "Preferences");
+    CPropertyDlg dialog(nullptr, CPropertyDlg::PAGE_GENERAL);
+    wxSpinCtrl* field = dialog.GetGeneralPanel()->GetDvdMinimumField();
+    EXPECT_EQ(field->GetValue(), 25);
+    EXPECT_EQ(ReaderName(field), FromWx(LangString(kText_DvdMinimumLabel)));
+    field->SetValue(4);
+    wxSpinEvent event(wxEVT_SPINCTRL, CGeneralPanel::ID_DVD_MINIMUM);
+    event.SetEventObject(field);
+    field->ProcessWindowEvent(event);
+    EXPECT_EQ(g_pref.GetInt("DvdMinimumTitleSeconds", "Preferences", 10), 4);
 }
 
 TEST_F(PropertyDialog, snapshot_folder_is_stored_only_when_writable) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,23 @@ double FlashTime(const std::string& path) {
     avcodec_free_context(&decoder);
     avformat_close_input(&context);
     return found;
+}
+
+/// The frequency of the output's sound from 0.5 s to 1.5 s, counted from its rising zero
+/// crossings; 0 when it has none.
+double ToneFrequency(const std::string& path) {
+    const std::string command = "ffmpeg -hide_banner -loglevel error -ss 0.5 -t 1 -i " + QuotedPath(path) +
+                                " -vn -ac 1 -ar 48000 -f s16le - 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return 0;
+    std::vector<int16_t> samples;
+    int16_t buffer[4096];
+    for (size_t count; (count = fread(buffer, sizeof buffer[0], 4096, pipe)) > 0;)
+        samples.insert(samples.end(), buffer, buffer + count);
+    pclose(pipe);
+    int rising = 0;
+    for (size_t index = 1; index < samples.size(); ++index) rising += samples[index - 1] < 0 && samples[index] >= 0;
+    return samples.empty() ? 0 : rising * 48000.0 / samples.size();
 }
 
 class DvdConversion : public ::testing::Test {
@@ -272,5 +290,61 @@ TEST_F(DvdConversion, damaged_title_sets_convert_no_longer_than_their_data_or_ar
         const std::vector<double> times = run.Times();
         ASSERT_FALSE(times.empty());
         EXPECT_LT(times.back(), 7.0 + 1.05);
+    }
+}
+
+TEST_F(DvdConversion, the_chosen_title_angle_and_sound_track_convert) {
+    // titles_tracks: chains of 11 s, 4 s and 12 s; sound track 1 a 440 Hz tone, track 2 880 Hz.
+    // Two cells of two_cells (4 s and 3 s) made one block of two angles.
+    const std::string angles = Out("angles/VIDEO_TS");
+    qmtest::CopyTitleSet(qmtest::DvdCorpus() + "/two_cells/VIDEO_TS", angles);
+    ASSERT_TRUE(qmtest::SetCellAngleBlock(angles, 0, 0, 1));
+    ASSERT_TRUE(qmtest::SetCellAngleBlock(angles, 0, 1, 3));
+    const std::string anglesIfo = angles + "/VTS_01_0.IFO";
+    struct Case {
+        std::string input;
+        const char* options;
+        double seconds;
+        double tone;  // Hz; 0: not measured
+    };
+    const Case cases[] = {
+        {Ifo("titles_tracks"), "-pgc 2", 4.0, 440},
+        {Ifo("titles_tracks"), "-pgc 2 -atrack 2", 4.0, 880},
+        {Ifo("titles_tracks"), "-pgc 3 -atrack 2 -ss 9 -t 2", 2.0, 880},
+        {anglesIfo, "", 4.0, 0},
+        {anglesIfo, "-angle 2", 3.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input + " " + c.options);
+        const std::string output = Out("chosen.mp4");
+        ConversionRun run;
+        ASSERT_TRUE(run.Run(" -@ -y -ifo -vcodec mpeg4 -acodec aac " + std::string(c.options) + " -i " +
+                                QuotedPath(c.input) + " " + QuotedPath(output),
+                            120));
+        ASSERT_EQ(run.GetExitCode(), 0) << run.ErrorText();
+        const MediaTimeline timeline = MeasureTimeline(output);
+        EXPECT_NEAR(timeline.video.length, c.seconds, 0.041);
+        EXPECT_NEAR(timeline.audio.end - timeline.start, c.seconds, 0.05);
+        if (c.tone > 0) {
+            EXPECT_NEAR(ToneFrequency(output), c.tone, 5);
+        }
+    }
+
+    // Beyond the last title, angle or sound track: a clear message, and no output.
+    const std::pair<std::string, const char*> refused[] = {
+        {"-pgc 4 -i " + QuotedPath(Ifo("titles_tracks")), "the DVD title set has 3 titles; title 4 was asked for"},
+        {"-atrack 3 -i " + QuotedPath(Ifo("titles_tracks")), "the input has 2 sound tracks; track 3 was asked for"},
+        {"-pgc 2 -angle 2 -i " + QuotedPath(Ifo("titles_tracks")),
+         "title 2 of the DVD title set has 1 camera angle; angle 2 was asked for"},
+        {"-angle 3 -i " + QuotedPath(anglesIfo), "has 2 camera angles; angle 3 was asked for"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        SCOPED_TRACE(arguments);
+        const std::string output = Out("refused.mp4");
+        ConversionRun run;
+        ASSERT_TRUE(run.Run(" -@ -y -ifo -vcodec mpeg4 -acodec aac " + arguments + " " + QuotedPath(output), 60));
+        EXPECT_EQ(run.GetExitCode(), 1);
+        EXPECT_NE(run.ErrorText().find(message), std::string::npos) << run.ErrorText();
+        EXPECT_FALSE(fs::exists(output));
     }
 }
