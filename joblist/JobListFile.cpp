@@ -3,6 +3,7 @@
 #include "joblist/FileNames.h"
 #include "joblist/MediaProbe.h"
 #include "joblist/MediaProber.h"
+#include "joblist/TrackChoices.h"
 #include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ProfileFromFile.h"
@@ -218,6 +219,18 @@ void CJobListFile::Restore(MediaItemData& job, CMediaProber* prober) {
     _ZemFileInfo& info = job.fileInfo;
     if (probed) {
         job.duration = info.hours * 3600 + info.minutes * 60 + info.seconds;
+        // A track chosen in a source that has fewer tracks now would fail the conversion.
+        if (job.profile) {
+            for (const std::string& track : FitTrackChoices(*job.profile, info)) {
+                std::string line = g_language.GetString(kText_TrackFallback);
+                for (const auto& [token, text] : {std::pair<std::string, std::string>{"{file}", GetFileName(job.sourcePath)},
+                                                  {"{track}", track}}) {
+                    const size_t at = line.find(token);
+                    if (at != std::string::npos) line.replace(at, token.size(), text);
+                }
+                wxLogMessage("%s", ToWx(line));
+            }
+        }
     } else {
         // The length it had, for the duration column.
         info.hours = job.duration / 3600;

@@ -234,6 +234,11 @@ const _ArgOption arg_opt[ARG_OPTION_COUNT + 1] = {
     /* 134 */ {"coder",        ARG_VIDEO | ARG_EXPERT | ARG_INTEGER, 428, 628, nullptr,    kNoValues},
     /* 135 */ {"context",      ARG_VIDEO | ARG_EXPERT | ARG_INTEGER, 429, 629, nullptr,    kNoValues},
     /* 136 */ {"pred",         ARG_VIDEO | ARG_EXPERT | ARG_INTEGER, 430, 630, nullptr,    kNoValues},
+    // The tracks of the source by number (0: the converter's own choice, or none); the option
+    // grid offers the job's tracks by name, and writes -sburn with the subtitle track it picks.
+    /* 137 */ {"atrack",       ARG_AUDIO | ARG_INTEGER | ARG_LIST,   0x3CD, 0x3CE, "0",     kNoValues},
+    /* 138 */ {"strack",       ARG_INTEGER | ARG_LIST,               0x3CF, 0x3D0, "0",     kNoValues},
+    /* 139 */ {"sburn",        ARG_BOOL | ARG_EXPERT,                0x3D6, 0x3D0, nullptr, kNoValues},
     /* end */ {nullptr,        0,                                    0,   0,   nullptr,    kNoValues},
 };
 // clang-format on
