@@ -186,7 +186,7 @@ void DescribeDataStreams(const DataStreamInfoArray& streams, const FileInfoTextS
             append(language.GetString(kText_InfoSubtitleKind));
             append(EIGHT_BLANKS);
             append(language.GetString(data.kind == _DataStreamInfo::TextSubtitle ? kText_InfoTextSubtitles
-                                                                                  : kText_InfoPictureSubtitles) +
+                                                                                 : kText_InfoPictureSubtitles) +
                    "\n");
         }
         DescribeTrack(data, append, language);

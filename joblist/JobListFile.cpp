@@ -223,8 +223,8 @@ void CJobListFile::Restore(MediaItemData& job, CMediaProber* prober) {
         if (job.profile) {
             for (const std::string& track : FitTrackChoices(*job.profile, info)) {
                 std::string line = g_language.GetString(kText_TrackFallback);
-                for (const auto& [token, text] : {std::pair<std::string, std::string>{"{file}", GetFileName(job.sourcePath)},
-                                                  {"{track}", track}}) {
+                for (const auto& [token, text] :
+                     {std::pair<std::string, std::string>{"{file}", GetFileName(job.sourcePath)}, {"{track}", track}}) {
                     const size_t at = line.find(token);
                     if (at != std::string::npos) line.replace(at, token.size(), text);
                 }

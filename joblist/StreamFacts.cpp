@@ -1,8 +1,7 @@
 #include "joblist/StreamFacts.h"
 
-#include "base/TimeUnits.h"
-
 #include "base/AsciiCase.h"
+#include "base/TimeUnits.h"
 
 #include <climits>
 #include <cmath>

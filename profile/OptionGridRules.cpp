@@ -82,7 +82,8 @@ void SetTrackRowEditor(const CProfile& shown, const std::string& name, const Tra
     auto choices = std::make_unique<wxComboBoxData>();
     choices->AppendItemData(name == "atrack" ? "Auto" : g_language.GetString(kText_TrackNone), "0", 0, ITEM_PLAIN);
     if (tracks)
-        for (const _TrackChoice& track : tracks(shown, name)) choices->AppendItemData(track.text, track.value, 0, ITEM_PLAIN);
+        for (const _TrackChoice& track : tracks(shown, name))
+            choices->AppendItemData(track.text, track.value, 0, ITEM_PLAIN);
     const std::string value = TrackRowValue(shown, name);
     std::string display = value;
     for (size_t index = 0; index < choices->GetCount(); ++index)

@@ -181,7 +181,8 @@ TEST_F(FileInfoDescription, tracks_show_their_turn_language_name_default_flag_an
     audio.title = "Kommentar \"Regie\"";
     info.audio_streams.Add(audio);
     for (const auto& [kind, code] : {std::pair<int, const char*>{_DataStreamInfo::TextSubtitle, "pt-BR"},
-                                     {_DataStreamInfo::ImageSubtitle, "qaa"}, {_DataStreamInfo::Data, ""}}) {
+                                     {_DataStreamInfo::ImageSubtitle, "qaa"},
+                                     {_DataStreamInfo::Data, ""}}) {
         _DataStreamInfo data;
         data.codec = kind == _DataStreamInfo::Data ? "bin_data" : "sub";
         data.kind = kind;

@@ -314,9 +314,9 @@ private:
 
 TEST_F(JobListFileTest, chosen_tracks_come_back_and_fall_back_where_the_source_lost_them) {
     g_language.Init(qmtest::SourceDir() + "/resources", "English");
-    const std::string profilePath = m_dir.WriteFile(
-        "profile/tracks.pf", "[Main]\nName=Tracks\nFormat=matroska\nExtName=mkv\n[Parameter]\n"
-                             "atrack=,0,0\nstrack=,0,0\nsburn=,,False\nt=,Full,Full\n");
+    const std::string profilePath = m_dir.WriteFile("profile/tracks.pf",
+                                                    "[Main]\nName=Tracks\nFormat=matroska\nExtName=mkv\n[Parameter]\n"
+                                                    "atrack=,0,0\nstrack=,0,0\nsburn=,,False\nt=,Full,Full\n");
     const std::string tracks = m_dir.Path() + "/two sounds 'and' subtitles é.mkv";
     ASSERT_FALSE(TestMedia::Path("mkvmerge_tracks.mkv").empty()) << "mkvmerge could not make the sample";
     fs::copy_file(TestMedia::Path("mkvmerge_tracks.mkv"), tracks);
@@ -346,7 +346,8 @@ TEST_F(JobListFileTest, chosen_tracks_come_back_and_fall_back_where_the_source_l
     EXPECT_EQ(restored[1]->status, JOB_READY) << "still converts, with the tracks the converter picks";
     // One line for each choice that went back, naming the file and the track.
     ASSERT_EQ(log.lines.size(), 2u);
-    for (const std::string& line : log.lines) EXPECT_NE(line.find(fs::path(m_source).filename().string()), std::string::npos);
+    for (const std::string& line : log.lines)
+        EXPECT_NE(line.find(fs::path(m_source).filename().string()), std::string::npos);
     EXPECT_NE(log.lines[0].find("track 2"), std::string::npos) << log.lines[0];
     EXPECT_NE(log.lines[1].find("track 1"), std::string::npos) << log.lines[1];
 }

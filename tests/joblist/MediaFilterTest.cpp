@@ -26,9 +26,8 @@ TEST(MediaFilter, takes_todays_media_by_whole_extension_in_any_case) {
 TEST(MediaFilter, todays_kinds_have_entries_of_their_own_in_the_open_dialog) {
     const std::string filter = GetOpenFilter();
     const std::string kinds = filter.substr(filter.find('|', filter.find('|') + 1));
-    for (const char* extension :
-         {"mkv", "webm", "flv", "ts", "m2ts", "mts", "ogv", "opus", "flac", "m4b", "3gp2", "ifo", "264", "h264", "hevc",
-                               "265", "m2v", "aac", "ac3", "eac3", "dts"})
+    for (const char* extension : {"mkv", "webm", "flv",  "ts",   "m2ts", "mts", "ogv", "opus", "flac", "m4b", "3gp2",
+                                  "ifo", "264",  "h264", "hevc", "265",  "m2v", "aac", "ac3",  "eac3", "dts"})
         EXPECT_TRUE(kinds.find(std::string("*.") + extension + "|") != std::string::npos ||
                     kinds.find(std::string("*.") + extension + ";") != std::string::npos)
             << extension;

@@ -400,7 +400,8 @@ TEST_F(MediaProbe, tracks_muxed_by_other_programs_tell_language_name_default_fla
 
     // GStreamer's MP4: the muxer's "VideoHandler" is no title, "und" no language; the display
     // matrix gives the turn, and the mirror when there is one.
-    for (const auto& [name, flipped] : {std::pair<const char*, bool>{"gst_rotated.mp4", false}, {"gst_mirrored.mp4", true}}) {
+    for (const auto& [name, flipped] :
+         {std::pair<const char*, bool>{"gst_rotated.mp4", false}, {"gst_mirrored.mp4", true}}) {
         SCOPED_TRACE(name);
         const std::string mp4 = Sample(name);
         ASSERT_FALSE(mp4.empty()) << "GStreamer could not make the sample";

@@ -61,8 +61,9 @@ protected:
 TEST_F(MediaProber, good_files_give_the_facts_of_the_probe_in_this_process) {
     qmtest::TempDir folder;
     std::vector<std::string> paths;
-    for (const char* name : {"clip.mp4", "clip.mpg", "two_audio.mkv", "raw.avi", "tags.avi", "audio.mp3",
-                             "half_second.wav", "surround.ac3", "mkvmerge_tracks.mkv", "gst_rotated.mp4", "gst_mirrored.mp4"})
+    for (const char* name :
+         {"clip.mp4", "clip.mpg", "two_audio.mkv", "raw.avi", "tags.avi", "audio.mp3", "half_second.wav",
+          "surround.ac3", "mkvmerge_tracks.mkv", "gst_rotated.mp4", "gst_mirrored.mp4"})
         paths.push_back(TestMedia::Path(name));
     // Names reach the helper byte for byte.
     const std::string avi = TestMedia::Path("clip.avi");
@@ -152,16 +153,16 @@ TEST(ProbeReport, every_track_fact_comes_back_exactly) {
 TEST(ProbeReport, track_lines_out_of_place_make_the_report_garbage) {
     const std::string head = "probe 1\nduration 0 0 2 0\nbit_rate 1\n";
     const char* cases[] = {
-        "track 1 0 0 0 0\n",                               // before any stream
-        "language eng\n",                                  // likewise
-        "audio 2 1 44100 aac\ntrack 0 0 90 0 0\n",        // a sound track turned
-        "audio 2 1 44100 aac\ntrack 0 0 0 0 1\n",         // a sound track with a subtitle kind
-        "video 1 1 1 0 0 0 h264\ntrack 0 0 45 0 0\n",     // not a quarter turn
-        "video 1 1 1 0 0 0 h264\ntrack 2 0 0 0 0\n",      // a flag that is not 0 or 1
-        "data 0 srt\ntrack 0 0 0 0 3\n",                  // no such kind
-        "data 0 srt\nlanguage eng\nlanguage fre\n",      // twice for one stream
-        "data 0 srt\ntitle bad \\x escape\n",            // an escape Format never writes
-        "data 0 srt\ntitle \n",                           // an empty name is left out, not written
+        "track 1 0 0 0 0\n",                           // before any stream
+        "language eng\n",                              // likewise
+        "audio 2 1 44100 aac\ntrack 0 0 90 0 0\n",     // a sound track turned
+        "audio 2 1 44100 aac\ntrack 0 0 0 0 1\n",      // a sound track with a subtitle kind
+        "video 1 1 1 0 0 0 h264\ntrack 0 0 45 0 0\n",  // not a quarter turn
+        "video 1 1 1 0 0 0 h264\ntrack 2 0 0 0 0\n",   // a flag that is not 0 or 1
+        "data 0 srt\ntrack 0 0 0 0 3\n",               // no such kind
+        "data 0 srt\nlanguage eng\nlanguage fre\n",    // twice for one stream
+        "data 0 srt\ntitle bad \\x escape\n",          // an escape Format never writes
+        "data 0 srt\ntitle \n",                        // an empty name is left out, not written
         "dvd_title 1 two 1\n",
     };
     for (const char* lines : cases) {

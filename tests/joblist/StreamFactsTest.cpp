@@ -225,12 +225,15 @@ TEST(StreamFacts, handler_names_that_muxers_write_are_not_titles) {
 
 TEST(StreamFacts, subtitles_are_text_or_pictures_by_their_codec) {
     const std::pair<AVCodecID, int> cases[] = {
-        {AV_CODEC_ID_SUBRIP, _DataStreamInfo::TextSubtitle},   {AV_CODEC_ID_ASS, _DataStreamInfo::TextSubtitle},
-        {AV_CODEC_ID_MOV_TEXT, _DataStreamInfo::TextSubtitle}, {AV_CODEC_ID_WEBVTT, _DataStreamInfo::TextSubtitle},
+        {AV_CODEC_ID_SUBRIP, _DataStreamInfo::TextSubtitle},
+        {AV_CODEC_ID_ASS, _DataStreamInfo::TextSubtitle},
+        {AV_CODEC_ID_MOV_TEXT, _DataStreamInfo::TextSubtitle},
+        {AV_CODEC_ID_WEBVTT, _DataStreamInfo::TextSubtitle},
         {AV_CODEC_ID_DVD_SUBTITLE, _DataStreamInfo::ImageSubtitle},
         {AV_CODEC_ID_HDMV_PGS_SUBTITLE, _DataStreamInfo::ImageSubtitle},
         {AV_CODEC_ID_DVB_SUBTITLE, _DataStreamInfo::ImageSubtitle},
-        {AV_CODEC_ID_BIN_DATA, _DataStreamInfo::Data},         {AV_CODEC_ID_NONE, _DataStreamInfo::Data},
+        {AV_CODEC_ID_BIN_DATA, _DataStreamInfo::Data},
+        {AV_CODEC_ID_NONE, _DataStreamInfo::Data},
     };
     for (const auto& [id, kind] : cases) EXPECT_EQ(StreamFacts::SubtitleKind(id), kind) << avcodec_get_name(id);
 }

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <spawn.h>
@@ -103,15 +103,17 @@ bool MakeFromOtherWriters(const std::string& name, const std::string& output) {
         const std::string video = folder + "/mkvmerge_v.mkv", stereo = folder + "/mkvmerge_a1.mka",
                           surround = folder + "/mkvmerge_a2.mka";
         return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=96x64:rate=15:duration=1", "-c:v", "mpeg4", video}) &&
-               ffmpeg({"-f", "lavfi", "-i", "sine=sample_rate=44100:duration=1", "-ac", "2", "-c:a", "aac",
-                       stereo}) &&
+               ffmpeg({"-f", "lavfi", "-i", "sine=sample_rate=44100:duration=1", "-ac", "2", "-c:a", "aac", stereo}) &&
                ffmpeg({"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=1", "-af",
                        "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0", "-c:a", "ac3", surround}) &&
-               TestMedia::Run({"mkvmerge", "-q", "-o", output, video, "--language", "0:eng", "--track-name",
-                               "0:Main mix", "--default-track-flag", "0:no", stereo, "--language", "0:ger",
-                               "--track-name", "0:Kommentar \"Regie\" \\ Ü", "--default-track-flag", "0:yes",
-                               surround, "--language", "0:fre", "--default-track-flag", "0:no",
-                               folder + "/subtitles.srt"});
+               // clang-format off
+               TestMedia::Run({"mkvmerge", "-q", "-o", output, video,
+                               "--language", "0:eng", "--track-name", "0:Main mix", "--default-track-flag", "0:no",
+                               stereo,
+                               "--language", "0:ger", "--track-name", "0:Kommentar \"Regie\" \\ Ü",
+                               "--default-track-flag", "0:yes", surround,
+                               "--language", "0:fre", "--default-track-flag", "0:no", folder + "/subtitles.srt"});
+        // clang-format on
     }
     if (name == "gst_rotated.mp4" || name == "gst_mirrored.mp4") {
         // GStreamer's MP4 muxer, with the track header's matrix a phone writes for a picture

@@ -58,10 +58,15 @@ TEST_F(TrackChoices, subtitles_are_kept_as_text_only_where_the_format_holds_it_a
     const std::vector<std::string> withText = {"1: French, subrip = 1", "1: French (burned in) = 1 burn",
                                                "2: German (burned in) = 2 burn"};
     const std::vector<std::string> burnedOnly = {withText[1], withText[2]};
-    for (const auto& [format, expected] :
-         {std::pair<const char*, std::vector<std::string>>{"mp4", withText}, {"mov", withText}, {"ipod", withText},
-          {"3gp", withText}, {"matroska", withText}, {"webm", withText}, {"avi", burnedOnly}, {"dvd", burnedOnly},
-          {"flv", burnedOnly}}) {
+    for (const auto& [format, expected] : {std::pair<const char*, std::vector<std::string>>{"mp4", withText},
+                                           {"mov", withText},
+                                           {"ipod", withText},
+                                           {"3gp", withText},
+                                           {"matroska", withText},
+                                           {"webm", withText},
+                                           {"avi", burnedOnly},
+                                           {"dvd", burnedOnly},
+                                           {"flv", burnedOnly}}) {
         EXPECT_EQ(Texts(TrackChoicesOf(m_info, "strack", format, m_english)), expected) << format;
     }
     EXPECT_TRUE(TrackChoicesOf(_ZemFileInfo(), "strack", "mp4", m_english).empty());
@@ -69,18 +74,17 @@ TEST_F(TrackChoices, subtitles_are_kept_as_text_only_where_the_format_holds_it_a
 
 TEST_F(TrackChoices, a_choice_beyond_the_sources_tracks_goes_back_to_the_converters_own) {
     qmtest::TempDir dir;
-    const std::string path = dir.WriteFile("p.pf", "[Main]\nName=P\nFormat=mp4\nExtName=mp4\n[Parameter]\n"
-                                                   "atrack=,0,0\nstrack=,0,0\nsburn=,,False\n");
+    const std::string path = dir.WriteFile("p.pf",
+                                           "[Main]\nName=P\nFormat=mp4\nExtName=mp4\n[Parameter]\n"
+                                           "atrack=,0,0\nstrack=,0,0\nsburn=,,False\n");
     const struct {
         const char* sound;
         const char* subtitle;
         std::vector<std::string> dropped;
     } cases[] = {
-        {"3", "2", {}},           // the last of each
-        {"0", "0", {}},
-        {"4", "0", {"4"}},
-        {"1", "3", {"3"}},        // three data tracks, two of them subtitles
-        {"x", "-1", {"x", "-1"}}, // values the converter would refuse
+        {"3", "2", {}},                                                  // the last of each
+        {"0", "0", {}},           {"4", "0", {"4"}}, {"1", "3", {"3"}},  // three data tracks, two of them subtitles
+        {"x", "-1", {"x", "-1"}},                                        // values the converter would refuse
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.sound) + " " + c.subtitle);

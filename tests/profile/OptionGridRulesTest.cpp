@@ -354,7 +354,9 @@ TEST_F(OptionGridRules, track_rows_offer_the_sources_tracks_and_store_their_numb
             EXPECT_EQ(profile->GetVal("sburn"), e.burn);
         }
         const std::string options = first->GetOptionString();
-        if (*e.optionText) EXPECT_NE(options.find(e.optionText), std::string::npos) << options;
+        if (*e.optionText) {
+            EXPECT_NE(options.find(e.optionText), std::string::npos) << options;
+        }
         EXPECT_EQ(options.find("-sburn") != std::string::npos, std::string(e.burn) == "True") << options;
     }
 
