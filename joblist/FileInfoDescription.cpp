@@ -1,6 +1,7 @@
 #include "joblist/FileInfoDescription.h"
 
 #include "joblist/FileNames.h"
+#include "joblist/TrackChoices.h"
 #include "lang/TextIds.h"
 
 #include <cstdarg>
@@ -32,10 +33,19 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
-/// A stream heading is numbered only when there are several streams of its kind.
-std::string Heading(const std::string& title, size_t index, size_t count) {
-    if (count == 1) return title + "\n";
-    return title + Format(" %d\n", static_cast<int>(index));
+/// A stream heading is numbered only when there are several streams of its kind; `remark`
+/// ("(default)") follows it.
+std::string Heading(const std::string& title, size_t index, size_t count, const std::string& remark = "") {
+    std::string heading = count == 1 ? title : title + Format(" %d", static_cast<int>(index));
+    if (!remark.empty()) heading += " " + remark;
+    return heading + "\n";
+}
+
+/// What a track's heading adds: cover art, then the default flag.
+std::string TrackRemark(bool isDefault, bool coverArt, const ZemLanguage& language) {
+    std::string remark = coverArt ? language.GetString(kText_InfoCoverArt) : "";
+    if (isDefault) remark += (remark.empty() ? "" : " ") + language.GetString(kText_TrackDefault);
+    return remark;
 }
 
 /// A rate of 0 or less is one that neither the file states nor the probe could measure: it
@@ -65,11 +75,29 @@ std::string ChannelText(int channels, const ZemLanguage& language) {
     }
 }
 
+/// The lines every kind of track may have: its language and its name.
+template <typename TrackInfo>
+void DescribeTrack(const TrackInfo& track, const FileInfoTextSink& append, const ZemLanguage& language) {
+    if (!track.language.empty()) {
+        append(EIGHT_BLANKS);
+        append(language.GetString(kText_InfoLanguage));
+        append(EIGHT_BLANKS);
+        append(LanguageName(track.language, language) + "\n");
+    }
+    if (!track.title.empty()) {
+        append(EIGHT_BLANKS);
+        append(language.GetString(kText_InfoTrackTitle));
+        append(EIGHT_BLANKS);
+        append(track.title + "\n");
+    }
+}
+
 void DescribeVideoStreams(const VideoStreamInfoArray& streams, const FileInfoTextSink& append,
                           const ZemLanguage& language) {
     for (size_t index = 0; index < streams.GetCount(); ++index) {
         const _VideoStreamInfo& video = streams[index];
-        append(Heading(language.GetString(kText_InfoVideoStream), index, streams.GetCount()));
+        append(Heading(language.GetString(kText_InfoVideoStream), index, streams.GetCount(),
+                       TrackRemark(video.is_default, video.attached_pic, language)));
         append(EIGHT_BLANKS);
         append(language.GetString(kText_InfoCodec));
         append(NINE_BLANKS);
@@ -93,6 +121,14 @@ void DescribeVideoStreams(const VideoStreamInfoArray& streams, const FileInfoTex
         append(EIGHT_BLANKS);
         append(language.GetString(kText_InfoFrameRate));
         append(Format("        %0.2ffps\n", static_cast<double>(video.frame_rate)));
+        if (video.rotation != 0 || video.flipped) {
+            append(EIGHT_BLANKS);
+            append(language.GetString(kText_InfoRotation));
+            std::string turn = Format("        %d°", video.rotation);
+            if (video.flipped) turn += ", " + language.GetString(kText_InfoMirrored);
+            append(turn + "\n");
+        }
+        DescribeTrack(video, append, language);
     }
 }
 
@@ -100,7 +136,8 @@ void DescribeAudioStreams(const AudioStreamInfoArray& streams, const FileInfoTex
                           const ZemLanguage& language) {
     for (size_t index = 0; index < streams.GetCount(); ++index) {
         const _AudioStreamInfo& audio = streams[index];
-        append(Heading(language.GetString(kText_InfoAudioStream), index, streams.GetCount()));
+        append(Heading(language.GetString(kText_InfoAudioStream), index, streams.GetCount(),
+                       TrackRemark(audio.is_default, false, language)));
         append(EIGHT_BLANKS);
         append(language.GetString(kText_InfoCodec));
         append(EIGHT_BLANKS);
@@ -116,14 +153,26 @@ void DescribeAudioStreams(const AudioStreamInfoArray& streams, const FileInfoTex
         append(language.GetString(kText_InfoChannels));
         append(EIGHT_BLANKS);
         append(ChannelText(audio.channels, language));
+        DescribeTrack(audio, append, language);
     }
 }
 
 void DescribeDataStreams(const DataStreamInfoArray& streams, const FileInfoTextSink& append,
                          const ZemLanguage& language) {
+    // Subtitle tracks and other data are headed and numbered apart, each among its own kind.
+    size_t subtitleCount = 0;
+    for (size_t index = 0; index < streams.GetCount(); ++index)
+        if (streams[index].kind != _DataStreamInfo::Data) ++subtitleCount;
+    const size_t dataCount = streams.GetCount() - subtitleCount;
+    size_t subtitleIndex = 0, dataIndex = 0;
     for (size_t index = 0; index < streams.GetCount(); ++index) {
         const _DataStreamInfo& data = streams[index];
-        append(Heading(language.GetString(kText_InfoDataStream), index, streams.GetCount()));
+        const bool subtitles = data.kind != _DataStreamInfo::Data;
+        const std::string remark = TrackRemark(data.is_default, false, language);
+        if (subtitles)
+            append(Heading(language.GetString(kText_InfoSubtitleStream), subtitleIndex++, subtitleCount, remark));
+        else
+            append(Heading(language.GetString(kText_InfoDataStream), dataIndex++, dataCount, remark));
         append(EIGHT_BLANKS);
         append(language.GetString(kText_InfoCodec));
         append(NINE_BLANKS);
@@ -132,6 +181,15 @@ void DescribeDataStreams(const DataStreamInfoArray& streams, const FileInfoTextS
         append(EIGHT_BLANKS);
         append(language.GetString(kText_InfoBitRate));
         append(KilobitsPerSecond(data.bit_rate, language));
+        if (subtitles) {
+            append(EIGHT_BLANKS);
+            append(language.GetString(kText_InfoSubtitleKind));
+            append(EIGHT_BLANKS);
+            append(language.GetString(data.kind == _DataStreamInfo::TextSubtitle ? kText_InfoTextSubtitles
+                                                                                 : kText_InfoPictureSubtitles) +
+                   "\n");
+        }
+        DescribeTrack(data, append, language);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "joblist/DvdTitles.h"
 #include "joblist/MediaProbe.h"
 #include "joblist/MediaProber.h"
+#include "joblist/TrackChoices.h"
 #include "lang/TextIds.h"
 #include "lang/ZemLanguage.h"
 #include "profile/ProfileFromFile.h"
@@ -223,6 +224,18 @@ void CJobListFile::Restore(MediaItemData& job, CMediaProber* prober) {
     const bool titleFound = !probed || dvdChain == 0 || ChooseDvdTitle(job, dvdChain);
     if (probed && titleFound) {
         job.duration = info.hours * 3600 + info.minutes * 60 + info.seconds;
+        // A track chosen in a source that has fewer tracks now would fail the conversion.
+        if (job.profile) {
+            for (const std::string& track : FitTrackChoices(*job.profile, info)) {
+                std::string line = g_language.GetString(kText_TrackFallback);
+                for (const auto& [token, text] :
+                     {std::pair<std::string, std::string>{"{file}", GetFileName(job.sourcePath)}, {"{track}", track}}) {
+                    const size_t at = line.find(token);
+                    if (at != std::string::npos) line.replace(at, token.size(), text);
+                }
+                wxLogMessage("%s", ToWx(line));
+            }
+        }
     } else if (!probed) {
         // The length it had, for the duration column.
         info.hours = job.duration / 3600;

@@ -977,6 +977,13 @@ double CMediaListWnd::GetSourceLength(const CProfile* profile) const {
     return 0;
 }
 
+const _ZemFileInfo* CMediaListWnd::GetSourceInfo(const CProfile* profile) const {
+    if (!profile) return nullptr;
+    for (const MediaItemData* job : GetJobs())
+        if (job->profile.get() == profile) return &job->fileInfo;
+    return nullptr;
+}
+
 void CMediaListWnd::SetButtonStateImage(bool active) {
     if (m_companions) m_companions->EncodingStateChanged(active);
     m_encodeShowsPause = active;

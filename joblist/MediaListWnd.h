@@ -134,6 +134,8 @@ public:
     /// The probed length in seconds of the job that owns `profile`; 0 when no job owns it or
     /// its length is unknown.
     double GetSourceLength(const CProfile* profile) const;
+    /// The description of the file the job owning `profile` converts; null when no job owns it.
+    const _ZemFileInfo* GetSourceInfo(const CProfile* profile) const;
     void SetOverwrite(bool overwrite) { m_queue.SetOverwrite(overwrite); }
     CJobQueue& GetQueue() { return m_queue; }
     CMediaListCtrl* GetListCtrl() const { return m_list; }

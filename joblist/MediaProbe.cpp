@@ -182,6 +182,25 @@ _VideoStreamInfo DescribeVideoStream(const AVStream& stream, const std::string& 
     return video;
 }
 
+std::string Tag(const AVStream& stream, const char* key) {
+    const AVDictionaryEntry* entry = av_dict_get(stream.metadata, key, nullptr, 0);
+    return entry != nullptr && entry->value != nullptr ? std::string(entry->value) : std::string();
+}
+
+/// What a track is called and flagged, whatever its kind.
+template <typename TrackInfo>
+void DescribeTrack(const AVStream& stream, TrackInfo& track) {
+    track.is_default = (stream.disposition & AV_DISPOSITION_DEFAULT) != 0;
+    track.language = Tag(stream, "language");
+    // "und" is how a muxer says it does not know.
+    if (track.language == "und") track.language.clear();
+    track.title = Tag(stream, "title");
+    if (track.title.empty()) {
+        const std::string handler = Tag(stream, "handler_name");
+        if (!StreamFacts::IsMuxerHandlerName(handler)) track.title = handler;
+    }
+}
+
 /// `unstatedRate` stands in for the rate when the stream's description states none (0: unknown).
 void AddStream(const AVStream& stream, int mpegAudioLayer, int unstatedRate, _ZemFileInfo& info) {
     const AVCodecParameters& parameters = *stream.codecpar;
@@ -192,6 +211,12 @@ void AddStream(const AVStream& stream, int mpegAudioLayer, int unstatedRate, _Ze
     case AVMEDIA_TYPE_VIDEO: {
         _VideoStreamInfo video = DescribeVideoStream(stream, codecText);
         video.bit_rate = bitRate;
+        DescribeTrack(stream, video);
+        video.attached_pic = (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+        size_t matrixSize = 0;
+        const uint8_t* matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+        if (matrix != nullptr && matrixSize >= 9 * sizeof(int32_t))
+            StreamFacts::TurnFromDisplayMatrix(reinterpret_cast<const int32_t*>(matrix), video.rotation, video.flipped);
         info.video_streams.Add(video);
         break;
     }
@@ -201,6 +226,7 @@ void AddStream(const AVStream& stream, int mpegAudioLayer, int unstatedRate, _Ze
         audio.channels = parameters.ch_layout.nb_channels;
         audio.bit_rate = bitRate;
         audio.sample_rate = parameters.sample_rate;
+        DescribeTrack(stream, audio);
         info.audio_streams.Add(audio);
         break;
     }
@@ -210,6 +236,9 @@ void AddStream(const AVStream& stream, int mpegAudioLayer, int unstatedRate, _Ze
         _DataStreamInfo data;
         data.codec = codecText;
         data.bit_rate = bitRate;
+        data.kind = parameters.codec_type == AVMEDIA_TYPE_SUBTITLE ? StreamFacts::SubtitleKind(parameters.codec_id)
+                                                                   : _DataStreamInfo::Data;
+        DescribeTrack(stream, data);
         info.data_streams.Add(data);
         break;
     }

@@ -21,6 +21,53 @@ std::string LineSafe(std::string text) {
     return text;
 }
 
+/// A name on one line that reads back unchanged.
+std::string Escaped(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '\n')
+            escaped += "\\n";
+        else if (c == '\r')
+            escaped += "\\r";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+/// False for a backslash that is not one of Escaped's pairs.
+bool Unescape(const std::string& text, std::string& out) {
+    out.clear();
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\\') {
+            out += text[at];
+            continue;
+        }
+        if (++at == text.size()) return false;
+        switch (text[at]) {
+        case '\\': out += '\\'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+/// The lines after a stream line: its flags and turn, then its language and title.
+template <typename TrackInfo>
+std::string TrackLines(const TrackInfo& track, bool cover, int rotation, bool flipped, int kind) {
+    std::string lines;
+    if (track.is_default || cover || rotation != 0 || flipped || kind != 0)
+        lines += "track " + Text(int(track.is_default)) + " " + Text(int(cover)) + " " + Text(rotation) + " " +
+                 Text(int(flipped)) + " " + Text(kind) + "\n";
+    if (!track.language.empty()) lines += "language " + Escaped(track.language) + "\n";
+    if (!track.title.empty()) lines += "title " + Escaped(track.title) + "\n";
+    return lines;
+}
+
 /// Splits `line` into its keyword, `count` numbers and (with `withText`) the rest of the line.
 /// False when the line does not have exactly that shape.
 struct Fields {
@@ -65,15 +112,18 @@ std::string Format(int result, const _ZemFileInfo& info) {
         report += "video " + Text(video.width) + " " + Text(video.height) + " " + Text(video.frame_rate) + " " +
                   Text(video.bit_rate) + " " + Text(video.aspect_num) + " " + Text(video.aspect_den) + " " +
                   LineSafe(video.codec) + "\n";
+        report += TrackLines(video, video.attached_pic, video.rotation, video.flipped, 0);
     }
     for (size_t index = 0; index < info.audio_streams.GetCount(); ++index) {
         const _AudioStreamInfo& audio = info.audio_streams[index];
         report += "audio " + Text(audio.channels) + " " + Text(audio.bit_rate) + " " + Text(audio.sample_rate) + " " +
                   LineSafe(audio.codec) + "\n";
+        report += TrackLines(audio, false, 0, false, 0);
     }
     for (size_t index = 0; index < info.data_streams.GetCount(); ++index) {
         const _DataStreamInfo& data = info.data_streams[index];
         report += "data " + Text(data.bit_rate) + " " + LineSafe(data.codec) + "\n";
+        report += TrackLines(data, false, 0, false, data.kind);
     }
     for (const _DvdTitleInfo& title : info.dvd_titles)
         report += "dvd_title " + Text(title.number) + " " + Text(title.seconds) + " " + Text(title.angles) + "\n";
@@ -108,6 +158,7 @@ Reader::State Reader::Take(const std::string& line, _ZemFileInfo& info) {
             return m_state;
         video.codec = fields.text;
         info.video_streams.Add(video);
+        StartStream('v');
     } else if (line.compare(0, 6, "audio ") == 0) {
         _AudioStreamInfo audio;
         if (!Split(line, 3, true, fields) || !Read(fields.numbers[0], audio.channels) ||
@@ -115,21 +166,74 @@ Reader::State Reader::Take(const std::string& line, _ZemFileInfo& info) {
             return m_state;
         audio.codec = fields.text;
         info.audio_streams.Add(audio);
+        StartStream('a');
     } else if (line.compare(0, 5, "data ") == 0) {
         _DataStreamInfo data;
         if (!Split(line, 1, true, fields) || !Read(fields.numbers[0], data.bit_rate)) return m_state;
         data.codec = fields.text;
         info.data_streams.Add(data);
+        StartStream('d');
+    } else if (line.compare(0, 6, "track ") == 0) {
+        int flags[5];
+        if (m_lastStream == 0 || m_trackSeen || !Split(line, 5, false, fields)) return m_state;
+        for (int index = 0; index < 5; ++index)
+            if (!Read(fields.numbers[index], flags[index])) return m_state;
+        const int isDefault = flags[0], cover = flags[1], rotation = flags[2], flipped = flags[3], kind = flags[4];
+        auto isFlag = [](int value) { return value == 0 || value == 1; };
+        if (!isFlag(isDefault) || !isFlag(cover) || !isFlag(flipped) || rotation % 90 != 0 || rotation < 0 ||
+            rotation > 270 || kind < _DataStreamInfo::Data || kind > _DataStreamInfo::ImageSubtitle)
+            return m_state;
+        if (m_lastStream != 'v' && (cover || rotation || flipped)) return m_state;
+        if (m_lastStream != 'd' && kind != 0) return m_state;
+        m_trackSeen = true;
+        if (m_lastStream == 'v') {
+            _VideoStreamInfo& video = info.video_streams[info.video_streams.GetCount() - 1];
+            video.is_default = isDefault;
+            video.attached_pic = cover;
+            video.rotation = rotation;
+            video.flipped = flipped;
+        } else if (m_lastStream == 'a') {
+            info.audio_streams[info.audio_streams.GetCount() - 1].is_default = isDefault;
+        } else {
+            _DataStreamInfo& data = info.data_streams[info.data_streams.GetCount() - 1];
+            data.is_default = isDefault;
+            data.kind = kind;
+        }
+    } else if (line.compare(0, 9, "language ") == 0 || line.compare(0, 6, "title ") == 0) {
+        const bool isLanguage = line[0] == 'l';
+        bool& seen = isLanguage ? m_languageSeen : m_titleSeen;
+        std::string text;
+        if (m_lastStream == 0 || seen || !Unescape(line.substr(isLanguage ? 9 : 6), text) || text.empty())
+            return m_state;
+        seen = true;
+        std::string* field = nullptr;
+        if (m_lastStream == 'v') {
+            _VideoStreamInfo& video = info.video_streams[info.video_streams.GetCount() - 1];
+            field = isLanguage ? &video.language : &video.title;
+        } else if (m_lastStream == 'a') {
+            _AudioStreamInfo& audio = info.audio_streams[info.audio_streams.GetCount() - 1];
+            field = isLanguage ? &audio.language : &audio.title;
+        } else {
+            _DataStreamInfo& data = info.data_streams[info.data_streams.GetCount() - 1];
+            field = isLanguage ? &data.language : &data.title;
+        }
+        *field = text;
     } else if (line.compare(0, 10, "dvd_title ") == 0) {
         _DvdTitleInfo title;
         if (!Split(line, 3, false, fields) || !Read(fields.numbers[0], title.number) ||
             !Read(fields.numbers[1], title.seconds) || !Read(fields.numbers[2], title.angles))
             return m_state;
         info.dvd_titles.push_back(title);
+        m_lastStream = 0;
     } else {
         return m_state;
     }
     return m_state = State::Reading;
+}
+
+void Reader::StartStream(char kind) {
+    m_lastStream = kind;
+    m_trackSeen = m_languageSeen = m_titleSeen = false;
 }
 
 }  // namespace ProbeReport

@@ -1,12 +1,15 @@
 #include "joblist/StreamFacts.h"
 
+#include "base/AsciiCase.h"
 #include "base/TimeUnits.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -99,6 +102,45 @@ void SetDuration(int64_t microseconds, _ZemFileInfo& info) {
     const int64_t hours = total / 3600;
     info.minutes = static_cast<int>(total / 60 - hours * 60);
     info.hours = ClampToInt(hours);
+}
+
+void TurnFromDisplayMatrix(const int32_t matrix[9], int& rotation, bool& flipped) {
+    rotation = 0;
+    flipped = false;
+    // The 2x2 part in 16.16 fixed point; its determinant's sign tells a mirror.
+    const double a = matrix[0], b = matrix[1], c = matrix[3], d = matrix[4];
+    const double determinant = a * d - b * c;
+    if (std::fabs(determinant) < 1.0) return;
+    int32_t unmirrored[9];
+    for (int index = 0; index < 9; ++index) unmirrored[index] = matrix[index];
+    if (determinant < 0) {
+        flipped = true;
+        // Mirroring the stored picture's columns negates the matrix's first column.
+        for (int index = 0; index < 9; index += 3) unmirrored[index] = -unmirrored[index];
+    }
+    const double counterClockwise = av_display_rotation_get(unmirrored);
+    if (std::isnan(counterClockwise)) return;
+    const long quarters = std::lround(-counterClockwise / 90.0);
+    rotation = static_cast<int>(((quarters % 4) + 4) % 4) * 90;
+}
+
+bool IsMuxerHandlerName(const std::string& name) {
+    const std::string lower = AsciiLower(name);
+    if (lower.find_first_not_of(" \t") == std::string::npos) return true;
+    // Every muxer's defaults name the handler as such ("VideoHandler", "GPAC ISO Audio Handler",
+    // "Apple Sound Media Handler", "ISO Media file produced by Google Inc.") or the framework
+    // that wrote it ("Core Media Video").
+    for (const char* word : {"handler", "core media ", "iso media file", "gstreamer"})
+        if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
+
+int SubtitleKind(AVCodecID codecId) {
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codecId);
+    if (descriptor == nullptr) return _DataStreamInfo::Data;
+    if (descriptor->props & AV_CODEC_PROP_BITMAP_SUB) return _DataStreamInfo::ImageSubtitle;
+    if (descriptor->props & AV_CODEC_PROP_TEXT_SUB) return _DataStreamInfo::TextSubtitle;
+    return _DataStreamInfo::Data;
 }
 
 }  // namespace StreamFacts

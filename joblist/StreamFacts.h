@@ -51,4 +51,19 @@ int ClampToInt(int64_t value);
 /// `info`; a negative duration (unknown, or nonsense from a damaged file) gives zero in all four.
 void SetDuration(int64_t microseconds, _ZemFileInfo& info);
 
+/// How a display matrix (libavutil's 3x3 layout, 16.16 and 2.30 fixed point) stands the picture
+/// upright: `rotation` gets the clockwise turn rounded to a quarter (0, 90, 180 or 270) and
+/// `flipped` whether the matrix mirrors, in which case the turn is that of the matrix with its
+/// mirroring of the stored picture's columns undone. A matrix that maps everything onto a line
+/// (a damaged file) leaves the picture as it is.
+void TurnFromDisplayMatrix(const int32_t matrix[9], int& rotation, bool& flipped);
+
+/// Whether a track's handler name is one a muxer writes for every track of its kind
+/// ("VideoHandler", "SoundHandler", "Core Media Audio", ...) rather than a name someone gave it.
+bool IsMuxerHandlerName(const std::string& name);
+
+/// Text or picture subtitles by the codec's properties (_DataStreamInfo::Kind); Data for a
+/// codec that is neither.
+int SubtitleKind(AVCodecID codecId);
+
 }  // namespace StreamFacts

@@ -238,6 +238,11 @@ const _ArgOption arg_opt[ARG_OPTION_COUNT + 1] = {
     // job lists its own title's angles).
     /* 137 */ {"pgc",          ARG_EXPERT | ARG_INTEGER,             984, 985, "0",        kNoValues},
     /* 138 */ {"angle",        ARG_VIDEO | ARG_LIST | ARG_INTEGER,   986, 987, "1",        kNoValues},
+    // The tracks of the source by number (0: the converter's own choice, or none); the option
+    // grid offers the job's tracks by name, and writes -sburn with the subtitle track it picks.
+    /* 139 */ {"atrack",       ARG_AUDIO | ARG_INTEGER | ARG_LIST,   0x3CD, 0x3CE, "0",     kNoValues},
+    /* 140 */ {"strack",       ARG_INTEGER | ARG_LIST,               0x3CF, 0x3D0, "0",     kNoValues},
+    /* 141 */ {"sburn",        ARG_BOOL | ARG_EXPERT,                0x3D6, 0x3D0, nullptr, kNoValues},
     /* end */ {nullptr,        0,                                    0,   0,   nullptr,    kNoValues},
 };
 // clang-format on

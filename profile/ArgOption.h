@@ -54,7 +54,7 @@ struct _ArgOption {
 };
 
 /// Number of option rows in `arg_opt`, not counting the end row.
-constexpr int ARG_OPTION_COUNT = 139;
+constexpr int ARG_OPTION_COUNT = 142;
 
 /// The catalogue: ARG_OPTION_COUNT rows and then the end row (null name).
 ///
@@ -63,7 +63,7 @@ constexpr int ARG_OPTION_COUNT = 139;
 extern const _ArgOption arg_opt[ARG_OPTION_COUNT + 1];
 
 /// Lookups on `arg_opt`. Names compare case-sensitively; every lookup by name is a linear scan
-/// from the first row (139 rows need no index). The table is never modified, so the lookups may
+/// from the first row (142 rows need no index). The table is never modified, so the lookups may
 /// run on any thread, except the title and comment texts, which read the language table.
 class CArgOption {
 public:

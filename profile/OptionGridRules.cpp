@@ -49,14 +49,61 @@ std::string RenameCustomEntry(const std::string& oldName, const std::string& tex
     return oldName.substr(0, oldName.find('(')) + "(" + text + ")";
 }
 
+bool IsTrackOption(const std::string& name) { return name == "atrack" || name == "strack"; }
+
 namespace {
 
+/// "2" and "2 burn" as a track number and whether the subtitles are drawn into the picture; an
+/// empty or unreadable number is 0.
+std::pair<std::string, bool> SplitTrackValue(const std::string& value) {
+    const size_t blank = value.find(' ');
+    std::string number = value.substr(0, blank);
+    const bool burn = blank != std::string::npos && value.substr(blank + 1) == "burn";
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) number = "0";
+    number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));
+    return {number, burn};
+}
+
+bool IsOn(const std::string& value) { return value == "True"; }
+
+}  // namespace
+
+std::string TrackRowValue(const CProfile& profile, const std::string& name) {
+    std::string number = SplitTrackValue(profile.GetVal(name)).first;
+    if (name == "strack" && number != "0" && IsOn(profile.GetVal("sburn"))) number += " burn";
+    return number;
+}
+
+namespace {
+
+/// Editor and value of a row whose choices are the tracks of the shown profile's source.
+void SetTrackRowEditor(const CProfile& shown, const std::string& name, const TrackChoiceSource& tracks,
+                       wxDRMItemData& row) {
+    auto choices = std::make_unique<wxComboBoxData>();
+    choices->AppendItemData(name == "atrack" ? "Auto" : g_language.GetString(kText_TrackNone), "0", 0, ITEM_PLAIN);
+    if (tracks)
+        for (const _TrackChoice& track : tracks(shown, name))
+            choices->AppendItemData(track.text, track.value, 0, ITEM_PLAIN);
+    const std::string value = TrackRowValue(shown, name);
+    std::string display = value;
+    for (size_t index = 0; index < choices->GetCount(); ++index)
+        if (choices->GetItem(index)->GetValue() == value) {
+            display = choices->GetItem(index)->GetName();
+            break;
+        }
+    row.SetChoices(std::move(choices));
+    row.SetCtrl(wxCTRL_COMBO, value, display);
+}
+
 /// Editor and value of one option row.
-void SetRowEditor(const ProfileList& profiles, const CProfile& shown, const std::string& name, wxDRMItemData& row) {
+void SetRowEditor(const ProfileList& profiles, const CProfile& shown, const std::string& name,
+                  const TrackChoiceSource& tracks, wxDRMItemData& row) {
     std::string value = shown.GetVal(name);
     if (value.empty()) value = shown.GetDefVal(name);
 
-    if (CArgOption::HasFlag(name, ARG_BOOL)) {
+    if (IsTrackOption(name)) {
+        SetTrackRowEditor(shown, name, tracks, row);
+    } else if (CArgOption::HasFlag(name, ARG_BOOL)) {
         auto choices = std::make_unique<wxComboBoxData>();
         choices->AppendItemData("True", "", 0, ITEM_PLAIN);
         choices->AppendItemData("False", "", 0, ITEM_PLAIN);
@@ -95,7 +142,8 @@ void SetRowEditor(const ProfileList& profiles, const CProfile& shown, const std:
 
 }  // namespace
 
-std::vector<_OptionGridRow> BuildOptionRows(const ProfileList& profiles, const CProfile& shown) {
+std::vector<_OptionGridRow> BuildOptionRows(const ProfileList& profiles, const CProfile& shown,
+                                            const TrackChoiceSource& tracks) {
     std::vector<_OptionGridRow> rows;
     for (int index = 0;; ++index) {
         const std::string name = CArgOption::GetOptionName(index);
@@ -111,7 +159,7 @@ std::vector<_OptionGridRow> BuildOptionRows(const ProfileList& profiles, const C
         std::string comment = CArgOption::GetOptionComments(name);
         if (comment.empty()) comment = name;
         row.data = std::make_unique<wxDRMItemData>(comment, name);
-        SetRowEditor(profiles, shown, name, *row.data);
+        SetRowEditor(profiles, shown, name, tracks, *row.data);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -164,6 +212,22 @@ _RowEditResult ApplyRowEdit(const ProfileList& profiles, wxDRMItemData& row, con
                             const std::string& value) {
     _RowEditResult result;
     if (profiles.empty() || row.IsCategory()) return result;
+    if (IsTrackOption(row.GetOptionName())) {
+        // By number, so that jobs whose sources differ get the same track number.
+        const auto [number, burn] = SplitTrackValue(value);
+        CProfile::ListSetVal(profiles, row.GetOptionName(), number);
+        if (row.GetOptionName() == "strack") {
+            const std::string burnValue = burn && number != "0" ? "True" : "False";
+            for (CProfile* profile : profiles)
+                if (profile->HasOption("sburn") && profile->OnOptionValChanged("sburn", burnValue))
+                    profile->SetVal("sburn", burnValue);
+        }
+        result.written = true;
+        row.SetCtrl(row.GetKind(), number + (burn && number != "0" && row.GetOptionName() == "strack" ? " burn" : ""),
+                    display);
+        result.shown = row.GetDisplayValue();
+        return result;
+    }
     CProfile::ListSetVal(profiles, row.GetOptionName(), value);
     result.written = true;
     result.trimChanged = IsTrimEdit(row.GetOptionName(), value);

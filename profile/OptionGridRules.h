@@ -4,6 +4,7 @@
 #include "profile/Profile.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,10 +38,34 @@ struct _OptionGridRow {
     std::unique_ptr<wxDRMItemData> data;
 };
 
+/// One track of a job's source as a track row offers it: the text the list shows and the value
+/// the row stores ("2"; for subtitles drawn into the picture "2 burn").
+struct _TrackChoice {
+    std::string text;
+    std::string value;
+};
+using TrackChoiceList = std::vector<_TrackChoice>;
+
+/// The tracks of the source that `profile` converts for a track option ("atrack", "strack"); an
+/// empty list when no job owns the profile. Handed to the grid by the job list's owner, since
+/// profiles know nothing of files.
+using TrackChoiceSource = std::function<TrackChoiceList(const CProfile& profile, const std::string& option)>;
+
+/// Whether `name` is one of the options whose choices are the tracks of each job's source:
+/// "atrack" (sound; 0 is "Auto") and "strack" (subtitles; 0 is "None", and the choice also sets
+/// "sburn").
+bool IsTrackOption(const std::string& name);
+
+/// The value a track row stores for `profile`'s current choice: the track number, followed by
+/// " burn" for subtitles drawn into the picture.
+std::string TrackRowValue(const CProfile& profile, const std::string& name);
+
 /// The option rows for `profiles` (values from `shown`), in catalogue order: only options every
 /// profile has, expert ones left out, each with its editor and value. Read-only options (in any
-/// profile) keep their value but get no editor.
-std::vector<_OptionGridRow> BuildOptionRows(const ProfileList& profiles, const CProfile& shown);
+/// profile) keep their value but get no editor. Track rows offer "Auto" or "None" and the
+/// tracks `tracks` tells for `shown`; a choice naming a track the list lacks shows its number.
+std::vector<_OptionGridRow> BuildOptionRows(const ProfileList& profiles, const CProfile& shown,
+                                            const TrackChoiceSource& tracks = nullptr);
 
 /// Whether writing `value` into option `name` changes the part of the file the job list shows
 /// as converted (any start time or duration, "Full" included).
@@ -71,7 +96,8 @@ struct _RowEditResult {
 };
 
 /// Writes `value` into every profile and stores it in the row; `display` is the text a list row
-/// shows for it.
+/// shows for it. A subtitle track row's value sets "strack" to its number and "sburn" to whether
+/// it is drawn into the picture.
 _RowEditResult ApplyRowEdit(const ProfileList& profiles, wxDRMItemData& row, const std::string& display,
                             const std::string& value);
 

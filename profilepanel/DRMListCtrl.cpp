@@ -122,8 +122,10 @@ void CDRMListCtrl::Populate() {
         SetItemBackgroundColour(m_categories[index], m_groupColour);
     }
     if (m_shown) {
-        for (auto& row : BuildOptionRows(m_profiles, *m_shown)) {
-            const std::string shown = row.data->GetEditValue();
+        for (auto& row : BuildOptionRows(m_profiles, *m_shown, m_sourceTracks)) {
+            // A fixed list shows its choice's text (a track's name, where the value is its number).
+            const std::string shown =
+                row.data->GetKind() == wxCTRL_COMBO ? row.data->GetDisplayValue() : row.data->GetEditValue();
             const CColumnTreeItem item =
                 AppendItem(m_categories[static_cast<int>(row.category)], row.title, row.data.release());
             SetItemText(item, 1, shown);
@@ -149,13 +151,16 @@ void CDRMListCtrl::OnBeginEdit(const CColumnTreeItem& row) {
     m_editing = row;
     m_editChanged = false;
     m_valuesBeforeEdit.clear();
+    m_burnBeforeEdit.clear();
     HideEditors();
     wxDRMItemData* data = RowData(row);
     if (!data || m_editLock) return;
     m_editValueBefore = data->GetEditValue();
     m_displayValueBefore = data->GetDisplayValue();
-    for (CProfile* profile : m_profiles)
+    for (CProfile* profile : m_profiles) {
         m_valuesBeforeEdit.emplace_back(profile, profile->GetVal(data->GetOptionName()));
+        if (data->GetOptionName() == "strack") m_burnBeforeEdit.emplace_back(profile, profile->GetVal("sburn"));
+    }
 
     if (data->GetKind() == wxCTRL_TEXT) {
         // ChangeValue sends no text event: opening an editor changes no profile, only typing does.
@@ -221,7 +226,8 @@ void CDRMListCtrl::OnChildComboxChange(wxCommandEvent& event) {
         data->GetChoices()->GetItem(index < 0 ? data->GetChoices()->GetCount() : static_cast<size_t>(index));
     if (!choice) return;
     std::string display = choice->GetName();
-    std::string value = display;
+    // A choice with a value of its own (a track's number) stores that rather than its text.
+    std::string value = choice->GetKind() == ITEM_PLAIN && !choice->GetValue().empty() ? choice->GetValue() : display;
     if (data->GetKind() == wxCTRL_EDITCOMBO && choice->GetKind() == ITEM_CUSTOM) {
         m_choiceEditor->Hide();
         wxInputDialog dialog(this, GetItemText(m_editing, 0), choice->GetValue(), data->GetComment());
@@ -368,6 +374,7 @@ void CDRMListCtrl::CancelEdit() {
             profile->SetVal(data->GetOptionName(), before);
             trimChanged = trimChanged || data->GetOptionName() == "ss" || data->GetOptionName() == "t";
         }
+        for (const auto& [profile, before] : m_burnBeforeEdit) profile->SetVal("sburn", before);
         data->SetCtrl(data->GetKind(), m_editValueBefore, m_displayValueBefore);
         SetItemText(m_editing, 1, data->GetKind() == wxCTRL_COMBO ? m_displayValueBefore : m_editValueBefore);
         if (trimChanged && m_trimListener) {

@@ -2,6 +2,7 @@
 
 #include "columntree/ColumnTreeCtrl.h"
 #include "profile/DRMItemData.h"
+#include "profile/OptionGridRules.h"
 #include "profile/Profile.h"
 
 #include <functional>
@@ -57,6 +58,9 @@ public:
     /// profile no job owns); start times and durations are held within it.
     void SetSourceLength(std::function<double(const CProfile&)> length) { m_sourceLength = std::move(length); }
 
+    /// Tells the tracks of the file a shown profile converts, for the track rows' choices.
+    void SetSourceTracks(TrackChoiceSource tracks) { m_sourceTracks = std::move(tracks); }
+
     const ProfileList& GetProfiles() const { return m_profiles; }
     CColumnTreeItem GetEditingItem() const { return m_editing; }
     /// The row of an option, or no item.
@@ -101,6 +105,8 @@ private:
     CColumnTreeItem m_editing;
     /// Each shown profile's value of the edited option from when its editor opened.
     std::vector<std::pair<CProfile*, std::string>> m_valuesBeforeEdit;
+    /// Likewise "sburn", which the subtitle row sets along with its own option.
+    std::vector<std::pair<CProfile*, std::string>> m_burnBeforeEdit;
     std::string m_editValueBefore;
     std::string m_displayValueBefore;
     bool m_editChanged = false;
@@ -111,4 +117,5 @@ private:
     wxColour m_lockedColour;
     wxEvtHandler* m_trimListener = nullptr;
     std::function<double(const CProfile&)> m_sourceLength;
+    TrackChoiceSource m_sourceTracks;
 };

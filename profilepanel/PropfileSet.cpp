@@ -2,6 +2,7 @@
 
 #include "base/AsciiCase.h"
 #include "joblist/MediaListWnd.h"
+#include "joblist/TrackChoices.h"
 #include "lang/LangText.h"
 #include "profile/EnabledProfiles.h"
 #include "profile/ProfileFromFile.h"
@@ -96,6 +97,11 @@ void CPropfileSet::CreateChildren() {
     // A start time or duration typed into the grid is held within the job's file.
     m_grid->GetGrid()->SetSourceLength(
         [this](const CProfile& profile) { return m_jobList ? m_jobList->GetSourceLength(&profile) : 0.0; });
+    // The track rows offer the tracks of the job's own file.
+    m_grid->GetGrid()->SetSourceTracks([this](const CProfile& profile, const std::string& option) {
+        const _ZemFileInfo* info = m_jobList ? m_jobList->GetSourceInfo(&profile) : nullptr;
+        return info ? TrackChoicesOf(*info, option, profile.GetFormatString()) : TrackChoiceList();
+    });
     RefreshLanguage();
     InitProfile();
 }

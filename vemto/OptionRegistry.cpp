@@ -320,12 +320,12 @@ const OptionInfo kOptions[] = {
 
     // Tracks, numbered from 1 within their kind as the probe lists them.
     Row("atrack", WHOLE, 0, 99, "number", "sound track to convert (0: the default-flagged one, else the first)", STORED,
-        [](Settings& s, const OptionValue& v) { s.audioTrack = static_cast<int>(v.whole); }, kWholeHint, false),
+        [](Settings& s, const OptionValue& v) { s.audioTrack = static_cast<int>(v.whole); }, kWholeHint),
     Row("strack", WHOLE, 0, 99, "number",
         "subtitle track to keep (as text where the output can hold it, else drawn into the picture; 0 none)", STORED,
-        [](Settings& s, const OptionValue& v) { s.subtitleTrack = static_cast<int>(v.whole); }, kWholeHint, false),
+        [](Settings& s, const OptionValue& v) { s.subtitleTrack = static_cast<int>(v.whole); }, kWholeHint),
     Row("sburn", FLAG, -ANY, ANY, "on/off", "draw the subtitle track into the picture", STORED,
-        [](Settings& s, const OptionValue&) { s.burnSubtitles = true; }, 0, false),
+        [](Settings& s, const OptionValue&) { s.burnSubtitles = true; }),
     Row("pgc", WHOLE, 0, 999, "number", "DVD title set: the program chain (title) to convert, from 1", STORED,
         [](Settings& s, const OptionValue& v) { s.dvdChain = static_cast<int>(v.whole); }, kWholeHint),
     Row("angle", WHOLE, 0, 9, "number", "DVD title set: the camera angle, from 1", STORED,

@@ -35,6 +35,10 @@ TEST(ConvertCommand, arguments_follow_the_profile_and_the_file) {
          " -@ -y -s \"cif\"   -ss 0.00 -t 0.00 -i \"/a\" \"/b\""},
         {"format unlike the extension, frame rate", "Name=P\nFormat=psp\nExtName=mp4\n", "r=,Auto,29.97\ns=,,cif\n",
          true, 90, "/a", "/b", " -@ -y -s \"cif\"    -t 0.00 -i \"/a\" -f psp -r 29.97 \"/b\""},
+        {"tracks left to the converter", mp4, "s=,,cif\natrack=,0,0\nstrack=,0,0\nsburn=,,False\n", true, 90, "/a",
+         "/b", " -@ -y -s \"cif\"      -t 0.00 -i \"/a\" \"/b\""},
+        {"chosen sound and subtitle tracks", mp4, "s=,,cif\natrack=,0,2\nstrack=,0,3\nsburn=,,True\n", true, 90, "/a",
+         "/b", " -@ -y -s \"cif\"  -atrack \"2\"  -strack \"3\"  -sburn  -t 0.00 -i \"/a\" \"/b\""},
         {"quotes and backslashes in paths", mp4, "s=,,cif\n", true, 90, "/in/say \"hi\"\\x.mov", "/out/C:\\ \"q\".mp4",
          " -@ -y -s \"cif\"   -t 0.00 -i \"/in/say \\\"hi\\\"\\\\x.mov\" \"/out/C:\\\\ \\\"q\\\".mp4\""},
     };

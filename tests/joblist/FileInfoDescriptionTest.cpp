@@ -164,3 +164,51 @@ TEST_F(FileInfoDescription, pictures_of_non_square_pixels_show_their_display_asp
         EXPECT_EQ(next, (Pieces{B8, "Display aspect:", c.text})) << c.text;
     }
 }
+
+TEST_F(FileInfoDescription, tracks_show_their_turn_language_name_default_flag_and_subtitle_kind) {
+    _ZemFileInfo info;
+    info.path = "/v/phone.mkv";
+    _VideoStreamInfo video = Video("h264", 320, 240, 30.f, 0);
+    video.rotation = 90;
+    video.flipped = true;
+    video.is_default = true;
+    info.video_streams.Add(video);
+    _VideoStreamInfo cover = Video("mjpeg", 64, 64, 0.f, 0);
+    cover.attached_pic = true;
+    info.video_streams.Add(cover);
+    _AudioStreamInfo audio = Audio("ac3", 6, 448000, 48000);
+    audio.language = "ger";
+    audio.title = "Kommentar \"Regie\"";
+    info.audio_streams.Add(audio);
+    for (const auto& [kind, code] : {std::pair<int, const char*>{_DataStreamInfo::TextSubtitle, "pt-BR"},
+                                     {_DataStreamInfo::ImageSubtitle, "qaa"},
+                                     {_DataStreamInfo::Data, ""}}) {
+        _DataStreamInfo data;
+        data.codec = kind == _DataStreamInfo::Data ? "bin_data" : "sub";
+        data.kind = kind;
+        data.language = code;
+        info.data_streams.Add(data);
+    }
+
+    const Pieces pieces = Describe(info);
+    // Each expected run of pieces, in this order.
+    // clang-format off
+    const std::vector<Pieces> runs = {
+        {"Video stream 0 (default)\n"},
+        {B8, "Rotation:", "        90°, mirrored\n", "Video stream 1 (cover art)\n"},
+        {B8, "Frame rate:", "        0.00fps\n", "Audio stream\n"},
+        {B8, "Channels:", B8, "5.1 surround\n", B8, "Language:", B8, "German\n", B8, "Title:", B8,
+         "Kommentar \"Regie\"\n", "Subtitle stream 0\n"},
+        {B8, "Kind:", B8, "text\n", B8, "Language:", B8, "Portuguese\n", "Subtitle stream 1\n"},
+        // A code the table of names lacks shows as it is.
+        {B8, "Kind:", B8, "pictures\n", B8, "Language:", B8, "qaa\n", "Data stream\n"},
+    };
+    // clang-format on
+    auto from = pieces.begin();
+    for (const Pieces& run : runs) {
+        const auto found = std::search(from, pieces.end(), run.begin(), run.end());
+        ASSERT_NE(found, pieces.end()) << run[1 % run.size()];
+        from = found + static_cast<long>(run.size());
+    }
+    EXPECT_EQ(pieces.back(), "        unknown\n") << "the data stream has no subtitle lines";
+}

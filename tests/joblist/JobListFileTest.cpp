@@ -1,12 +1,15 @@
 // The job list file: what a restart gives back, from whole, damaged and missing files.
 #include "joblist/ConverterLeftovers.h"
 #include "joblist/JobListFile.h"
+#include "lang/ZemLanguage.h"
 #include "profile/ArgOption.h"
 #include "profile/ProfileFromFile.h"
 #include "tests/joblist/TestMedia.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
+#include <wx/log.h>
 
 #include <chrono>
 #include <csignal>
@@ -282,4 +285,69 @@ TEST_F(JobListFileTest, a_restart_removes_hidden_outputs_of_gone_converters_and_
     for (const std::string& name : kept) EXPECT_EQ(m_dir.ReadFile("earlier out/" + name), name) << name;
     EXPECT_TRUE(fs::is_directory(folder + "/.folder.mp4.vemto-" + gone + ".part"));
     EXPECT_TRUE(fs::is_symlink(folder + "/.link.mp4.vemto-" + gone + ".part"));
+}
+
+namespace {
+
+/// Keeps the messages logged while it is the active target.
+class CollectedLog : public wxLog {
+public:
+    // The tests' main keeps only warnings; the user's log shows messages too.
+    CollectedLog() : m_previous(wxLog::SetActiveTarget(this)), m_level(wxLog::GetLogLevel()) {
+        wxLog::SetLogLevel(wxLOG_Message);
+    }
+    ~CollectedLog() override {
+        wxLog::SetLogLevel(m_level);
+        wxLog::SetActiveTarget(m_previous);
+    }
+    std::vector<std::string> lines;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& text) override { lines.push_back(text.ToStdString(wxConvUTF8)); }
+
+private:
+    wxLog* m_previous;
+    wxLogLevel m_level;
+};
+
+}  // namespace
+
+TEST_F(JobListFileTest, chosen_tracks_come_back_and_fall_back_where_the_source_lost_them) {
+    g_language.Init(qmtest::SourceDir() + "/resources", "English");
+    const std::string profilePath = m_dir.WriteFile("profile/tracks.pf",
+                                                    "[Main]\nName=Tracks\nFormat=matroska\nExtName=mkv\n[Parameter]\n"
+                                                    "atrack=,0,0\nstrack=,0,0\nsburn=,,False\nt=,Full,Full\n");
+    const std::string tracks = m_dir.Path() + "/two sounds 'and' subtitles é.mkv";
+    ASSERT_FALSE(TestMedia::Path("mkvmerge_tracks.mkv").empty()) << "mkvmerge could not make the sample";
+    fs::copy_file(TestMedia::Path("mkvmerge_tracks.mkv"), tracks);
+    // The same choices for a file with two sound tracks and subtitles, and for one with a
+    // single sound track and none.
+    for (const std::string& source : {tracks, m_source}) {
+        MediaItemData* job = AddJob(source, JOB_READY);
+        job->profile = std::make_unique<CProfileFromFile>(profilePath);
+        job->profile->SetVal("atrack", "2");
+        job->profile->SetVal("strack", "1");
+        job->profile->SetVal("sburn", "True");
+    }
+    CJobListFile writer(QueuePath());
+    ASSERT_TRUE(writer.Save(m_list));
+
+    CollectedLog log;
+    const auto restored = CJobListFile(QueuePath()).Load(nullptr);
+    ASSERT_EQ(restored.size(), 2u);
+    const CProfile& kept = *restored[0]->profile;
+    EXPECT_EQ(kept.GetVal("atrack"), "2");
+    EXPECT_EQ(kept.GetVal("strack"), "1");
+    EXPECT_EQ(kept.GetVal("sburn"), "True");
+    const CProfile& fallen = *restored[1]->profile;
+    EXPECT_EQ(fallen.GetVal("atrack"), "0");
+    EXPECT_EQ(fallen.GetVal("strack"), "0");
+    EXPECT_EQ(fallen.GetVal("sburn"), "False");
+    EXPECT_EQ(restored[1]->status, JOB_READY) << "still converts, with the tracks the converter picks";
+    // One line for each choice that went back, naming the file and the track.
+    ASSERT_EQ(log.lines.size(), 2u);
+    for (const std::string& line : log.lines)
+        EXPECT_NE(line.find(fs::path(m_source).filename().string()), std::string::npos);
+    EXPECT_NE(log.lines[0].find("track 2"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[1].find("track 1"), std::string::npos) << log.lines[1];
 }

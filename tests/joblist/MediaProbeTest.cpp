@@ -371,6 +371,54 @@ TEST_F(MediaProbe, probing_again_replaces_the_previous_description) {
     ExpectFailedProbe(info, avi + ".missing");
 }
 
+TEST_F(MediaProbe, tracks_muxed_by_other_programs_tell_language_name_default_flag_kind_and_turn) {
+    const std::string mkv = Sample("mkvmerge_tracks.mkv");
+    ASSERT_FALSE(mkv.empty()) << "mkvmerge could not make the sample";
+    _ZemFileInfo info;
+    ASSERT_EQ(GetAVFileInfo(mkv, info), 1);
+    ASSERT_EQ(info.audio_streams.GetCount(), 2u);
+    const _AudioStreamInfo& stereo = info.audio_streams[0];
+    const _AudioStreamInfo& surround = info.audio_streams[1];
+    EXPECT_EQ(stereo.language, "eng");
+    EXPECT_EQ(stereo.title, "Main mix");
+    EXPECT_FALSE(stereo.is_default);
+    EXPECT_EQ(stereo.channels, 2);
+    EXPECT_EQ(surround.language, "ger");
+    EXPECT_EQ(surround.title, "Kommentar \"Regie\" \\ Ü");
+    EXPECT_TRUE(surround.is_default);
+    EXPECT_EQ(surround.channels, 6);
+    // The rate mkvmerge states in its statistics tags.
+    EXPECT_GT(surround.bit_rate, 400000);
+    EXPECT_LT(surround.bit_rate, 500000);
+    ASSERT_EQ(info.data_streams.GetCount(), 1u);
+    EXPECT_EQ(info.data_streams[0].kind, _DataStreamInfo::TextSubtitle);
+    EXPECT_EQ(info.data_streams[0].language, "fre");
+    EXPECT_FALSE(info.data_streams[0].is_default);
+    ASSERT_EQ(info.video_streams.GetCount(), 1u);
+    EXPECT_EQ(info.video_streams[0].rotation, 0);
+    EXPECT_TRUE(info.video_streams[0].title.empty());
+
+    // GStreamer's MP4: the muxer's "VideoHandler" is no title, "und" no language; the display
+    // matrix gives the turn, and the mirror when there is one.
+    for (const auto& [name, flipped] :
+         {std::pair<const char*, bool>{"gst_rotated.mp4", false}, {"gst_mirrored.mp4", true}}) {
+        SCOPED_TRACE(name);
+        const std::string mp4 = Sample(name);
+        ASSERT_FALSE(mp4.empty()) << "GStreamer could not make the sample";
+        _ZemFileInfo turned;
+        ASSERT_EQ(GetAVFileInfo(mp4, turned), 1);
+        ASSERT_EQ(turned.video_streams.GetCount(), 1u);
+        const _VideoStreamInfo& video = turned.video_streams[0];
+        EXPECT_EQ(video.width, 64);
+        EXPECT_EQ(video.height, 48);
+        EXPECT_EQ(video.rotation, 90);
+        EXPECT_EQ(video.flipped, flipped);
+        EXPECT_FALSE(video.attached_pic);
+        EXPECT_EQ(video.title, "");
+        EXPECT_EQ(video.language, "");
+    }
+}
+
 TEST_F(MediaProbe, description_of_a_probed_file_numbers_streams_of_a_kind) {
     const std::string mkv = Sample("two_audio.mkv");
     ASSERT_FALSE(mkv.empty());
@@ -390,11 +438,12 @@ TEST_F(MediaProbe, description_of_a_probed_file_numbers_streams_of_a_kind) {
     ASSERT_GE(pieces.size(), 7u);
     EXPECT_EQ(pieces[2], TestMedia::Folder());
     EXPECT_EQ(pieces[5], "two_audio.mkv");
+    // The muxer flags the first sound track as the default.
     EXPECT_LT(position("Video stream\n"), position("        96x64\n"));
-    EXPECT_LT(position("        96x64\n"), position("Audio stream 0\n"));
-    EXPECT_LT(position("Audio stream 0\n"), position("Audio stream 1\n"));
-    EXPECT_LT(position("Audio stream 1\n"), position("Data stream\n"));
-    EXPECT_LT(position("Data stream\n"), pieces.size());
+    EXPECT_LT(position("        96x64\n"), position("Audio stream 0 (default)\n"));
+    EXPECT_LT(position("Audio stream 0 (default)\n"), position("Audio stream 1\n"));
+    EXPECT_LT(position("Audio stream 1\n"), position("Subtitle stream\n"));
+    EXPECT_LT(position("Subtitle stream\n"), pieces.size());
 }
 
 }  // namespace

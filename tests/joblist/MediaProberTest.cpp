@@ -62,8 +62,9 @@ protected:
 TEST_F(MediaProber, good_files_give_the_facts_of_the_probe_in_this_process) {
     qmtest::TempDir folder;
     std::vector<std::string> paths;
-    for (const char* name : {"clip.mp4", "clip.mpg", "two_audio.mkv", "raw.avi", "tags.avi", "audio.mp3",
-                             "half_second.wav", "surround.ac3"})
+    for (const char* name :
+         {"clip.mp4", "clip.mpg", "two_audio.mkv", "raw.avi", "tags.avi", "audio.mp3", "half_second.wav",
+          "surround.ac3", "mkvmerge_tracks.mkv", "gst_rotated.mp4", "gst_mirrored.mp4"})
         paths.push_back(TestMedia::Path(name));
     // Names reach the helper byte for byte.
     const std::string avi = TestMedia::Path("clip.avi");
@@ -108,6 +109,91 @@ TEST_F(MediaProber, a_dvd_title_sets_titles_come_through_the_helper_exactly) {
     _ZemFileInfo read;
     for (const char* line : {"probe 1", "dvd_title 1 x 1"}) reader.Take(line, read);
     EXPECT_EQ(reader.GetState(), ProbeReport::Reader::State::Garbage);
+}
+
+namespace {
+
+/// Reads a whole report; the state it ends in.
+ProbeReport::Reader::State ReadReport(const std::string& report, _ZemFileInfo& info) {
+    ProbeReport::Reader reader;
+    size_t at = 0;
+    for (size_t end; (end = report.find('\n', at)) != std::string::npos; at = end + 1)
+        reader.Take(report.substr(at, end - at), info);
+    return reader.GetState();
+}
+
+}  // namespace
+
+// Names come from whoever wrote the file: they must come back byte for byte, whatever they hold.
+TEST(ProbeReport, every_track_fact_comes_back_exactly) {
+    _ZemFileInfo info;
+    info.hours = 1;
+    info.bit_rate = 123;
+    _VideoStreamInfo video;
+    video.codec = "h264";
+    video.rotation = 270;
+    video.flipped = true;
+    video.is_default = true;
+    video.language = "jpn";
+    video.title = "日本語 \\n not a break\\";
+    info.video_streams.Add(video);
+    _VideoStreamInfo cover;
+    cover.codec = "mjpeg";
+    cover.attached_pic = true;
+    cover.title = "  blanks at both ends  ";
+    info.video_streams.Add(cover);
+    _AudioStreamInfo audio;
+    audio.codec = "ac3";
+    audio.channels = 6;
+    audio.is_default = true;
+    audio.language = "ger";
+    audio.title = "line\nbreak\r\nand \"quotes\"";
+    info.audio_streams.Add(audio);
+    _AudioStreamInfo plain;
+    plain.codec = "aac";
+    info.audio_streams.Add(plain);
+    for (const int kind : {_DataStreamInfo::TextSubtitle, _DataStreamInfo::ImageSubtitle, _DataStreamInfo::Data}) {
+        _DataStreamInfo data;
+        data.codec = "sub";
+        data.kind = kind;
+        data.language = kind == _DataStreamInfo::Data ? "" : "fre";
+        info.data_streams.Add(data);
+    }
+    info.dvd_titles = {{1, 5400.25, 1}, {2, 12.5, 3}};
+
+    const std::string report = ProbeReport::Format(1, info);
+    _ZemFileInfo back;
+    ASSERT_EQ(ReadReport(report, back), ProbeReport::Reader::State::Done) << report;
+    EXPECT_EQ(ProbeReport::Format(1, back), report);
+    EXPECT_EQ(back.video_streams[0].title, video.title);
+    EXPECT_EQ(back.audio_streams[0].title, audio.title);
+    EXPECT_TRUE(back.video_streams[1].attached_pic);
+    EXPECT_EQ(back.data_streams[1].kind, _DataStreamInfo::ImageSubtitle);
+    ASSERT_EQ(back.dvd_titles.size(), 2u);
+    EXPECT_EQ(back.dvd_titles[0].seconds, 5400.25);
+    EXPECT_EQ(back.dvd_titles[1].angles, 3);
+}
+
+TEST(ProbeReport, track_lines_out_of_place_make_the_report_garbage) {
+    const std::string head = "probe 1\nduration 0 0 2 0\nbit_rate 1\n";
+    const char* cases[] = {
+        "track 1 0 0 0 0\n",                           // before any stream
+        "language eng\n",                              // likewise
+        "audio 2 1 44100 aac\ntrack 0 0 90 0 0\n",     // a sound track turned
+        "audio 2 1 44100 aac\ntrack 0 0 0 0 1\n",      // a sound track with a subtitle kind
+        "video 1 1 1 0 0 0 h264\ntrack 0 0 45 0 0\n",  // not a quarter turn
+        "video 1 1 1 0 0 0 h264\ntrack 2 0 0 0 0\n",   // a flag that is not 0 or 1
+        "data 0 srt\ntrack 0 0 0 0 3\n",               // no such kind
+        "data 0 srt\nlanguage eng\nlanguage fre\n",    // twice for one stream
+        "data 0 srt\ntitle bad \\x escape\n",          // an escape Format never writes
+        "data 0 srt\ntitle \n",                        // an empty name is left out, not written
+        "dvd_title 1 two 1\n",
+    };
+    for (const char* lines : cases) {
+        SCOPED_TRACE(lines);
+        _ZemFileInfo info;
+        EXPECT_EQ(ReadReport(head + lines + "end\n", info), ProbeReport::Reader::State::Garbage);
+    }
 }
 
 TEST_F(MediaProber, a_title_set_that_crashes_the_dvd_library_reads_as_unreadable_and_the_next_file_is_read) {

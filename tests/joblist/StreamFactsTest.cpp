@@ -179,3 +179,61 @@ TEST(StreamFacts, duration_splits_into_hours_minutes_seconds_and_microseconds) {
 }
 
 }  // namespace
+
+extern "C" {
+#include <libavutil/display.h>
+}
+
+// Phones store the turn that shows the picture upright; mirrored matrices come from cameras
+// with a flipped sensor. Every quarter turn, with and without the mirror, must come back.
+TEST(StreamFacts, display_matrix_gives_the_clockwise_quarter_turn_and_the_mirror) {
+    for (const bool mirrored : {false, true}) {
+        for (const int clockwise : {0, 90, 180, 270}) {
+            SCOPED_TRACE(std::to_string(clockwise) + (mirrored ? " mirrored" : ""));
+            int32_t matrix[9];
+            av_display_rotation_set(matrix, clockwise);
+            if (mirrored) av_display_matrix_flip(matrix, 1, 0);
+            int rotation = -1;
+            bool flipped = !mirrored;
+            StreamFacts::TurnFromDisplayMatrix(matrix, rotation, flipped);
+            EXPECT_EQ(rotation, clockwise);
+            EXPECT_EQ(flipped, mirrored);
+        }
+    }
+    // A few degrees off a quarter still reads as that quarter; a matrix that flattens the
+    // picture to a line says nothing.
+    int32_t matrix[9];
+    av_display_rotation_set(matrix, 93);
+    int rotation = 0;
+    bool flipped = true;
+    StreamFacts::TurnFromDisplayMatrix(matrix, rotation, flipped);
+    EXPECT_EQ(rotation, 90);
+    EXPECT_FALSE(flipped);
+    const int32_t flat[9] = {1 << 16, 1 << 16, 0, 1 << 16, 1 << 16, 0, 0, 0, 1 << 30};
+    StreamFacts::TurnFromDisplayMatrix(flat, rotation, flipped);
+    EXPECT_EQ(rotation, 0);
+    EXPECT_FALSE(flipped);
+}
+
+TEST(StreamFacts, handler_names_that_muxers_write_are_not_titles) {
+    for (const char* name : {"VideoHandler", "SoundHandler", "SubtitleHandler", "Core Media Audio",
+                             "Apple Sound Media Handler", "GPAC ISO Video Handler", "", "  "})
+        EXPECT_TRUE(StreamFacts::IsMuxerHandlerName(name)) << name;
+    for (const char* name : {"Director's commentary", "Kommentar (Regie)", "日本語"})
+        EXPECT_FALSE(StreamFacts::IsMuxerHandlerName(name)) << name;
+}
+
+TEST(StreamFacts, subtitles_are_text_or_pictures_by_their_codec) {
+    const std::pair<AVCodecID, int> cases[] = {
+        {AV_CODEC_ID_SUBRIP, _DataStreamInfo::TextSubtitle},
+        {AV_CODEC_ID_ASS, _DataStreamInfo::TextSubtitle},
+        {AV_CODEC_ID_MOV_TEXT, _DataStreamInfo::TextSubtitle},
+        {AV_CODEC_ID_WEBVTT, _DataStreamInfo::TextSubtitle},
+        {AV_CODEC_ID_DVD_SUBTITLE, _DataStreamInfo::ImageSubtitle},
+        {AV_CODEC_ID_HDMV_PGS_SUBTITLE, _DataStreamInfo::ImageSubtitle},
+        {AV_CODEC_ID_DVB_SUBTITLE, _DataStreamInfo::ImageSubtitle},
+        {AV_CODEC_ID_BIN_DATA, _DataStreamInfo::Data},
+        {AV_CODEC_ID_NONE, _DataStreamInfo::Data},
+    };
+    for (const auto& [id, kind] : cases) EXPECT_EQ(StreamFacts::SubtitleKind(id), kind) << avcodec_get_name(id);
+}

@@ -2,9 +2,12 @@
 
 #include "tests/support/TempDir.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <spawn.h>
@@ -67,6 +70,65 @@ const std::vector<Recipe>& Recipes() {
     return recipes;
 }
 
+/// Sets the display matrix of an MP4 file's first track header to `matrix` (written big-endian,
+/// in place of the one there). False when the file has no track header.
+bool SetTrackMatrix(const std::string& path, const int32_t (&matrix)[9]) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t box = bytes.find("tkhd");
+    if (box == std::string::npos || box + 5 > bytes.size()) return false;
+    // Version 1 has 64-bit times and duration.
+    const size_t at = box + (bytes[box + 4] == 1 ? 56 : 44);
+    if (at + 36 > bytes.size()) return false;
+    std::string written;
+    for (const int32_t value : matrix)
+        for (int shift = 24; shift >= 0; shift -= 8) written += static_cast<char>((uint32_t(value) >> shift) & 0xFF);
+    file.clear();
+    file.seekp(static_cast<std::streamoff>(at));
+    file.write(written.data(), static_cast<std::streamsize>(written.size()));
+    return static_cast<bool>(file);
+}
+
+/// Samples written by programs other than the ffmpeg program (which only makes their raw
+/// pieces), as users bring them.
+bool MakeFromOtherWriters(const std::string& name, const std::string& output) {
+    const std::string folder = TestMedia::Folder();
+    auto ffmpeg = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error", "-y"});
+        return TestMedia::Run(arguments);
+    };
+    if (name == "mkvmerge_tracks.mkv") {
+        // Two sound tracks, the second flagged default, with languages and names, and text
+        // subtitles.
+        const std::string video = folder + "/mkvmerge_v.mkv", stereo = folder + "/mkvmerge_a1.mka",
+                          surround = folder + "/mkvmerge_a2.mka";
+        return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=96x64:rate=15:duration=1", "-c:v", "mpeg4", video}) &&
+               ffmpeg({"-f", "lavfi", "-i", "sine=sample_rate=44100:duration=1", "-ac", "2", "-c:a", "aac", stereo}) &&
+               ffmpeg({"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=1", "-af",
+                       "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0", "-c:a", "ac3", surround}) &&
+               // clang-format off
+               TestMedia::Run({"mkvmerge", "-q", "-o", output, video,
+                               "--language", "0:eng", "--track-name", "0:Main mix", "--default-track-flag", "0:no",
+                               stereo,
+                               "--language", "0:ger", "--track-name", "0:Kommentar \"Regie\" \\ Ü",
+                               "--default-track-flag", "0:yes", surround,
+                               "--language", "0:fre", "--default-track-flag", "0:no", folder + "/subtitles.srt"});
+        // clang-format on
+    }
+    if (name == "gst_rotated.mp4" || name == "gst_mirrored.mp4") {
+        // GStreamer's MP4 muxer, with the track header's matrix a phone writes for a picture
+        // taken upright (turn 90 degrees clockwise to show it), and that matrix mirrored.
+        if (!TestMedia::Run({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=10", "!",
+                             "video/x-raw,width=64,height=48,framerate=10/1", "!", "x264enc", "!", "mp4mux", "!",
+                             "filesink", "location=" + output}))
+            return false;
+        const int32_t one = 1 << 16;
+        if (name == "gst_rotated.mp4") return SetTrackMatrix(output, {0, one, 0, -one, 0, 0, 0, 0, 1 << 30});
+        return SetTrackMatrix(output, {0, one, 0, one, 0, 0, 0, 0, 1 << 30});
+    }
+    return false;
+}
+
 std::map<std::string, std::string>& Made() {
     static std::map<std::string, std::string> made;
     return made;
@@ -114,6 +176,10 @@ bool TestMedia::Run(const std::vector<std::string>& arguments) {
 
 std::string TestMedia::Path(const std::string& name) {
     if (const auto found = Made().find(name); found != Made().end()) return found->second;
+    if (const std::string output = Folder() + "/" + name; MakeFromOtherWriters(name, output)) {
+        Made()[name] = output;
+        return output;
+    }
     for (const Recipe& recipe : Recipes()) {
         if (name != recipe.name) continue;
         const std::string output = Folder() + "/" + name;

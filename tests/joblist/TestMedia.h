@@ -5,7 +5,8 @@
 
 namespace qmtest {
 
-/// Small media files made with the ffmpeg program: each one on its first use, at most once per
+/// Small media files made with the ffmpeg program, and a few muxed by other programs
+/// (mkvmerge, GStreamer) from pieces it makes: each one on its first use, at most once per
 /// test program, in a temporary folder that goes away at exit.
 class TestMedia {
 public:

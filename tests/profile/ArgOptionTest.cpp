@@ -152,7 +152,9 @@ TEST(ArgOptionCatalogue, lookups_match_names_exactly_and_reject_unknown_ones) {
     EXPECT_EQ(CArgOption::GetArgOption(-1), nullptr);
     EXPECT_EQ(CArgOption::GetArgOption(ARG_OPTION_COUNT), nullptr);
     ASSERT_NE(CArgOption::GetArgOption(ARG_OPTION_COUNT - 1), nullptr);
-    EXPECT_STREQ(CArgOption::GetArgOption(136)->name, "pred");  // later rows come after it, never before
+    EXPECT_NE(CArgOption::GetArgOption(ARG_OPTION_COUNT - 1)->name, nullptr);
+    // Rows are appended after the first 137, never put between them.
+    EXPECT_STREQ(CArgOption::GetArgOption(136)->name, "pred");
     EXPECT_EQ(CArgOption::GetArgOption("Vcodec"), nullptr);
 
     EXPECT_EQ(CArgOption::GetOptionDefVal("t"), "Full");

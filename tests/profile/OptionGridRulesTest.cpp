@@ -319,3 +319,77 @@ TEST_F(OptionGridRules, a_dvd_titles_job_offers_its_own_angles_and_never_shows_i
     EXPECT_NE(std::string::npos, profile->GetOptionString().find("-pgc \"2\""));
     EXPECT_NE(std::string::npos, profile->GetOptionString().find("-angle \"3\""));
 }
+
+// Track rows: the job's own tracks by name, stored by number (with -sburn for subtitles drawn
+// into the picture), and nothing written while they stay at Auto and None.
+TEST_F(OptionGridRules, track_rows_offer_the_sources_tracks_and_store_their_numbers) {
+    const std::string tracks = "atrack=,0,0\nstrack=,0,0\nsburn=,,False\n";
+    const auto first = LoadProfile(m_dir, tracks);
+    const auto second = LoadProfile(m_dir, tracks);
+    const ProfileList list{first.get(), second.get()};
+    const TrackChoiceSource source = [&](const CProfile& profile, const std::string& option) {
+        EXPECT_EQ(&profile, first.get()) << "the choices are those of the shown profile's source";
+        if (option == "atrack") return TrackChoiceList{{"1: English, Stereo, aac", "1"}, {"2: German, 5.1, ac3", "2"}};
+        return TrackChoiceList{{"1: French, subrip", "1"}, {"1: French (burned in)", "1 burn"}};
+    };
+    EXPECT_EQ(first->GetOptionString().find("track"), std::string::npos) << "Auto and None are not passed on";
+
+    auto rows = BuildOptionRows(list, *first, source);
+    const _OptionGridRow* sound = FindRow(rows, "atrack");
+    const _OptionGridRow* subtitles = FindRow(rows, "strack");
+    ASSERT_TRUE(sound && subtitles);
+    EXPECT_FALSE(FindRow(rows, "sburn")) << "set through the subtitle row only";
+    EXPECT_EQ(sound->category, OptionCategory::Audio);
+    EXPECT_EQ(sound->title, "Audio track");
+    EXPECT_EQ(subtitles->title, "Subtitles");
+    EXPECT_EQ(sound->data->GetKind(), wxCTRL_COMBO);
+    EXPECT_EQ(sound->data->GetChoices()->GetNameArray(),
+              (std::vector<std::string>{"Auto", "1: English, Stereo, aac", "2: German, 5.1, ac3"}));
+    EXPECT_EQ(sound->data->GetDisplayValue(), "Auto");
+    EXPECT_EQ(subtitles->data->GetChoices()->GetNameArray(),
+              (std::vector<std::string>{"None", "1: French, subrip", "1: French (burned in)"}));
+
+    // Applied by number to every job, whatever its own tracks are.
+    const struct {
+        const _OptionGridRow* row;
+        const char* display;
+        const char* value;
+        const char* sound;
+        const char* subtitle;
+        const char* burn;
+        const char* optionText;
+    } edits[] = {
+        {sound, "2: German, 5.1, ac3", "2", "2", "0", "False", "-atrack \"2\""},
+        {subtitles, "1: French (burned in)", "1 burn", "2", "1", "True", "-strack \"1\""},
+        {subtitles, "1: French, subrip", "1", "2", "1", "False", "-strack \"1\""},
+        {subtitles, "None", "0", "2", "0", "False", "-atrack \"2\""},
+        {sound, "Auto", "0", "0", "0", "False", ""},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.display);
+        const _RowEditResult result = ApplyRowEdit(list, *e.row->data, e.display, e.value);
+        EXPECT_TRUE(result.written);
+        EXPECT_EQ(result.shown, e.display);
+        for (CProfile* profile : list) {
+            EXPECT_EQ(profile->GetVal("atrack"), e.sound);
+            EXPECT_EQ(profile->GetVal("strack"), e.subtitle);
+            EXPECT_EQ(profile->GetVal("sburn"), e.burn);
+        }
+        const std::string options = first->GetOptionString();
+        if (*e.optionText) {
+            EXPECT_NE(options.find(e.optionText), std::string::npos) << options;
+        }
+        EXPECT_EQ(options.find("-sburn") != std::string::npos, std::string(e.burn) == "True") << options;
+    }
+
+    // The chosen track shows by its name when the grid is filled again; a number the source
+    // lacks, or any number where no job tells its tracks, shows as the number.
+    first->SetVal("strack", "1");
+    first->SetVal("sburn", "True");
+    rows = BuildOptionRows(list, *first, source);
+    EXPECT_EQ(FindRow(rows, "strack")->data->GetDisplayValue(), "1: French (burned in)");
+    first->SetVal("atrack", "3");
+    rows = BuildOptionRows(list, *first, nullptr);
+    EXPECT_EQ(FindRow(rows, "atrack")->data->GetDisplayValue(), "3");
+    EXPECT_EQ(FindRow(rows, "atrack")->data->GetChoices()->GetNameArray(), (std::vector<std::string>{"Auto"}));
+}

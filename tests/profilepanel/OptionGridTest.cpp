@@ -448,3 +448,45 @@ TEST_F(OptionGrid, dragging_the_bar_moves_the_boundary_within_limits) {
     EXPECT_EQ(before, comment->GetSize().y);
     send(wxEVT_LEFT_UP, 0);
 }
+
+TEST_F(OptionGrid, track_rows_list_the_shown_jobs_tracks_and_write_numbers_into_every_job) {
+    const std::string tracks = "atrack=,0,0\nstrack=,0,0\nsburn=,,False\n";
+    const auto first = Load(tracks);
+    const auto second = Load(tracks);
+    m_grid->SetSourceTracks([&](const CProfile& profile, const std::string& option) {
+        if (&profile != first.get()) return TrackChoiceList{};
+        if (option == "atrack") return TrackChoiceList{{"1: English, Stereo, aac", "1"}, {"2: German, 5.1, ac3", "2"}};
+        return TrackChoiceList{{"1: French (burned in)", "1 burn"}};
+    });
+    m_panel->RefreshProfileList({first.get(), second.get()});
+    EXPECT_EQ(Shown("atrack"), "Auto");
+    EXPECT_EQ(Shown("strack"), "None");
+
+    Select("atrack");
+    wxChoice* choice = m_grid->GetChoiceEditor();
+    ASSERT_TRUE(choice->IsShown());
+    ASSERT_EQ(choice->GetCount(), 3u);
+    EXPECT_EQ(FromWx(choice->GetString(2)), "2: German, 5.1, ac3");
+    EXPECT_EQ(FromWx(choice->GetStringSelection()), "Auto");
+    Pick(2);
+    EXPECT_EQ(Shown("atrack"), "2: German, 5.1, ac3");
+    EXPECT_EQ(first->GetVal("atrack"), "2");
+    EXPECT_EQ(second->GetVal("atrack"), "2");
+
+    Select("strack");
+    Pick(1);
+    EXPECT_EQ(Shown("strack"), "1: French (burned in)");
+    for (const CProfile* profile : {first.get(), second.get()}) {
+        EXPECT_EQ(profile->GetVal("strack"), "1");
+        EXPECT_EQ(profile->GetVal("sburn"), "True");
+    }
+    // Escape puts back both values the choice wrote.
+    m_grid->CancelEdit();
+    EXPECT_EQ(Shown("strack"), "None");
+    EXPECT_EQ(first->GetVal("strack"), "0");
+    EXPECT_EQ(first->GetVal("sburn"), "False");
+
+    // Filled again, the row names the chosen track.
+    m_panel->RefreshProfileList({first.get(), second.get()});
+    EXPECT_EQ(Shown("atrack"), "2: German, 5.1, ac3");
+}
