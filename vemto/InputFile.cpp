@@ -248,8 +248,12 @@ void InputFile::SeekTo(double seconds, bool withPicture) {
     // decoding from the beginning, where the input still is.
     if (PicturesUntimed()) return;
     const double beginning = StartTime();
+    // Sound decoders need what comes before their first sample: Vorbis gives nothing for the
+    // first packet it is handed, AAC and Opus have their own lead-in. Reading begins this much
+    // before the start point, so that the sound is there from the start point on.
+    const double soundLeadIn = m_audioStream >= 0 ? 0.5 : 0;
     for (double back = 0;; back = back == 0 ? 1 : back * 2) {
-        const double at = seconds - back;
+        const double at = seconds - soundLeadIn - back;
         if (at <= beginning) break;
         if (!Jump(at)) break;
         if (!withPicture || m_videoStream < 0) return;
