@@ -29,10 +29,12 @@ std::string BuildConvertArguments(CProfile& profile, const _ZemFileInfo& info, c
                                   const std::string& targetPath, double* startUsed, bool overwrite) {
     std::string arguments = std::string(overwrite ? " -@ -y " : " -@ -n ") + profile.GetOptionString();
     const auto [width, height] = profile.GetSizeDirect();
-    if ((width < 1 || height < 1) && info.video_streams.GetCount() > 0) {
-        const _VideoStreamInfo& video = info.video_streams.Item(0);
+    // The picture keeps its own size, as it is shown: the converter turns a picture stored on its
+    // side upright, so a phone's 320x240 turned a quarter is asked for as 240x320.
+    if (const _VideoStreamInfo* video = ConvertedVideoStream(info); (width < 1 || height < 1) && video) {
+        const auto [shownWidth, shownHeight] = UprightSize(*video);
         char size[48];
-        std::snprintf(size, sizeof size, " -s %dx%d", video.width, video.height);
+        std::snprintf(size, sizeof size, " -s %dx%d", shownWidth, shownHeight);
         arguments += size;
     }
     double start = SecondsFromMicroseconds(profile.GetStartTime());

@@ -3,6 +3,7 @@
 #include "joblist/OwningArray.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 /// One video stream of a probed file. Zero size and rate when the file does not tell them.
@@ -75,3 +76,24 @@ struct _ZemFileInfo {
     /// the title set's, the same for every chain.
     std::vector<_DvdTitleInfo> dvd_titles;
 };
+
+/// The picture track the converter takes: the one flagged default, else the first, passing over
+/// cover art; the first track of all when there is nothing but cover art; null without pictures.
+inline const _VideoStreamInfo* ConvertedVideoStream(const _ZemFileInfo& info) {
+    const _VideoStreamInfo* first = nullptr;
+    for (size_t index = 0; index < info.video_streams.GetCount(); ++index) {
+        const _VideoStreamInfo& video = info.video_streams.Item(index);
+        if (video.attached_pic) continue;
+        if (video.is_default) return &video;
+        if (!first) first = &video;
+    }
+    if (!first && info.video_streams.GetCount() > 0) first = &info.video_streams.Item(0);
+    return first;
+}
+
+/// The picture's size as shown, turned upright: a stored 320x240 turned a quarter is 240x320.
+inline std::pair<int, int> UprightSize(const _VideoStreamInfo& video) {
+    const bool quarter = video.rotation == 90 || video.rotation == 270;
+    return quarter ? std::pair<int, int>{video.height, video.width} : std::pair<int, int>{video.width, video.height};
+}
+

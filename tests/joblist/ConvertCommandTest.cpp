@@ -59,6 +59,44 @@ TEST(ConvertCommand, arguments_follow_the_profile_and_the_file) {
     }
 }
 
+// Without a size of its own the profile keeps the picture's size as the converter will make it:
+// of the track it converts (flagged default, not the cover art), turned upright.
+TEST(ConvertCommand, a_sources_own_size_is_that_of_the_converted_picture_as_shown) {
+    TempDir dir;
+    CProfileFromFile profile(dir.WriteFile("p.pf", "[Main]\nName=P\nFormat=mp4\nExtName=mp4\n[Parameter]\ns=,Auto,Auto\n"));
+    struct Track {
+        int width, height, rotation;
+        bool isDefault, cover;
+    };
+    const struct {
+        const char* name;
+        std::vector<Track> tracks;
+        const char* size;
+    } cases[] = {
+        {"phone turned a quarter", {{320, 240, 90, true, false}}, "-s 240x320 "},
+        {"turned three quarters", {{320, 240, 270, false, false}}, "-s 240x320 "},
+        {"upside down", {{320, 240, 180, false, false}}, "-s 320x240 "},
+        {"cover art before the film", {{600, 600, 0, false, true}, {1280, 720, 0, false, false}}, "-s 1280x720 "},
+        {"second track flagged default", {{640, 480, 0, false, false}, {1920, 1080, 0, true, false}}, "-s 1920x1080 "},
+        {"nothing but cover art", {{600, 600, 0, false, true}}, "-s 600x600 "},
+    };
+    for (const auto& c : cases) {
+        _ZemFileInfo info;
+        info.seconds = 30;
+        for (const Track& track : c.tracks) {
+            _VideoStreamInfo video;
+            video.width = track.width;
+            video.height = track.height;
+            video.rotation = track.rotation;
+            video.is_default = track.isDefault;
+            video.attached_pic = track.cover;
+            info.video_streams.Add(video);
+        }
+        const std::string arguments = BuildConvertArguments(profile, info, "/a", "/b");
+        EXPECT_NE(arguments.find(c.size), std::string::npos) << c.name << ": " << arguments;
+    }
+}
+
 TEST(ConvertCommand, any_file_name_reaches_the_converter_unchanged) {
     TempDir dir;
     CProfileFromFile profile(dir.WriteFile("p.pf", "[Main]\nName=P\nFormat=mp4\nExtName=mp4\n[Parameter]\ns=,,cif\n"));
