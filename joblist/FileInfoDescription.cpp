@@ -41,7 +41,8 @@ std::string Heading(const std::string& title, size_t index, size_t count, const 
     return heading + "\n";
 }
 
-/// What a track's heading adds: cover art, then the default flag.
+/// What a track's heading adds: cover art, then the default flag. A lone picture or sound track
+/// is played whatever its flag says, so its flag is told only where there is a choice.
 std::string TrackRemark(bool isDefault, bool coverArt, const ZemLanguage& language) {
     std::string remark = coverArt ? language.GetString(kText_InfoCoverArt) : "";
     if (isDefault) remark += (remark.empty() ? "" : " ") + language.GetString(kText_TrackDefault);
@@ -97,7 +98,7 @@ void DescribeVideoStreams(const VideoStreamInfoArray& streams, const FileInfoTex
     for (size_t index = 0; index < streams.GetCount(); ++index) {
         const _VideoStreamInfo& video = streams[index];
         append(Heading(language.GetString(kText_InfoVideoStream), index, streams.GetCount(),
-                       TrackRemark(video.is_default, video.attached_pic, language)));
+                       TrackRemark(video.is_default && streams.GetCount() > 1, video.attached_pic, language)));
         append(EIGHT_BLANKS);
         append(language.GetString(kText_InfoCodec));
         append(NINE_BLANKS);
@@ -137,7 +138,7 @@ void DescribeAudioStreams(const AudioStreamInfoArray& streams, const FileInfoTex
     for (size_t index = 0; index < streams.GetCount(); ++index) {
         const _AudioStreamInfo& audio = streams[index];
         append(Heading(language.GetString(kText_InfoAudioStream), index, streams.GetCount(),
-                       TrackRemark(audio.is_default, false, language)));
+                       TrackRemark(audio.is_default && streams.GetCount() > 1, false, language)));
         append(EIGHT_BLANKS);
         append(language.GetString(kText_InfoCodec));
         append(EIGHT_BLANKS);

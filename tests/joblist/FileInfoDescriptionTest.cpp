@@ -179,6 +179,7 @@ TEST_F(FileInfoDescription, tracks_show_their_turn_language_name_default_flag_an
     _AudioStreamInfo audio = Audio("ac3", 6, 448000, 48000);
     audio.language = "ger";
     audio.title = "Kommentar \"Regie\"";
+    audio.is_default = true;  // the only sound track: its flag chooses nothing and is not told
     info.audio_streams.Add(audio);
     for (const auto& [kind, code] : {std::pair<int, const char*>{_DataStreamInfo::TextSubtitle, "pt-BR"},
                                      {_DataStreamInfo::ImageSubtitle, "qaa"},
