@@ -143,7 +143,9 @@ TEST_F(DvdTitleJobFile, each_job_keeps_its_title_angle_and_length_through_the_jo
         EXPECT_EQ(job.duration, expected[index].seconds);
         EXPECT_EQ(job.fileInfo.seconds, expected[index].seconds) << "the title's length, not the first title's";
         EXPECT_EQ(job.profile->HasOption("angle"), expected[index].angle != nullptr);
-        if (expected[index].angle) EXPECT_EQ(job.profile->GetVal("angle"), expected[index].angle);
+        if (expected[index].angle) {
+            EXPECT_EQ(job.profile->GetVal("angle"), expected[index].angle);
+        }
         EXPECT_EQ(JobRowTitle(job), expected[index].row);
         EXPECT_EQ(job.profile->GetOutputName(), jobs[index]->profile->GetOutputName());
         // The converter's command line names the title, and the angle where one is chosen.

@@ -189,8 +189,9 @@ TEST_F(JobListFileTest, damaged_or_missing_file_gives_the_jobs_that_can_be_read)
         JobList list;
         for (const auto& job : restored) list.push_back(job.get());
         EXPECT_TRUE(file.Save(list));
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(m_dir.ReadFile("config/queue.ini.damaged"), c.text) << "what the file held, byte for byte";
+        }
     }
 }
 

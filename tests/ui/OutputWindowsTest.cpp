@@ -381,7 +381,7 @@ TEST_F(OutputWindows, information_window_shows_the_description_of_a_probed_file)
                                  "General\n"
                                  "  Duration:     00:00:02\n";
     EXPECT_EQ(text.rfind(expected, 0), 0u) << text;
-    for (const std::string& line : {"Video stream\n  Codec:        h264\n", "  Frame size:   160x120\n",
+    for (const char* line : {"Video stream\n  Codec:        h264\n", "  Frame size:   160x120\n",
                                     "Audio stream\n", "  Sample rate:  44100Hz\n"})
         EXPECT_NE(text.find(line), std::string::npos) << "missing \"" << line << "\" in\n" << text;
     EXPECT_NE(text.back(), '\n');
