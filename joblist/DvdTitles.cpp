@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string Replaced(std::string text, const std::string& placeholder, const std::string& value) {
-    const size_t at = text.find(placeholder);
-    if (at != std::string::npos) text.replace(at, placeholder.size(), value);
-    return text;
-}
-
 std::string Length(int seconds) {
     char text[32];
     seconds = std::max(seconds, 0);
@@ -30,7 +24,7 @@ std::string Length(int seconds) {
 std::string Named(uint32_t id, const char* fallback, const std::string& path, int number) {
     std::string pattern = g_language.GetString(id);
     if (pattern.empty()) pattern = fallback;
-    return Replaced(Replaced(pattern, "{disc}", JobTitleOf(path)), "{number}", std::to_string(number));
+    return FillPlaceholder(FillPlaceholder(pattern, "{disc}", JobTitleOf(path)), "{number}", std::to_string(number));
 }
 
 }  // namespace
@@ -52,7 +46,7 @@ std::vector<int> DvdTitlesToAdd(const std::vector<_DvdTitleInfo>& titles, double
 }
 
 std::string DvdJobTitle(const std::string& path, int number, int seconds) {
-    return Replaced(Named(kText_DvdJobName, "{disc} – Title {number} ({length})", path, number), "{length}",
+    return FillPlaceholder(Named(kText_DvdJobName, "{disc} – Title {number} ({length})", path, number), "{length}",
                     Length(seconds));
 }
 

@@ -227,12 +227,9 @@ void CJobListFile::Restore(MediaItemData& job, CMediaProber* prober) {
         // A track chosen in a source that has fewer tracks now would fail the conversion.
         if (job.profile) {
             for (const std::string& track : FitTrackChoices(*job.profile, info)) {
-                std::string line = g_language.GetString(kText_TrackFallback);
-                for (const auto& [token, text] :
-                     {std::pair<std::string, std::string>{"{file}", GetFileName(job.sourcePath)}, {"{track}", track}}) {
-                    const size_t at = line.find(token);
-                    if (at != std::string::npos) line.replace(at, token.size(), text);
-                }
+                const std::string line = FillPlaceholder(
+                    FillPlaceholder(g_language.GetString(kText_TrackFallback), "{file}", GetFileName(job.sourcePath)),
+                    "{track}", track);
                 wxLogMessage("%s", ToWx(line));
             }
         }

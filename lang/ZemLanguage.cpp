@@ -203,3 +203,9 @@ std::string ZemLanguage::GetLanguageString(size_t index) const {
 std::string ZemLanguage::MakeLangString(const ZemLanguage& table, const std::string& base) {
     return base + "_" + table.GetLangCode();
 }
+
+std::string FillPlaceholder(std::string text, const std::string& placeholder, const std::string& value) {
+    const size_t at = text.find(placeholder);
+    if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+    return text;
+}

@@ -95,3 +95,7 @@ private:
 };
 
 extern ZemLanguage g_language;
+
+/// A language text with its `placeholder` ("{file}") filled in: the first one, where the text
+/// has it. Texts are never used as printf formats, so a translation cannot break a message.
+std::string FillPlaceholder(std::string text, const std::string& placeholder, const std::string& value);
